@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace qh {
+
+// Operators' passwords are stored as libsodium Argon2id strings
+// ("$argon2id$v=19$m=...,t=...,p=1$salt$hash"): salted, with their cost inside.
+enum class HashCost {
+    Interactive, // what the application uses
+    Minimal      // tests only: the same format at libsodium's lowest cost
+};
+
+QString hashPassword(const QString &password, HashCost cost = HashCost::Interactive);
+// False for a wrong password and for a stored value that is no hash.
+bool verifyPassword(const QString &storedHash, const QString &password);
+
+// The delivered administrator and its initial password (three digits).
+QString administratorName();
+QString initialAdministratorPassword();
+
+} // namespace qh

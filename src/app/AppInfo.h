@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace qh {
+
+inline QString applicationTitle()
+{
+    return QStringLiteral("青禾人事档案管理系统 V4.0 正式版");
+}
+
+// The CJK font for every window: 宋体 where installed, else the installed CJK font.
+void applyApplicationFont();
+
+} // namespace qh

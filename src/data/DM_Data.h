@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Database.h"
+#include "ListModel.h"
+
+#include <memory>
+
+namespace qh {
+
+// The data module: the one connection of a run and the shared list models that
+// the windows hand to one another. UniQuery1 is the personnel list of the main
+// grid, UniQuery7 serves the picker, reinstatement and statistics, UniQuery8 the
+// list of whichever secondary window is open. One-off look-ups run directly on
+// UniCon1.
+class DM_Data {
+public:
+    explicit DM_Data(std::unique_ptr<Database> connection);
+    ~DM_Data();
+
+    // Opens persondata.mdb with the key setting; throws DbError on failure.
+    static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
+
+    // The data module of this run (set while one exists).
+    static DM_Data *instance();
+
+    Database &UniCon1() { return *m_connection; }
+    ListModel &UniQuery1() { return m_query1; }
+    ListModel &UniQuery7() { return m_query7; }
+    ListModel &UniQuery8() { return m_query8; }
+
+    // Disconnects; only the restore and the lock window do this before the end.
+    void disconnect();
+    bool isConnected() const { return m_connection != nullptr; }
+
+private:
+    std::unique_ptr<Database> m_connection;
+    ListModel m_query1;
+    ListModel m_query7;
+    ListModel m_query8;
+};
+
+} // namespace qh

@@ -1,0 +1,306 @@
+#include "Database.h"
+
+#include "SqlCipher.h"
+
+#include <QFileInfo>
+
+namespace qh {
+
+// ---------------------------------------------------------------- ResultSet
+
+int ResultSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant ResultSet::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return RowBuffer::cellValue(m_rows[size_t(row)], columnCount(), column);
+}
+
+QVariant ResultSet::value(int row, const QString &column) const
+{
+    return value(row, columnIndex(column));
+}
+
+QString ResultSet::text(int row, const QString &column) const
+{
+    const QVariant v = value(row, column);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 ResultSet::integer(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (row < 0 || row >= rowCount() || c < 0)
+        return 0;
+    return RowBuffer::cellInteger(m_rows[size_t(row)], columnCount(), c);
+}
+
+bool ResultSet::yes(int row, const QString &column) const
+{
+    return integer(row, column) == 1;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail();
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::fail() const
+{
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+}
+
+void Statement::bindAll(const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params.at(i));
+}
+
+void Statement::bind(int index, const QVariant &value)
+{
+    int rc;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QByteArray Statement::encodedRow() const
+{
+    return RowBuffer::encodeStatementRow(m_stmt, columnCount());
+}
+
+QVariant Statement::column(int column) const
+{
+    const QByteArray row = RowBuffer::encodeStatementRow(m_stmt, columnCount());
+    return RowBuffer::cellValue(row, columnCount(), column);
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Database> Database::openWith(const QString &path, const QString &key, int flags)
+{
+    sqlite3 *raw = nullptr;
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
+    std::unique_ptr<Database> db(new Database(raw, path));
+    if (rc != SQLITE_OK) {
+        const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        throw DbError(message, rc);
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    const QByteArray keyBytes = key.toUtf8();
+    if (sqlite3_key(raw, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(raw)));
+    // A wrong key only shows at the first read of the file.
+    db->scalar(QStringLiteral("select count(*) from sqlite_master"));
+    db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return db;
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, const QString &key)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("unable to open database file"), SQLITE_CANTOPEN);
+    return openWith(path, key, SQLITE_OPEN_READWRITE);
+}
+
+std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
+{
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::exec(const QString &sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+}
+
+void Database::execScript(const QString &sql)
+{
+    char *error = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw DbError(message, sqlite3_extended_errcode(m_db));
+    }
+}
+
+ResultSet Database::query(const QString &sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    QStringList columns;
+    for (int c = 0; c < st.columnCount(); ++c)
+        columns << st.columnName(c);
+    std::vector<QByteArray> rows;
+    while (st.step())
+        rows.push_back(st.encodedRow());
+    return ResultSet(columns, std::move(rows));
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    if (!st.step())
+        return {};
+    return st.column(0);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+QStringList Database::tableNames()
+{
+    const ResultSet rs = query(QStringLiteral(
+        "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"));
+    QStringList names;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names << rs.text(r, QStringLiteral("name"));
+    return names;
+}
+
+bool Database::hasTable(const QString &table)
+{
+    return scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=? collate nocase"),
+                  {table}).toInt() > 0;
+}
+
+QString Database::checkedTable(const QString &table)
+{
+    const QVariant name = scalar(
+        QStringLiteral("select name from sqlite_master where type='table' and name=? collate nocase"), {table});
+    if (!name.isValid())
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    return name.toString();
+}
+
+QStringList Database::columnNames(const QString &table)
+{
+    const ResultSet rs = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(checkedTable(table))));
+    QStringList names;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names << rs.text(r, QStringLiteral("name"));
+    return names;
+}
+
+QString Database::checkedColumn(const QString &table, const QString &column)
+{
+    for (const QString &name : columnNames(table)) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    throw DbError(QStringLiteral("table %1 has no column named %2").arg(table, column));
+}
+
+qint64 Database::nextId(const QString &table, const QString &idColumn)
+{
+    // The key column is the row id, so the last stored row holds the largest key.
+    const QString sql = QStringLiteral("select max(%1) from %2")
+                            .arg(quoteIdentifier(checkedColumn(table, idColumn)),
+                                 quoteIdentifier(checkedTable(table)));
+    const QVariant last = scalar(sql);
+    return last.isNull() ? 1 : last.toLongLong() + 1;
+}
+
+QString Database::quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace qh

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "DbError.h"
+#include "RowBuffer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qh {
+
+// Rows of one statement, stored compactly. Column look-up by name ignores case,
+// as the database does.
+class ResultSet {
+public:
+    ResultSet() = default;
+    ResultSet(QStringList columns, std::vector<QByteArray> rows)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+
+    const QStringList &columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int columnIndex(const QString &name) const;
+
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &column) const;
+    // Empty text, 0 and no for a missing row or column, as the windows expect.
+    QString text(int row, const QString &column) const;
+    qint64 integer(int row, const QString &column) const;
+    bool yes(int row, const QString &column) const;
+
+    std::vector<QByteArray> &rawRows() { return m_rows; }
+    const std::vector<QByteArray> &rawRows() const { return m_rows; }
+
+private:
+    QStringList m_columns;
+    std::vector<QByteArray> m_rows;
+};
+
+// A prepared statement with bound parameters.
+class Statement {
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bindAll(const QVariantList &params);
+    void bind(int index, const QVariant &value); // index from 1
+    bool step();                                 // true while a row is available
+    void reset();
+    int columnCount() const;
+    QString columnName(int column) const;
+    QByteArray encodedRow() const;
+    QVariant column(int column) const;
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    [[noreturn]] void fail() const;
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The one connection to the encrypted database file. Every value reaches SQL as a
+// bound parameter; identifiers (tables, columns) come from fixed lists in the code
+// and are checked against the schema where they are used to build statements.
+class Database {
+public:
+    // Opens an existing file with the key and proves the key with a first read.
+    static std::unique_ptr<Database> open(const QString &path, const QString &key);
+    // Creates a new, empty encrypted file (used only to build the delivered database).
+    static std::unique_ptr<Database> create(const QString &path, const QString &key);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    void exec(const QString &sql, const QVariantList &params = {});
+    // Several statements without parameters (schema scripts, VACUUM).
+    void execScript(const QString &sql);
+    ResultSet query(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+
+    bool hasTable(const QString &table);
+    QStringList tableNames();
+    QStringList columnNames(const QString &table);
+    // Throws unless the table exists; returns its name as the schema spells it.
+    QString checkedTable(const QString &table);
+    // Throws unless the column belongs to the table; returns the schema's spelling.
+    QString checkedColumn(const QString &table, const QString &column);
+
+    // Key of a new row by the rule of the archive: the last row's key plus one, 1 when empty.
+    qint64 nextId(const QString &table, const QString &idColumn = QStringLiteral("id"));
+
+    sqlite3 *handle() const { return m_db; }
+
+    static QString quoteIdentifier(const QString &name);
+
+private:
+    Database(sqlite3 *db, QString path);
+    static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags);
+
+    sqlite3 *m_db;
+    QString m_path;
+};
+
+} // namespace qh

@@ -1,0 +1,346 @@
+#include "ListModel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qh {
+
+namespace {
+
+// Order of two cells: empty before anything, numbers by value, text by code point.
+int compareCells(const QByteArray &a, const QByteArray &b, int columnCount, int column)
+{
+    const auto ta = RowBuffer::cellType(a, columnCount, column);
+    const auto tb = RowBuffer::cellType(b, columnCount, column);
+    if (ta == RowBuffer::Null || tb == RowBuffer::Null)
+        return int(ta != RowBuffer::Null) - int(tb != RowBuffer::Null);
+    const bool na = ta == RowBuffer::Integer || ta == RowBuffer::Real;
+    const bool nb = tb == RowBuffer::Integer || tb == RowBuffer::Real;
+    if (na && nb) {
+        if (ta == RowBuffer::Integer && tb == RowBuffer::Integer) {
+            const qint64 x = RowBuffer::cellInteger(a, columnCount, column);
+            const qint64 y = RowBuffer::cellInteger(b, columnCount, column);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = RowBuffer::cellReal(a, columnCount, column);
+        const double y = RowBuffer::cellReal(b, columnCount, column);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (na != nb)
+        return na ? -1 : 1;
+    // UTF-8 byte order is code point order.
+    const QByteArrayView x = RowBuffer::cellBytes(a, columnCount, column);
+    const QByteArrayView y = RowBuffer::cellBytes(b, columnCount, column);
+    const int c = std::memcmp(x.data(), y.data(), size_t(std::min(x.size(), y.size())));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+} // namespace
+
+ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ListModel::open(Database &db, const QString &sql, const QVariantList &params)
+{
+    ResultSet rs = db.query(sql, params);
+    beginResetModel();
+    m_db = &db;
+    m_sql = sql;
+    m_params = params;
+    m_columns = rs.columns();
+    m_rows = std::move(rs.rawRows());
+    m_current = m_rows.empty() ? -1 : 0;
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
+void ListModel::close()
+{
+    beginResetModel();
+    m_db = nullptr;
+    m_sql.clear();
+    m_params.clear();
+    m_columns.clear();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_current = -1;
+    m_writeTable.clear();
+    m_keyColumn.clear();
+    endResetModel();
+    emit currentRowChanged(-1);
+}
+
+void ListModel::reload()
+{
+    if (!m_db)
+        return;
+    const QVariant key = m_keyColumn.isEmpty() ? QVariant() : keyValue(m_current);
+    const QString table = m_writeTable;
+    const QString keyColumn = m_keyColumn;
+    open(*m_db, m_sql, m_params);
+    m_writeTable = table;
+    m_keyColumn = keyColumn;
+    if (key.isValid()) {
+        for (int r = 0; r < rowCount(); ++r) {
+            if (keyValue(r) == key) {
+                setCurrentRow(r);
+                break;
+            }
+        }
+    }
+}
+
+void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
+{
+    m_writeTable = table;
+    m_keyColumn = keyColumn;
+}
+
+int ListModel::columnIndex(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void ListModel::setCurrentRow(int row)
+{
+    if (row < -1 || row >= rowCount())
+        return;
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentRowChanged(row);
+}
+
+QVariant ListModel::value(int row, const QString &field) const
+{
+    const int c = columnIndex(field);
+    if (row < 0 || row >= rowCount() || c < 0)
+        return {};
+    return RowBuffer::cellValue(m_rows[size_t(row)], int(m_columns.size()), c);
+}
+
+QString ListModel::text(int row, const QString &field) const
+{
+    const QVariant v = value(row, field);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 ListModel::integer(int row, const QString &field) const
+{
+    const int c = columnIndex(field);
+    if (row < 0 || row >= rowCount() || c < 0)
+        return 0;
+    return RowBuffer::cellInteger(m_rows[size_t(row)], int(m_columns.size()), c);
+}
+
+double ListModel::real(int row, const QString &field) const
+{
+    const int c = columnIndex(field);
+    if (row < 0 || row >= rowCount() || c < 0)
+        return 0.0;
+    return RowBuffer::cellReal(m_rows[size_t(row)], int(m_columns.size()), c);
+}
+
+bool ListModel::yes(int row, const QString &field) const
+{
+    return integer(row, field) == 1;
+}
+
+void ListModel::requireWriteTarget() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("数据集没有打开"));
+    if (m_writeTable.isEmpty() || m_keyColumn.isEmpty())
+        throw DbError(QStringLiteral("数据集没有指定要更新的数据表"));
+}
+
+QVariant ListModel::keyValue(int row) const
+{
+    return value(row, m_keyColumn);
+}
+
+QByteArray ListModel::rowFromTable(const QVariant &rowid, const Record &shownOnly)
+{
+    const ResultSet stored = m_db->query(
+        QStringLiteral("select * from %1 where rowid=?").arg(Database::quoteIdentifier(m_writeTable)), {rowid});
+    QVariantList values;
+    for (const QString &column : std::as_const(m_columns)) {
+        QVariant v;
+        const int c = stored.columnIndex(column);
+        if (c >= 0) {
+            v = stored.value(0, c);
+        } else {
+            for (const auto &[name, shown] : shownOnly) {
+                if (name.compare(column, Qt::CaseInsensitive) == 0)
+                    v = shown;
+            }
+        }
+        values << v;
+    }
+    return RowBuffer::encodeValues(values);
+}
+
+int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
+{
+    requireWriteTarget();
+    const QString table = m_db->checkedTable(m_writeTable);
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (const auto &[column, v] : stored) {
+        names << Database::quoteIdentifier(m_db->checkedColumn(table, column));
+        marks << QStringLiteral("?");
+        params << v;
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("insert into %1 default values").arg(Database::quoteIdentifier(table))
+        : QStringLiteral("insert into %1 (%2) values (%3)")
+              .arg(Database::quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    m_db->exec(sql, params);
+    const QByteArray row = rowFromTable(m_db->lastInsertRowId(), shownOnly);
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    m_rows.push_back(row);
+    endInsertRows();
+    m_current = at;
+    emit currentRowChanged(at);
+    return at;
+}
+
+void ListModel::updateCurrent(const Record &changes)
+{
+    requireWriteTarget();
+    if (m_current < 0)
+        throw DbError(QStringLiteral("没有当前记录"));
+    const QString table = m_db->checkedTable(m_writeTable);
+    QStringList sets;
+    QVariantList params;
+    for (const auto &[column, v] : changes) {
+        sets << Database::quoteIdentifier(m_db->checkedColumn(table, column)) + QStringLiteral("=?");
+        params << v;
+    }
+    if (sets.isEmpty())
+        return;
+    params << keyValue(m_current);
+    m_db->exec(QStringLiteral("update %1 set %2 where %3=?")
+                   .arg(Database::quoteIdentifier(table), sets.join(QLatin1Char(',')),
+                        Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
+               params);
+
+    // Mirror the change in the list without reading the table again.
+    const int n = int(m_columns.size());
+    QVariantList values;
+    values.reserve(n);
+    for (int c = 0; c < n; ++c)
+        values << RowBuffer::cellValue(m_rows[size_t(m_current)], n, c);
+    for (const auto &[column, v] : changes) {
+        const int c = columnIndex(column);
+        if (c >= 0)
+            values[c] = v;
+    }
+    m_rows[size_t(m_current)] = RowBuffer::encodeValues(values);
+    emit dataChanged(index(m_current, 0), index(m_current, n - 1));
+}
+
+void ListModel::deleteCurrent()
+{
+    requireWriteTarget();
+    if (m_current < 0)
+        throw DbError(QStringLiteral("没有当前记录"));
+    const QString table = m_db->checkedTable(m_writeTable);
+    m_db->exec(QStringLiteral("delete from %1 where %2=?")
+                   .arg(Database::quoteIdentifier(table),
+                        Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
+               {keyValue(m_current)});
+    const int removed = m_current;
+    beginRemoveRows({}, removed, removed);
+    m_rows.erase(m_rows.begin() + removed);
+    endRemoveRows();
+    m_current = m_rows.empty() ? -1 : std::min(removed, rowCount() - 1);
+    emit currentRowChanged(m_current);
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const int n = int(m_columns.size());
+    const QByteArray &row = m_rows[size_t(index.row())];
+    if (RowBuffer::cellType(row, n, index.column()) == RowBuffer::Blob)
+        return role == Qt::EditRole ? RowBuffer::cellValue(row, n, index.column()) : QVariant();
+    return RowBuffer::cellValue(row, n, index.column());
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_columns.size())
+        return m_columns.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ListModel::sort(int column, Qt::SortOrder order)
+{
+    sortBy({{column, order}});
+}
+
+void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
+{
+    const int n = int(m_columns.size());
+    for (const auto &key : keys) {
+        if (key.first < 0 || key.first >= n)
+            return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const auto &[column, direction] : keys) {
+            const int c = compareCells(m_rows[size_t(a)], m_rows[size_t(b)], n, column);
+            if (c != 0)
+                return direction == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    // newPosition[old row] = its row after sorting; the current row and the
+    // views' persistent indexes follow their rows.
+    std::vector<int> newPosition(order.size());
+    std::vector<QByteArray> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newPosition[size_t(order[i])] = int(i);
+        sorted.push_back(std::move(m_rows[size_t(order[i])]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before)
+        after << index(newPosition[size_t(idx.row())], idx.column());
+    changePersistentIndexList(before, after);
+    const int newCurrent = m_current >= 0 ? newPosition[size_t(m_current)] : -1;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (newCurrent != m_current) {
+        m_current = newCurrent;
+        emit currentRowChanged(m_current);
+    }
+}
+
+} // namespace qh

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QAbstractTableModel>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace qh {
+
+// Column name and value pairs for appending or changing a row.
+using Record = QList<QPair<QString, QVariant>>;
+
+// The rows of one statement as a table model: fields by name, a current row,
+// append / change / delete of the current row written through to one table, a
+// stable in-memory sort for title clicks and the row count for footers.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(QObject *parent = nullptr);
+
+    // Runs the statement and holds its rows; the first row becomes current.
+    void open(Database &db, const QString &sql, const QVariantList &params = {});
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    bool isEmpty() const { return m_rows.empty(); }
+    // Runs the last statement again and keeps the current row on the same key when it still exists.
+    void reload();
+
+    // Table and key column that append/update/delete write to.
+    void setWriteTarget(const QString &table, const QString &keyColumn);
+    const QString &writeTable() const { return m_writeTable; }
+
+    const QStringList &columns() const { return m_columns; }
+    int columnIndex(const QString &field) const;
+    bool hasField(const QString &field) const { return columnIndex(field) >= 0; }
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+
+    // Field values; a missing row or field reads as empty text, 0 or no.
+    QVariant value(int row, const QString &field) const;
+    QString text(int row, const QString &field) const;
+    qint64 integer(int row, const QString &field) const;
+    double real(int row, const QString &field) const;
+    bool yes(int row, const QString &field) const;
+    QVariant field(const QString &name) const { return value(m_current, name); }
+    QString fieldText(const QString &name) const { return text(m_current, name); }
+
+    // Inserts a row into the write table and appends it as the current row.
+    // `shownOnly` gives values of list columns that are not stored in the table
+    // (for example the employee's name joined to a side record).
+    int appendRecord(const Record &stored, const Record &shownOnly = {});
+    // Writes the fields to the current row's table row and to the list.
+    void updateCurrent(const Record &changes);
+    // Deletes the current row from the table and the list.
+    void deleteCurrent();
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Stable: rows with equal values keep their relative order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Sorts by several columns, the first deciding first.
+    void sortBy(const QList<QPair<int, Qt::SortOrder>> &keys);
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    QVariant keyValue(int row) const;
+    QByteArray rowFromTable(const QVariant &rowid, const Record &shownOnly);
+    void requireWriteTarget() const;
+
+    Database *m_db = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QStringList m_columns;
+    std::vector<QByteArray> m_rows;
+    int m_current = -1;
+    QString m_writeTable;
+    QString m_keyColumn;
+};
+
+} // namespace qh

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace qh {
+
+// Hourglass cursor for the lifetime of the object; restored also when the work throws.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace qh

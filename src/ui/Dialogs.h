@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace qh {
+
+// File and folder choosers; an empty result means the user cancelled.
+namespace Dialogs {
+QString openFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
+QString saveFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
+QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir = {});
+} // namespace Dialogs
+
+// Shows a dialog modally (centred over its parent, fixed border) and returns its result code.
+int runModal(QDialog *dialog);
+
+// Ending the program: the current handler finishes (its later messages still
+// show), then the event loop stops.
+namespace App {
+void requestEnd();
+bool endRequested();
+void resetForTesting();
+} // namespace App
+
+} // namespace qh

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace qh::ui {
+
+enum class MsgIcon { Information, Warning, Critical, Question };
+
+// Everything that blocks on the user goes through this interface: message boxes,
+// questions, file and folder choosers, modal dialogs and the end of the program.
+// The application uses the real widgets; tests install a TestRecorder.
+class UiBackend {
+public:
+    virtual ~UiBackend() = default;
+    virtual void showMessage(QWidget *parent, MsgIcon icon, const QString &caption, const QString &text) = 0;
+    virtual bool ask(QWidget *parent, const QString &caption, const QString &text) = 0;
+    virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    virtual int runModal(QDialog *dialog) = 0;
+    virtual void requestEnd() = 0;
+};
+
+UiBackend &backend();
+// Installs a backend and returns the one it replaces; nullptr restores the real widgets.
+UiBackend *setBackend(UiBackend *backend);
+
+} // namespace qh::ui

@@ -1,0 +1,197 @@
+#include "Dialogs.h"
+#include "Msg.h"
+#include "UiBackend.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qh::ui {
+
+namespace {
+
+QMessageBox::Icon toQt(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+QWidget *ownerOf(QWidget *parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+// The real widgets.
+class WidgetBackend final : public UiBackend {
+public:
+    void showMessage(QWidget *parent, MsgIcon icon, const QString &caption, const QString &text) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, ownerOf(parent));
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+
+    bool ask(QWidget *parent, const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, ownerOf(parent));
+        QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(ownerOf(parent), caption, dir, filter);
+    }
+
+    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(ownerOf(parent), caption, dir, filter);
+    }
+
+    QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
+    {
+        return QFileDialog::getExistingDirectory(ownerOf(parent), caption, dir);
+    }
+
+    int runModal(QDialog *dialog) override
+    {
+        dialog->adjustSize();
+        dialog->setFixedSize(dialog->size());
+        const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        const QRect area = over ? over->frameGeometry()
+                                : (dialog->screen() ? dialog->screen()->availableGeometry() : QRect());
+        if (area.isValid())
+            dialog->move(area.center() - dialog->rect().center());
+        return dialog->exec();
+    }
+
+    void requestEnd() override
+    {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+};
+
+WidgetBackend &widgetBackend()
+{
+    static WidgetBackend instance;
+    return instance;
+}
+
+UiBackend *g_backend = nullptr;
+
+} // namespace
+
+UiBackend &backend()
+{
+    return g_backend ? *g_backend : widgetBackend();
+}
+
+UiBackend *setBackend(UiBackend *replacement)
+{
+    UiBackend *previous = g_backend;
+    g_backend = replacement;
+    return previous;
+}
+
+} // namespace qh::ui
+
+namespace qh {
+
+namespace Msg {
+
+void show(MsgIcon icon, const QString &caption, const QString &text, QWidget *parent)
+{
+    ui::backend().showMessage(parent, icon, caption, text);
+}
+
+void info(const QString &text, const QString &caption, QWidget *parent)
+{
+    show(MsgIcon::Information, caption, text, parent);
+}
+
+void remind(const QString &text, const QString &caption, QWidget *parent)
+{
+    show(MsgIcon::Information, caption, text, parent);
+}
+
+void warning(const QString &text, const QString &caption, QWidget *parent)
+{
+    show(MsgIcon::Warning, caption, text, parent);
+}
+
+void error(const QString &text, const QString &caption, QWidget *parent)
+{
+    show(MsgIcon::Critical, caption, text, parent);
+}
+
+bool ask(const QString &text, const QString &caption, QWidget *parent)
+{
+    return ui::backend().ask(parent, caption, text);
+}
+
+} // namespace Msg
+
+namespace Dialogs {
+
+QString openFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir)
+{
+    return ui::backend().openFile(parent, caption, dir, filter);
+}
+
+QString saveFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir)
+{
+    return ui::backend().saveFile(parent, caption, dir, filter);
+}
+
+QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return ui::backend().chooseFolder(parent, caption, dir);
+}
+
+} // namespace Dialogs
+
+int runModal(QDialog *dialog)
+{
+    return ui::backend().runModal(dialog);
+}
+
+namespace App {
+
+namespace {
+bool g_endRequested = false;
+}
+
+void requestEnd()
+{
+    g_endRequested = true;
+    ui::backend().requestEnd();
+}
+
+bool endRequested()
+{
+    return g_endRequested;
+}
+
+void resetForTesting()
+{
+    g_endRequested = false;
+}
+
+} // namespace App
+
+} // namespace qh

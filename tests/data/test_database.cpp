@@ -1,0 +1,215 @@
+#include "support/TempArchive.h"
+
+#include "data/Database.h"
+#include "data/Transaction.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+// Every table of the archive with the columns the windows read and write.
+const std::vector<std::pair<QString, QStringList>> kExpectedTables = {
+    {"baseinfo", {"id", "BID", "Name", "Cym", "Sex", "Nation", "BirthDate", "NativePlace", "Polity", "PolityDate",
+                  "Marriage", "Address", "Hukou", "Literacy", "Specialty", "School", "Bysj", "CodeID", "Phone1",
+                  "Mobile", "Email", "Interest", "JobDate", "gl", "EmployDate", "bdwgl", "Hkgk", "hkgksj", "hkqcsj",
+                  "WorkType", "Department", "Technical", "TechnicalDate", "Business", "BusinessDate", "zzdjqk",
+                  "jhsyqk", "ndkhqk", "Gongzi", "Yiliao", "Yanglao", "Zhufang", "grjl", "jtcy", "xljy", "jckh", "gzjl",
+                  "dah", "reguser", "regdate", "photo", "p_type", "sflz", "df_scjfsj", "df_ljjfcs"}},
+    {"ldht", {"ID", "BID", "StartDate", "EndDate", "Start1", "Start2", "Start3", "Start4", "Start5", "End1", "End2",
+              "End3", "End4", "End5", "Cizhi"}},
+    {"peixun", {"ID", "BID", "Px_Name", "Px_StartDate", "Px_EndDate", "Px_Score", "Px_Money", "Px_Memo"}},
+    {"zhengjian", {"ID", "BID", "Z_Name", "Z_ID", "Z_Limit", "Z_Fa", "Z_Fu1", "Z_Fu2", "Z_Fu3", "Z_Fu4", "Z_GL"}},
+    {"gangwei", {"ID", "BID", "G_XinZhi", "G_Date", "G_Shuming", "G_Memo"}},
+    {"gongzi", {"ID", "BID", "Gz1", "Gz2", "Gz3", "Gz4", "Gz5", "Gz6", "Gz7", "Gz8", "Gz9", "Gz10", "Gz11", "Gz12"}},
+    {"gongshang", {"ID", "BID", "Shang_Date", "Shang_Degree", "Xiuyang_Date", "Hui_Degree", "SG_Date"}},
+    {"qingjia", {"ID", "BID", "Qjrq", "Qjts", "Yuanyin", "Pizhunren", "Xjrq", "Zt"}},
+    {"dfgl", {"ID", "BID", "JF_StartDate", "JF_EndDate", "JF_Money", "Pre_Jfsj", "Ljjfcs", "Bz"}},
+    {"personchang", {"ID", "BID", "ChangDate", "OldDeaPart", "NewDeaPart", "OldWorkType", "NewWorkType", "OldTech",
+                     "NewTech", "OldBuss", "NewBuss", "Operator", "Memo"}},
+    {"lzda", {"ID", "BID", "LZ_Date", "LZ_Dept1", "LZ_GZ", "LZ_ZW", "LZ_ZC", "LZ_YY", "LZ_Reg"}},
+    {"fzda", {"ID", "BID", "Lz_Date", "Lz_Dept1", "Lz_WorkType", "Lz_Zw", "Lz_Zc", "Lz_Reson", "LZ_Reg", "Fz_Dept1",
+              "Fz_WorkType", "Fz_Zc", "Fz_Zw", "Fz_Date", "Fz_Reson", "Fz_Reg"}},
+    {"nation_set", {"id", "nation"}},
+    {"marriage_set", {"id", "hyzk"}},
+    {"polity_set", {"id", "polity"}},
+    {"literacy_set", {"id", "literacy"}},
+    {"specialty_set", {"id", "specialty"}},
+    {"ligang_set", {"id", "ligang"}},
+    {"technical_set", {"id", "technical"}},
+    {"business_set", {"id", "business"}},
+    {"worktype_set", {"id", "worktype"}},
+    {"department_set", {"id", "pid", "department", "department_bak", "haschild"}},
+    {"address", {"id", "name", "sex", "OfficePhone", "HomePhone", "MobilePhone", "OICQ", "Email", "Memo"}},
+    {"daily", {"id", "DailyDate", "DailyType", "DailyTitle", "Memo"}},
+    {"ybqh", {"id", "province", "city", "tel_id", "post_id"}},
+    {"operator", {"id", "username", "userpass"}}, // permission columns: see test_passwords
+    {"baseset", {"Title", "fr", "yx", "dh", "cz", "dz", "jj", "left_width", "IsBirth", "AlerDays", "IsExit",
+                 "ishetong", "alerhetong", "iszhen", "alerzhen", "isjia", "alerjia", "BackPath", "PicPath",
+                 "id_length", "isadd"}},
+    {"zdsz", {"id", "biao", "zd", "zd_name", "old_name", "sg", "sm"}},
+    {"fieldshow", {"id", "table_name", "field_name", "f_name", "f_width", "index_id", "is_show"}},
+};
+
+} // namespace
+
+TEST(DeliveredSchema, HasEveryTableAndColumn)
+{
+    TempArchive archive;
+    const QStringList tables = archive.db().tableNames();
+    EXPECT_EQ(tables.size(), 29);
+    ASSERT_EQ(kExpectedTables.size(), 29u);
+    for (const auto &[table, columns] : kExpectedTables) {
+        ASSERT_TRUE(archive.db().hasTable(table)) << table.toStdString();
+        const QStringList actual = archive.db().columnNames(table);
+        for (const QString &c : columns)
+            EXPECT_TRUE(actual.contains(c)) << table.toStdString() << "." << c.toStdString();
+    }
+}
+
+TEST(DeliveredSchema, ReferringTablesAreIndexedOnBid)
+{
+    TempArchive archive;
+    for (const char *table : {"dfgl", "fzda", "gangwei", "gongshang", "gongzi", "ldht", "lzda", "peixun",
+                              "personchang", "qingjia", "zhengjian"}) {
+        const QString plan = archive.db()
+                                 .query(QStringLiteral("explain query plan select * from %1 where BID=?").arg(table),
+                                        {QStringLiteral("0001")})
+                                 .text(0, QStringLiteral("detail"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX"))) << table << ": " << plan.toStdString();
+    }
+    const QString plan = archive.db()
+                             .query(QStringLiteral("explain query plan select * from baseinfo where sflz=0 order by id"))
+                             .text(0, QStringLiteral("detail"));
+    EXPECT_TRUE(plan.contains(QStringLiteral("idx_baseinfo_sflz_id"))) << plan.toStdString();
+}
+
+TEST(DeliveredFile, IsEncryptedAndOpensOnlyWithItsKey)
+{
+    const QString delivered = QStringLiteral(QH_APP_DIR "/persondata.mdb");
+    QFile f(delivered);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(16);
+    EXPECT_NE(head, QByteArray("SQLite format 3\0", 16));
+
+    auto db = Database::open(delivered, TempArchive::key());
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from operator")).toInt(), 1);
+
+    try {
+        Database::open(delivered, QStringLiteral("wrong-key"));
+        FAIL() << "a wrong key must not open the file";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("file is encrypted or is not a database"));
+    }
+}
+
+TEST(DeliveredFile, InitialRows)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from baseset")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from fieldshow where table_name='baseinfo'")).toInt(), 47);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from zdsz where biao='baseinfo'")).toInt(), 46);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from nation_set")).toInt(), 56);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from ybqh")).toInt(), 334);
+    EXPECT_EQ(db.scalar(QStringLiteral("select tel_id from ybqh where province=? and city=?"),
+                        {QStringLiteral("河北省"), QStringLiteral("石家庄市")})
+                  .toString(),
+              QStringLiteral("0311"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 0);
+    // Path keys of the department tree: parent name / own name, "部门列表" above the top level.
+    EXPECT_EQ(db.scalar(QStringLiteral("select department_bak from department_set where department=?"),
+                        {QStringLiteral("软件组")})
+                  .toString(),
+              QStringLiteral("技术部/软件组"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select haschild from department_set where department=?"),
+                        {QStringLiteral("技术部")})
+                  .toInt(),
+              1);
+}
+
+TEST(Database, ValuesAreBoundNotJoined)
+{
+    TempArchive archive;
+    const QString awkward = QStringLiteral("O'Brien\"; drop table baseinfo; --");
+    archive.addPerson(QStringLiteral("0001"), awkward);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select Name from baseinfo where Name=?"), {awkward}).toString(),
+              awkward);
+    EXPECT_TRUE(archive.db().hasTable(QStringLiteral("baseinfo")));
+}
+
+TEST(Database, ErrorsCarryTheEnginesText)
+{
+    TempArchive archive;
+    try {
+        archive.db().exec(QStringLiteral("select nosuchcolumn from baseinfo"));
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no such column: nosuchcolumn"));
+    }
+}
+
+TEST(Database, IdentifiersAreCheckedAgainstTheSchema)
+{
+    TempArchive archive;
+    EXPECT_EQ(archive.db().checkedColumn(QStringLiteral("baseinfo"), QStringLiteral("bid")), QStringLiteral("BID"));
+    EXPECT_THROW(archive.db().checkedColumn(QStringLiteral("baseinfo"), QStringLiteral("Name; drop")), DbError);
+    EXPECT_THROW(archive.db().checkedTable(QStringLiteral("nosuch")), DbError);
+}
+
+TEST(Database, FirstRowOfAnEmptyTableGetsIdOne)
+{
+    TempArchive archive;
+    EXPECT_EQ(archive.db().nextId(QStringLiteral("address")), 1);
+    EXPECT_EQ(archive.db().nextId(QStringLiteral("ldht"), QStringLiteral("ID")), 1);
+    archive.db().exec(QStringLiteral("insert into address (id, name) values (7, 'x')"));
+    EXPECT_EQ(archive.db().nextId(QStringLiteral("address")), 8);
+}
+
+TEST(Transaction, RollsBackWhenNotCommitted)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    try {
+        Transaction tx(db);
+        db.exec(QStringLiteral("insert into daily (id, DailyTitle) values (1, 'a')"));
+        db.exec(QStringLiteral("insert into daily (id, DailyTitle) values (1, 'duplicate key')"));
+        tx.commit();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UNIQUE constraint failed"))) << e.what();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
+}
+
+TEST(Transaction, CommitsAndLeavesAnOuterTransactionToItsOwner)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    {
+        Transaction outer(db);
+        {
+            Transaction inner(db);
+            EXPECT_FALSE(inner.ownsTransaction());
+            db.exec(QStringLiteral("insert into daily (id, DailyTitle) values (1, 'a')"));
+            inner.commit();
+        }
+        EXPECT_TRUE(db.inTransaction());
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+
+    {
+        Transaction outer(db);
+        {
+            Transaction inner(db);
+            db.exec(QStringLiteral("insert into daily (id, DailyTitle) values (2, 'b')"));
+            inner.commit();
+        }
+    } // outer not committed: the inner work goes too
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+}

@@ -1,0 +1,164 @@
+#include "support/TempArchive.h"
+
+#include "data/ListModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+void openPeople(TempArchive &archive, ListModel &list)
+{
+    list.open(archive.db(), QStringLiteral("select * from baseinfo where sflz=0 order by id"));
+    list.setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+}
+
+} // namespace
+
+TEST(ListModel, FieldsByNameIgnoreCaseAndEmptyReadsAsNothing)
+{
+    TempArchive archive;
+    archive.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
+    archive.addPerson(QStringLiteral("0002"), QStringLiteral("李四"), 1);
+    ListModel &list = archive.dm().UniQuery1();
+    openPeople(archive, list);
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.fieldText(QStringLiteral("bid")), QStringLiteral("0001"));
+    EXPECT_EQ(list.fieldText(QStringLiteral("NAME")), QStringLiteral("张三"));
+    EXPECT_EQ(list.fieldText(QStringLiteral("Cym")), QString());
+    EXPECT_EQ(list.integer(0, QStringLiteral("gl")), 0);
+    EXPECT_FALSE(list.yes(0, QStringLiteral("sflz")));
+    EXPECT_EQ(list.text(5, QStringLiteral("BID")), QString());
+    EXPECT_EQ(list.text(0, QStringLiteral("nosuch")), QString());
+
+    list.open(archive.db(), QStringLiteral("select * from baseinfo where BID=?"), {QStringLiteral("none")});
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QString());
+}
+
+TEST(ListModel, AppendUpdateDeleteWriteThrough)
+{
+    TempArchive archive;
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(archive.db(),
+              QStringLiteral("select ldht.*, baseinfo.Name from ldht inner join baseinfo on ldht.BID=baseinfo.BID"));
+    list.setWriteTarget(QStringLiteral("ldht"), QStringLiteral("ID"));
+    archive.addPerson(QStringLiteral("0007"), QStringLiteral("王五"));
+
+    const int row = list.appendRecord({{QStringLiteral("ID"), 1},
+                                       {QStringLiteral("BID"), QStringLiteral("0007")},
+                                       {QStringLiteral("StartDate"), QStringLiteral("2020-01-01")},
+                                       {QStringLiteral("EndDate"), QStringLiteral("2023-01-01")}},
+                                      {{QStringLiteral("Name"), QStringLiteral("王五")}});
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("王五"));
+    EXPECT_EQ(list.fieldText(QStringLiteral("EndDate")), QStringLiteral("2023-01-01"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 1);
+
+    list.updateCurrent({{QStringLiteral("EndDate"), QStringLiteral("2024-06-30")}, {QStringLiteral("Cizhi"), QVariant()}});
+    EXPECT_EQ(list.fieldText(QStringLiteral("EndDate")), QStringLiteral("2024-06-30"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select EndDate from ldht where ID=1")).toString(),
+              QStringLiteral("2024-06-30"));
+    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("王五"));
+
+    list.deleteCurrent();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 0);
+}
+
+TEST(ListModel, WritesRefuseColumnsOutsideTheTable)
+{
+    TempArchive archive;
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(archive.db(), QStringLiteral("select * from daily"));
+    EXPECT_THROW(list.appendRecord({{QStringLiteral("id"), 1}}), DbError); // no write target yet
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    EXPECT_THROW(list.appendRecord({{QStringLiteral("id) values (1); drop table daily; --"), 1}}), DbError);
+    EXPECT_TRUE(archive.db().hasTable(QStringLiteral("daily")));
+    EXPECT_THROW(list.updateCurrent({{QStringLiteral("Memo"), QStringLiteral("x")}}), DbError); // no row
+}
+
+TEST(ListModel, SortIsStableAndKeepsTheCurrentRow)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    // (BID, Name, gl): equal gl values must keep their id order.
+    const std::vector<std::tuple<const char *, const char *, int>> people = {
+        {"0001", "甲", 5}, {"0002", "乙", 3}, {"0003", "丙", 5}, {"0004", "丁", 3}, {"0005", "戊", 10}};
+    for (const auto &[bid, name, gl] : people) {
+        const qint64 id = archive.addPerson(QString::fromUtf8(bid), QString::fromUtf8(name));
+        db.exec(QStringLiteral("update baseinfo set gl=? where id=?"), {gl, id});
+    }
+    ListModel &list = archive.dm().UniQuery1();
+    openPeople(archive, list);
+    list.setCurrentRow(2); // 0003
+    const int gl = list.columnIndex(QStringLiteral("gl"));
+
+    list.sort(gl, Qt::AscendingOrder);
+    QStringList order;
+    for (int r = 0; r < list.rowCount(); ++r)
+        order << list.text(r, QStringLiteral("BID"));
+    EXPECT_EQ(order, (QStringList{"0002", "0004", "0001", "0003", "0005"}));
+    EXPECT_EQ(list.fieldText(QStringLiteral("BID")), QStringLiteral("0003"));
+
+    list.sort(gl, Qt::DescendingOrder);
+    order.clear();
+    for (int r = 0; r < list.rowCount(); ++r)
+        order << list.text(r, QStringLiteral("BID"));
+    // Numbers compare as numbers (10 before 5), equal values keep their previous order.
+    EXPECT_EQ(order, (QStringList{"0005", "0001", "0003", "0002", "0004"}));
+    EXPECT_EQ(list.fieldText(QStringLiteral("BID")), QStringLiteral("0003"));
+}
+
+TEST(ListModel, SortByTextPutsEmptyValuesFirst)
+{
+    TempArchive archive;
+    archive.addPerson(QStringLiteral("b"), QStringLiteral("x"));
+    archive.addPerson(QStringLiteral("a"), QStringLiteral("y"));
+    archive.db().exec(QStringLiteral("insert into baseinfo (id, BID, Name) values (9, NULL, 'z')"));
+    ListModel &list = archive.dm().UniQuery1();
+    openPeople(archive, list);
+    list.sort(list.columnIndex(QStringLiteral("BID")), Qt::AscendingOrder);
+    EXPECT_EQ(list.text(0, QStringLiteral("Name")), QStringLiteral("z"));
+    EXPECT_EQ(list.text(1, QStringLiteral("BID")), QStringLiteral("a"));
+    EXPECT_EQ(list.text(2, QStringLiteral("BID")), QStringLiteral("b"));
+}
+
+TEST(ListModel, ReloadKeepsTheCurrentKey)
+{
+    TempArchive archive;
+    for (int i = 1; i <= 3; ++i)
+        archive.addPerson(QString::number(i), QStringLiteral("n%1").arg(i));
+    ListModel &list = archive.dm().UniQuery1();
+    openPeople(archive, list);
+    list.setCurrentRow(1);
+    archive.db().exec(QStringLiteral("update baseinfo set Name='changed' where BID='2'"));
+    list.reload();
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("changed"));
+}
+
+TEST(ListModel, ModelSignalsFollowWrites)
+{
+    TempArchive archive;
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    list.appendRecord({{QStringLiteral("id"), 1}, {QStringLiteral("DailyTitle"), QStringLiteral("会议")}});
+    list.updateCurrent({{QStringLiteral("DailyTitle"), QStringLiteral("例会")}});
+    list.deleteCurrent();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(list.data(list.index(0, 0)), QVariant());
+}

@@ -1,0 +1,122 @@
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/TestRecorder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::ui::TestRecorder;
+
+namespace {
+
+// A small two-level dialog chain: confirming the outer dialog opens an inner one
+// and asks a question, the way entry windows open pickers.
+class OuterDialog : public QDialog {
+public:
+    OuterDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("NameEdt"));
+        auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+        ok->setObjectName(QStringLiteral("OkBtn"));
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            QDialog inner(this);
+            inner.setObjectName(QStringLiteral("InnerDlg"));
+            innerResult = runModal(&inner);
+            if (Msg::ask(QStringLiteral("确定要保存“%1”吗？").arg(edit->text())))
+                accept();
+        });
+    }
+    QLineEdit *edit;
+    int innerResult = -1;
+};
+
+} // namespace
+
+TEST(TestRecorder, RecordsMessagesWithCaptionAndIcon)
+{
+    TestRecorder recorder;
+    Msg::info(QStringLiteral("保存成功！"));
+    Msg::remind(QStringLiteral("请输入编号！"));
+    Msg::error(QStringLiteral("对不起，您没有这个权限！"), QStringLiteral("提示"));
+    Msg::warning(QStringLiteral("找不到报表文件"), QStringLiteral("报表文件丢失"));
+    ASSERT_EQ(recorder.messages().size(), 4);
+    EXPECT_EQ(recorder.messages()[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(recorder.messages()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(recorder.messages()[1].caption, QStringLiteral("提醒"));
+    EXPECT_EQ(recorder.messages()[2].icon, MsgIcon::Critical);
+    EXPECT_EQ(recorder.messages()[3].icon, MsgIcon::Warning);
+    EXPECT_EQ(recorder.last().text, QStringLiteral("找不到报表文件"));
+}
+
+TEST(TestRecorder, AnswersQuestionsInOrderAndCountsUnanswered)
+{
+    TestRecorder recorder;
+    recorder.answerNextQuestion(true);
+    recorder.answerNextQuestion(false);
+    EXPECT_TRUE(Msg::ask(QStringLiteral("确定要删除吗？")));
+    EXPECT_FALSE(Msg::ask(QStringLiteral("确定要退出吗？")));
+    EXPECT_FALSE(Msg::ask(QStringLiteral("没有准备答案")));
+    EXPECT_EQ(recorder.unansweredQuestions(), 1);
+    EXPECT_EQ(recorder.messages()[0].icon, MsgIcon::Question);
+}
+
+TEST(TestRecorder, DrivesNestedDialogs)
+{
+    TestRecorder recorder;
+    OuterDialog outer;
+    recorder.onNextDialog([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("NameEdt"))->setText(QStringLiteral("张三"));
+        d->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    recorder.onNextDialog([](QDialog *inner) {
+        EXPECT_EQ(inner->objectName(), QStringLiteral("InnerDlg"));
+        inner->accept();
+    });
+    recorder.answerNextQuestion(true);
+    EXPECT_EQ(runModal(&outer), QDialog::Accepted);
+    EXPECT_EQ(outer.innerResult, QDialog::Accepted);
+    EXPECT_EQ(recorder.last().text, QStringLiteral("确定要保存“张三”吗？"));
+    EXPECT_EQ(recorder.unhandledDialogs(), 0);
+}
+
+TEST(TestRecorder, DialogWithoutHandlerIsRejected)
+{
+    TestRecorder recorder;
+    QDialog dialog;
+    EXPECT_EQ(runModal(&dialog), QDialog::Rejected);
+    EXPECT_EQ(recorder.unhandledDialogs(), 1);
+}
+
+TEST(TestRecorder, FileChoosersAndEndRequests)
+{
+    TestRecorder recorder;
+    recorder.answerNextFile(QStringLiteral("/tmp/a.xls"));
+    EXPECT_EQ(Dialogs::openFile(nullptr, QStringLiteral("打开"), QStringLiteral("*.xls")), QStringLiteral("/tmp/a.xls"));
+    EXPECT_EQ(Dialogs::chooseFolder(nullptr, QStringLiteral("选择备份路径")), QString()) << "cancelled";
+    EXPECT_FALSE(App::endRequested());
+    App::requestEnd();
+    EXPECT_TRUE(App::endRequested());
+    EXPECT_EQ(recorder.endRequests(), 1);
+}
+
+TEST(BusyCursor, RestoredAlsoWhenWorkFails)
+{
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        BusyCursor busy;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
