@@ -23,6 +23,9 @@ QString instanceKey(const QString &lockName)
 
 QString lockDirectory()
 {
+    // Without a session runtime folder, fall back to the temporary folder quietly.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QDir::tempPath();
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
