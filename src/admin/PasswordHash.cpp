@@ -15,6 +15,20 @@ void ensureSodium()
 }
 } // namespace
 
+namespace {
+HashCost g_defaultCost = HashCost::Interactive;
+}
+
+HashCost defaultHashCost()
+{
+    return g_defaultCost;
+}
+
+void setDefaultHashCost(HashCost cost)
+{
+    g_defaultCost = cost;
+}
+
 QString hashPassword(const QString &password, HashCost cost)
 {
     ensureSodium();

@@ -12,6 +12,10 @@ enum class HashCost {
 };
 
 QString hashPassword(const QString &password, HashCost cost = HashCost::Interactive);
+
+// The cost of hashes the windows write; tests lower it.
+HashCost defaultHashCost();
+void setDefaultHashCost(HashCost cost);
 // False for a wrong password and for a stored value that is no hash.
 bool verifyPassword(const QString &storedHash, const QString &password);
 

@@ -1,6 +1,11 @@
 #include "TfrmMain.h"
 
 #include "AppInfo.h"
+#include "LoginWindows.h"
+#include "admin/Session.h"
+#include "ui/Dialogs.h"
+
+#include <QTimer>
 
 namespace qh {
 
@@ -17,6 +22,25 @@ void TfrmMain::bringToFront()
         showMaximized();
     raise();
     activateWindow();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Showing the window again after the lock window does nothing.
+    if (m_loginStarted || session().returnFromLock)
+        return;
+    m_loginStarted = true;
+    // Let the window appear before the login asks for the operator.
+    QTimer::singleShot(0, this, &TfrmMain::runLogin);
+}
+
+void TfrmMain::runLogin()
+{
+    TfrmLogin login(this);
+    runModal(&login);
+    if (session().loginSucceeded)
+        emit loggedIn();
 }
 
 } // namespace qh

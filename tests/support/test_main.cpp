@@ -1,3 +1,5 @@
+#include "admin/PasswordHash.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Hashes at the lowest cost keep the tests quick; the format stays the same.
+    qh::setDefaultHashCost(qh::HashCost::Minimal);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,103 @@
+#include "OperatorRules.h"
+
+#include "PasswordHash.h"
+#include "PermissionCatalog.h"
+#include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/Transaction.h"
+
+namespace qh {
+
+namespace {
+
+QString permissionColumnList()
+{
+    QStringList columns;
+    for (const Permission &p : permissionCatalog())
+        columns << QString::fromLatin1(p.column);
+    return columns.join(QLatin1Char(','));
+}
+
+} // namespace
+
+bool hasPermission(Database &db, const QString &operatorName, const QString &column)
+{
+    const Permission *permission = findPermission(column);
+    if (!permission)
+        throw AppError(QStringLiteral("未知的权限项目：%1").arg(column));
+    const QVariant value =
+        db.scalar(QStringLiteral("select %1 from operator where username=?").arg(QLatin1String(permission->column)),
+                  {operatorName});
+    return value.isValid() && value.toLongLong() == 1;
+}
+
+QStringList operatorNames(Database &db)
+{
+    const ResultSet rs = db.query(QStringLiteral("select username from operator order by id"));
+    QStringList names;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names << rs.text(r, QStringLiteral("username"));
+    return names;
+}
+
+bool operatorExists(Database &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("select count(*) as mc_sum from operator where username=?"), {name}).toInt() > 0;
+}
+
+bool passwordMatches(Database &db, const QString &operatorName, const QString &typed)
+{
+    const QVariant stored =
+        db.scalar(QStringLiteral("select userpass from operator where username=?"), {operatorName});
+    return stored.isValid() && verifyPassword(stored.toString(), typed.trimmed());
+}
+
+void setOperatorPassword(Database &db, const QString &operatorName, const QString &password)
+{
+    db.exec(QStringLiteral("update operator set userpass=? where username=?"),
+            {hashPassword(password, defaultHashCost()), operatorName});
+}
+
+void openOperatorList(Database &db, ListModel &list)
+{
+    list.open(db, QStringLiteral("select id, username from operator order by id"));
+    list.setWriteTarget(QStringLiteral("operator"), QStringLiteral("id"));
+}
+
+void openPermissionList(Database &db, ListModel &list)
+{
+    list.open(db, QStringLiteral("select id, username, %1 from operator order by id").arg(permissionColumnList()));
+    list.setWriteTarget(QStringLiteral("operator"), QStringLiteral("id"));
+}
+
+void addOperator(ListModel &list, const QString &name, const QString &password)
+{
+    list.appendRecord({{QStringLiteral("username"), name},
+                       {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}});
+}
+
+QSet<QString> grantedPermissions(Database &db, const QString &operatorName)
+{
+    const ResultSet rs = db.query(
+        QStringLiteral("select %1 from operator where username=?").arg(permissionColumnList()), {operatorName});
+    QSet<QString> granted;
+    for (const Permission &p : permissionCatalog()) {
+        if (rs.yes(0, QString::fromLatin1(p.column)))
+            granted.insert(QString::fromLatin1(p.column));
+    }
+    return granted;
+}
+
+void storePermissions(Database &db, ListModel &list, const QSet<QString> &granted)
+{
+    Record columns;
+    for (const Permission &p : permissionCatalog()) {
+        const QString column = QString::fromLatin1(p.column);
+        columns.append({column, granted.contains(column) ? 1 : 0});
+    }
+    Transaction tx(db);
+    list.updateCurrent(columns);
+    tx.commit();
+}
+
+} // namespace qh

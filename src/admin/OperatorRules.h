@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace qh {
+
+class Database;
+class ListModel;
+
+// Whether the operator may run the command gated by `column`. The column must be
+// one of the permission catalogue's; the row is read afresh at every call.
+bool hasPermission(Database &db, const QString &operatorName, const QString &column);
+
+QStringList operatorNames(Database &db); // in id order
+bool operatorExists(Database &db, const QString &name);
+// The typed password, trimmed, verifies against the operator's stored hash.
+bool passwordMatches(Database &db, const QString &operatorName, const QString &typed);
+// Stores a salted hash of the password for the operator.
+void setOperatorPassword(Database &db, const QString &operatorName, const QString &password);
+
+// Operator list of the operator window: id and name, in id order.
+void openOperatorList(Database &db, ListModel &list);
+// Operator list of the permission window: id, name and every permission column.
+void openPermissionList(Database &db, ListModel &list);
+// Appends an operator (permissions: the table's defaults, all no) to the list.
+void addOperator(ListModel &list, const QString &name, const QString &password);
+// The permission columns that are set for the operator.
+QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
+// Writes all 105 permission columns of the list's current operator in one transaction.
+void storePermissions(Database &db, ListModel &list, const QSet<QString> &granted);
+
+} // namespace qh

@@ -1,0 +1,143 @@
+#include "TfrmQuanxian.h"
+
+#include "OperatorRules.h"
+#include "PasswordHash.h"
+#include "PermissionCatalog.h"
+#include "data/DM_Data.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+constexpr int kColumnRole = Qt::UserRole + 1;
+}
+
+TfrmQuanxian::TfrmQuanxian(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instance()->UniQuery8())
+{
+    setObjectName(QStringLiteral("frmquanxian"));
+    setWindowTitle(QStringLiteral("设置操作员权限"));
+    releaseOnClose(m_list);
+
+    auto *operators = new QGroupBox(QStringLiteral("操作员列表"), this);
+    m_grid = new DataGrid(operators);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setColumns({{QStringLiteral("username"), QStringLiteral("操作员名称"), 160}});
+    m_grid->setMinimumWidth(200);
+    (new QVBoxLayout(operators))->addWidget(m_grid);
+
+    auto *rights = new QGroupBox(QStringLiteral("操作员权限列表"), this);
+    m_tree = new QTreeWidget(rights);
+    m_tree->setObjectName(QStringLiteral("RightTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setMinimumSize(300, 420);
+    (new QVBoxLayout(rights))->addWidget(m_tree);
+
+    // Groups tick their items and show a partial mark while only some are ticked.
+    for (const QString &group : permissionGroups()) {
+        auto *groupItem = new QTreeWidgetItem(m_tree, {group});
+        groupItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        groupItem->setCheckState(0, Qt::Unchecked);
+        for (const Permission &p : permissionCatalog()) {
+            if (QString::fromUtf8(p.group) != group)
+                continue;
+            auto *item = new QTreeWidgetItem(groupItem, {QString::fromUtf8(p.item)});
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setData(0, kColumnRole, QString::fromLatin1(p.column));
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    m_tree->expandAll();
+
+    auto *grant = new QPushButton(QStringLiteral("授权(&S)"), this);
+    grant->setObjectName(QStringLiteral("GrantBtn"));
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(grant);
+    buttons->addWidget(cancel);
+
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(operators);
+    lists->addWidget(rights, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lists);
+    layout->addLayout(buttons);
+
+    connect(grant, &QPushButton::clicked, this, &TfrmQuanxian::grantClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    openPermissionList(DM_Data::instance()->UniCon1(), m_list);
+    m_grid->setList(&m_list);
+    connect(&m_list, &ListModel::currentRowChanged, this, &TfrmQuanxian::showPermissionsOfCurrent);
+    showPermissionsOfCurrent();
+}
+
+QTreeWidgetItem *TfrmQuanxian::itemFor(const QString &column) const
+{
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = m_tree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            if (group->child(i)->data(0, kColumnRole).toString() == column)
+                return group->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QSet<QString> TfrmQuanxian::tickedColumns() const
+{
+    QSet<QString> ticked;
+    for (const Permission &p : permissionCatalog()) {
+        const QString column = QString::fromLatin1(p.column);
+        if (itemFor(column)->checkState(0) == Qt::Checked)
+            ticked.insert(column);
+    }
+    return ticked;
+}
+
+void TfrmQuanxian::showPermissionsOfCurrent()
+{
+    if (!m_list.isOpen() || m_list.isEmpty())
+        return;
+    const QSet<QString> granted =
+        grantedPermissions(DM_Data::instance()->UniCon1(), m_list.fieldText(QStringLiteral("username")));
+    for (const Permission &p : permissionCatalog()) {
+        const QString column = QString::fromLatin1(p.column);
+        itemFor(column)->setCheckState(0, granted.contains(column) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmQuanxian::grantClicked()
+{
+    if (!m_list.isOpen() || m_list.isEmpty()) {
+        Msg::info(QStringLiteral("表格内没有要授权的操作员！"));
+        return;
+    }
+    const QString name = m_list.fieldText(QStringLiteral("username"));
+    if (name.trimmed() == administratorName()) {
+        Msg::warning(QStringLiteral("不能给超级用户——管理员授权！"));
+        return;
+    }
+    if (!Msg::ask(QStringLiteral("确实要给操作员【") + name + QStringLiteral("】授权吗？")))
+        return;
+    try {
+        BusyCursor busy;
+        storePermissions(DM_Data::instance()->UniCon1(), m_list, tickedColumns());
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    Msg::remind(QStringLiteral("操作员【") + name + QStringLiteral("】授权成功！"));
+}
+
+} // namespace qh

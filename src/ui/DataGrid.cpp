@@ -1,0 +1,372 @@
+#include "DataGrid.h"
+
+#include "BusyCursor.h"
+#include "data/ListModel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qh {
+
+// ---------------------------------------------------------------- GridModel
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setList(ListModel *list)
+{
+    beginResetModel();
+    if (m_list)
+        m_list->disconnect(this);
+    m_list = list;
+    remap();
+    endResetModel();
+    if (!list)
+        return;
+    connect(list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(list, &QAbstractItemModel::modelReset, this, [this] {
+        remap();
+        endResetModel();
+    });
+    connect(list, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { emit layoutAboutToBeChanged(); });
+    connect(list, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
+    connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(list, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(list, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(list, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (!m_columns.isEmpty())
+            emit dataChanged(index(from.row(), 0), index(to.row(), columnCount() - 1));
+    });
+}
+
+void GridModel::setColumns(const QVector<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    remap();
+    endResetModel();
+}
+
+void GridModel::remap()
+{
+    m_source.clear();
+    for (const GridColumn &c : std::as_const(m_columns))
+        m_source << (m_list ? m_list->columnIndex(c.field) : -1);
+}
+
+int GridModel::sourceColumn(int c) const
+{
+    return c >= 0 && c < m_source.size() ? m_source[c] : -1;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_list ? 0 : m_list->rowCount();
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_list)
+        return {};
+    const GridColumn &column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        const int source = m_source[index.column()];
+        if (source < 0)
+            return {};
+        const QVariant v = m_list->data(m_list->index(index.row(), source), Qt::DisplayRole);
+        if (role == Qt::ToolTipRole)
+            return column.kind == ColumnKind::Memo ? v : QVariant();
+        return v;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns[section].caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(m_columns[section].kind == ColumnKind::Memo ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                               : Qt::AlignCenter);
+    return {};
+}
+
+// ---------------------------------------------------------------- SortHeader
+
+SortHeader::SortHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+}
+
+void SortHeader::setMarker(int section, SortMarker marker)
+{
+    m_markers.insert(section, marker);
+    viewport()->update();
+}
+
+void SortHeader::clearMarkers()
+{
+    m_markers.clear();
+    viewport()->update();
+}
+
+void SortHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_lastModifiers = event->modifiers();
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void SortHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    const SortMarker m = marker(logicalIndex);
+    if (m == SortMarker::None)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int size = 7;
+    const QPointF c(rect.right() - size - 3, rect.center().y());
+    QPainterPath arrow;
+    if (m == SortMarker::Up) {
+        arrow.moveTo(c.x() - size / 2.0, c.y() + size / 4.0);
+        arrow.lineTo(c.x() + size / 2.0, c.y() + size / 4.0);
+        arrow.lineTo(c.x(), c.y() - size / 2.0);
+    } else {
+        arrow.moveTo(c.x() - size / 2.0, c.y() - size / 4.0);
+        arrow.lineTo(c.x() + size / 2.0, c.y() - size / 4.0);
+        arrow.lineTo(c.x(), c.y() + size / 2.0);
+    }
+    arrow.closeSubpath();
+    painter->fillPath(arrow, palette().color(QPalette::Dark));
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- GridFooter
+
+class GridFooter : public QWidget {
+public:
+    GridFooter(QTableView *table, GridModel *model, QWidget *parent)
+        : QWidget(parent), m_table(table), m_model(model)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+        hide();
+    }
+
+    void setCell(int column, const FooterCell &cell)
+    {
+        m_cells.insert(column, cell);
+        show();
+        update();
+    }
+
+    QString text(int column) const
+    {
+        const auto it = m_cells.constFind(column);
+        if (it == m_cells.constEnd())
+            return {};
+        ListModel *list = m_model->list();
+        switch (it->kind) {
+        case FooterCell::Count:
+            return QString::number(list ? list->rowCount() : 0);
+        case FooterCell::Sum: {
+            double sum = 0;
+            const QString field = m_model->columns().value(column).field;
+            for (int r = 0; list && r < list->rowCount(); ++r)
+                sum += list->real(r, field);
+            return QString::number(sum, 'f', it->decimals);
+        }
+        default:
+            return it->text;
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        const QHeaderView *header = m_table->horizontalHeader();
+        const int offset = m_table->verticalHeader()->isVisible() ? m_table->verticalHeader()->width() : 0;
+        p.setPen(palette().color(QPalette::Mid));
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(offset + m_table->frameWidth() + header->sectionViewportPosition(c), 0,
+                             header->sectionSize(c), height() - 1);
+            p.drawRect(cell);
+            const QString t = text(c);
+            if (!t.isEmpty()) {
+                p.setPen(palette().color(QPalette::ButtonText));
+                p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignCenter, t);
+                p.setPen(palette().color(QPalette::Mid));
+            }
+        }
+    }
+
+private:
+    QTableView *m_table;
+    GridModel *m_model;
+    QHash<int, FooterCell> m_cells;
+};
+
+// ---------------------------------------------------------------- DataGrid
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("GridView"));
+    m_header = new SortHeader(m_table);
+    m_table->setHorizontalHeader(m_header);
+    m_model = new GridModel(this);
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->verticalHeader()->setFixedWidth(14);
+    m_table->setWordWrap(false);
+    m_header->setSectionsMovable(true);
+
+    m_footer = new GridFooter(m_table, m_model, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table);
+    layout->addWidget(m_footer);
+
+    connect(m_header, &QHeaderView::sectionClicked, this,
+            [this](int section) { clickTitle(section, m_header->lastModifiers()); });
+    connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row());
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (ListModel *l = list(); l && current.isValid())
+                    l->setCurrentRow(current.row());
+            });
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, repaintFooter);
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, m_footer, repaintFooter);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, repaintFooter);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, repaintFooter);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, repaintFooter);
+}
+
+void DataGrid::setList(ListModel *newList)
+{
+    if (ListModel *old = list())
+        old->disconnect(this);
+    m_model->setList(newList);
+    if (!newList)
+        return;
+    connect(newList, &ListModel::currentRowChanged, this, &DataGrid::syncCurrentFromList);
+    connect(newList, &QAbstractItemModel::modelReset, this, [this] { syncCurrentFromList(list()->currentRow()); });
+    syncCurrentFromList(newList->currentRow());
+}
+
+void DataGrid::syncCurrentFromList(int row)
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (row < 0 || (current.isValid() && current.row() == row))
+        return;
+    const int column = current.isValid() ? current.column() : 0;
+    m_table->selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::setColumns(const QVector<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    m_header->clearMarkers();
+    for (int c = 0; c < columns.size(); ++c) {
+        m_table->setColumnWidth(c, columns[c].width);
+        m_table->setColumnHidden(c, !columns[c].visible);
+    }
+}
+
+void DataGrid::setMultiSelect(bool multi)
+{
+    m_table->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && list() && list()->currentRow() >= 0)
+        rows << list()->currentRow();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::setHint(const QString &hint)
+{
+    m_table->setToolTip(hint);
+}
+
+void DataGrid::setFooter(int column, const FooterCell &cell)
+{
+    m_footer->setCell(column, cell);
+}
+
+QString DataGrid::footerText(int column) const
+{
+    return m_footer->text(column);
+}
+
+void DataGrid::clickTitle(int column, Qt::KeyboardModifiers modifiers)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    const SortMarker before = m_header->marker(column);
+    ListModel *l = list();
+    const int source = m_model->sourceColumn(column);
+    if (l && source >= 0) {
+        BusyCursor busy;
+        // A down-marker sorts ascending; no marker or an up-marker sorts descending.
+        l->sort(source, before == SortMarker::Down ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    SortMarker after;
+    switch (before) {
+    case SortMarker::None: {
+        const ColumnKind kind = m_model->columns()[column].kind;
+        after = kind == ColumnKind::Text || kind == ColumnKind::Memo ? SortMarker::Up : SortMarker::Down;
+        break;
+    }
+    case SortMarker::Down:
+        after = SortMarker::Up;
+        break;
+    default:
+        after = SortMarker::Down;
+    }
+    if (!(modifiers & Qt::ControlModifier))
+        m_header->clearMarkers();
+    m_header->setMarker(column, after);
+}
+
+} // namespace qh

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QVector>
+
+#include "data/ListModel.h"
+#include <QWidget>
+
+class QTableView;
+
+namespace qh {
+
+
+// What a column shows and how a title click orders it: text and memo columns
+// start with an up-marker, number and date columns with a down-marker.
+enum class ColumnKind { Text, Memo, Number, Date };
+
+struct GridColumn {
+    QString field;
+    QString caption;
+    int width = 80;
+    ColumnKind kind = ColumnKind::Text;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    bool visible = true;
+};
+
+enum class SortMarker { None, Up, Down };
+
+// Footer cell under one column: fixed text, the row count, or the sum of a field.
+struct FooterCell {
+    enum Kind { Text, Count, Sum } kind = Text;
+    QString text;
+    int decimals = 2;
+};
+
+// The grid's columns laid over a list model, matched by field name.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+
+    void setList(ListModel *list);
+    ListModel *list() const { return m_list; }
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    GridColumn &column(int c) { return m_columns[c]; }
+    int sourceColumn(int c) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void remap();
+
+    QPointer<ListModel> m_list;
+    QVector<GridColumn> m_columns;
+    QVector<int> m_source;
+};
+
+// Title row with one sort marker per column; several may show at once.
+class SortHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit SortHeader(QWidget *parent = nullptr);
+
+    SortMarker marker(int section) const { return m_markers.value(section, SortMarker::None); }
+    void setMarker(int section, SortMarker marker);
+    void clearMarkers();
+    Qt::KeyboardModifiers lastModifiers() const { return m_lastModifiers; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    QHash<int, SortMarker> m_markers;
+    Qt::KeyboardModifiers m_lastModifiers;
+};
+
+class GridFooter;
+
+// A read-only list grid bound to a list model: whole-row selection (several
+// rows where asked), title-click sorting with markers, a footer row, and a
+// double click on a data row that runs the window's modify command.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setList(ListModel *list);
+    ListModel *list() const { return m_model->list(); }
+    void setColumns(const QVector<GridColumn> &columns);
+    GridModel *gridModel() const { return m_model; }
+    QTableView *table() const { return m_table; }
+    SortHeader *header() const { return m_header; }
+
+    void setMultiSelect(bool multi);
+    // Selected rows of the list, ascending; the current row when nothing is selected.
+    QList<int> selectedRows() const;
+
+    void setHint(const QString &hint);
+    void setFooter(int column, const FooterCell &cell);
+    QString footerText(int column) const;
+
+    // The title click: sorts the list by the column and advances its marker.
+    void clickTitle(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+signals:
+    void rowDoubleClicked(int row);
+
+private:
+    void syncCurrentFromList(int row);
+
+    QTableView *m_table;
+    SortHeader *m_header;
+    GridModel *m_model;
+    GridFooter *m_footer;
+};
+
+} // namespace qh

@@ -1,0 +1,43 @@
+#include "ModalWindow.h"
+
+#include "data/ListModel.h"
+
+namespace qh {
+
+ModalWindow::ModalWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+}
+
+ModalWindow::~ModalWindow()
+{
+    releaseLists();
+}
+
+void ModalWindow::releaseOnClose(ListModel &list)
+{
+    if (!m_lists.contains(&list))
+        m_lists.append(&list);
+}
+
+void ModalWindow::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        onClosing();
+        releaseLists();
+    }
+    QDialog::done(result);
+}
+
+void ModalWindow::releaseLists()
+{
+    for (ListModel *list : std::as_const(m_lists)) {
+        if (list->isOpen())
+            list->close();
+    }
+    m_lists.clear();
+}
+
+} // namespace qh

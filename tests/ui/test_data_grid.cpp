@@ -1,0 +1,159 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "data/ListModel.h"
+#include "ui/DataGrid.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+class DataGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // (BID, Name, BirthDate): names and dates both out of order.
+        const std::vector<std::tuple<const char *, const char *, const char *>> people = {
+            {"0001", "b", "1990-05-01"}, {"0002", "c", "1985-01-20"}, {"0003", "a", "2001-11-11"}};
+        for (const auto &[bid, name, birth] : people) {
+            const qint64 id = archive.addPerson(QString::fromUtf8(bid), QString::fromUtf8(name));
+            archive.db().exec(QStringLiteral("update baseinfo set BirthDate=? where id=?"), {birth, id});
+        }
+        list().open(archive.db(), QStringLiteral("select * from baseinfo where sflz=0 order by id"));
+        grid.setColumns({{QStringLiteral("BID"), QStringLiteral("编号")},
+                         {QStringLiteral("Name"), QStringLiteral("姓名")},
+                         {QStringLiteral("BirthDate"), QStringLiteral("出生日期"), 90, ColumnKind::Date}});
+        grid.setList(&list());
+        grid.resize(500, 300);
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    ListModel &list() { return archive.dm().UniQuery1(); }
+
+    QStringList column(const char *field)
+    {
+        QStringList values;
+        for (int r = 0; r < list().rowCount(); ++r)
+            values << list().text(r, QString::fromLatin1(field));
+        return values;
+    }
+
+    void clickTitleWithMouse(int section, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QHeaderView *header = grid.header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    }
+
+    TempArchive archive;
+    DataGrid grid;
+};
+
+} // namespace
+
+TEST_F(DataGridTest, DateColumnSortsDescendingAscendingDescending)
+{
+    clickTitleWithMouse(2);
+    EXPECT_EQ(column("BirthDate"), (QStringList{"2001-11-11", "1990-05-01", "1985-01-20"}));
+    EXPECT_EQ(grid.header()->marker(2), SortMarker::Down);
+    clickTitleWithMouse(2);
+    EXPECT_EQ(column("BirthDate"), (QStringList{"1985-01-20", "1990-05-01", "2001-11-11"}));
+    EXPECT_EQ(grid.header()->marker(2), SortMarker::Up);
+    clickTitleWithMouse(2);
+    EXPECT_EQ(column("BirthDate"), (QStringList{"2001-11-11", "1990-05-01", "1985-01-20"}));
+    EXPECT_EQ(grid.header()->marker(2), SortMarker::Down);
+}
+
+TEST_F(DataGridTest, TextColumnSortsDescendingTwiceThenAscending)
+{
+    const QStringList descending{"c", "b", "a"};
+    clickTitleWithMouse(1);
+    EXPECT_EQ(column("Name"), descending);
+    EXPECT_EQ(grid.header()->marker(1), SortMarker::Up);
+    clickTitleWithMouse(1);
+    EXPECT_EQ(column("Name"), descending);
+    EXPECT_EQ(grid.header()->marker(1), SortMarker::Down);
+    clickTitleWithMouse(1);
+    EXPECT_EQ(column("Name"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(grid.header()->marker(1), SortMarker::Up);
+}
+
+TEST_F(DataGridTest, CtrlKeepsOtherMarkersButSortsByTheClickedColumnAlone)
+{
+    clickTitleWithMouse(2);
+    clickTitleWithMouse(1, Qt::ControlModifier);
+    EXPECT_EQ(grid.header()->marker(2), SortMarker::Down);
+    EXPECT_EQ(grid.header()->marker(1), SortMarker::Up);
+    EXPECT_EQ(column("Name"), (QStringList{"c", "b", "a"}));
+    clickTitleWithMouse(0);
+    EXPECT_EQ(grid.header()->marker(1), SortMarker::None);
+    EXPECT_EQ(grid.header()->marker(2), SortMarker::None);
+}
+
+TEST_F(DataGridTest, DoubleClickOnADataRowRunsModifyButNotOnTheTitleRow)
+{
+    QSignalSpy modify(&grid, &DataGrid::rowDoubleClicked);
+    QHeaderView *header = grid.header();
+    qh::test::doubleClick(header->viewport(), QPoint(10, header->height() / 2));
+    EXPECT_EQ(modify.count(), 0);
+
+    QTableView *table = grid.table();
+    const QRect second = table->visualRect(table->model()->index(1, 0));
+    qh::test::doubleClick(table->viewport(), second.center());
+    ASSERT_EQ(modify.count(), 1);
+    EXPECT_EQ(modify.first().first().toInt(), 1);
+    EXPECT_EQ(list().currentRow(), 1) << "the clicked row becomes the list's current row";
+}
+
+TEST_F(DataGridTest, CurrentRowFollowsTheListAndSelectionsCanSpanRows)
+{
+    list().setCurrentRow(2);
+    EXPECT_EQ(grid.table()->currentIndex().row(), 2);
+    EXPECT_EQ(grid.selectedRows(), QList<int>{2});
+
+    grid.setMultiSelect(true);
+    QTableView *table = grid.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(0, 0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(table->model()->index(2, 0)).center());
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{0, 2}));
+}
+
+TEST_F(DataGridTest, FooterCountsAndSumsTheShownRows)
+{
+    archive.db().exec(QStringLiteral("update baseinfo set gl=? where BID='0001'"), {12});
+    archive.db().exec(QStringLiteral("update baseinfo set gl=? where BID='0003'"), {3});
+    list().reload();
+    grid.setColumns({{QStringLiteral("BID"), QStringLiteral("编号")},
+                     {QStringLiteral("Name"), QStringLiteral("姓名")},
+                     {QStringLiteral("gl"), QStringLiteral("工龄"), 60, ColumnKind::Number}});
+    grid.setFooter(0, {FooterCell::Text, QStringLiteral("合计:")});
+    grid.setFooter(1, {FooterCell::Count, {}});
+    grid.setFooter(2, {FooterCell::Sum, {}, 1});
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("合计:"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("3"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("15.0"));
+    list().setCurrentRow(0);
+    list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    list().deleteCurrent();
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("2"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("3.0"));
+}
+
+TEST_F(DataGridTest, ColumnsShowFieldsByNameWithCaptions)
+{
+    QAbstractItemModel *model = grid.table()->model();
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("1990-05-01"));
+    list().close();
+    EXPECT_EQ(model->rowCount(), 0);
+}
