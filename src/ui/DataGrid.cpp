@@ -244,7 +244,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
-    m_table->verticalHeader()->setFixedWidth(14);
+    m_table->verticalHeader()->hide();
+    m_header->setStretchLastSection(true);
     m_table->setWordWrap(false);
     m_header->setSectionsMovable(true);
 
