@@ -1,3 +1,4 @@
+#include "app/AppIcons.h"
 #include "app/AppInfo.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationName(qh::applicationTitle());
     qh::applyApplicationFont();
+    qh::initialiseIconTheme();
 
     const std::unique_ptr<qh::DM_Data> data = qh::createDataModule(qh::paths::appDir());
     if (!data || qh::App::endRequested())

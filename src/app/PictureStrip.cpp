@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 
-#include <QDesktopServices>
+#include "ui/Dialogs.h"
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,7 +58,7 @@ PictureStrip::PictureStrip(QWidget *parent) : QLabel(parent)
 void PictureStrip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        QDesktopServices::openUrl(QUrl(makerWebsite()));
+        openUrl(QUrl(makerWebsite()));
     QLabel::mouseReleaseEvent(event);
 }
 

@@ -1,20 +1,326 @@
 #include "TfrmMain.h"
 
+#include "AppIcons.h"
 #include "AppInfo.h"
+#include "GridSettings.h"
 #include "LoginWindows.h"
+#include "MainCommands.h"
+#include "NavigationTree.h"
+#include "PersonnelColumns.h"
+#include "TfrmAbout.h"
+#include "TfrmGridSet.h"
+#include "admin/CheckPermission.h"
 #include "admin/Session.h"
+#include "admin/TfrmCzy.h"
+#include "admin/TfrmQuanxian.h"
+#include "data/AppPaths.h"
+#include "data/BaseSettings.h"
+#include "data/DM_Data.h"
+#include "maintenance/ExitBackup.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Msg.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace qh {
+
+namespace {
+
+Database &db()
+{
+    return DM_Data::instance()->UniCon1();
+}
+
+QString weekdayText(const QDate &day)
+{
+    static const char *names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    return QString::fromUtf8(names[day.dayOfWeek() - 1]);
+}
+
+} // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(applicationTitle());
     setMinimumSize(800, 600);
+    buildMenus();
+    buildToolBar();
+    buildCentre();
+    buildStatusBar();
+    wireCommands();
+
+    // The clock runs from creation, also while the login is open.
+    m_clock = new QTimer(this);
+    auto tick = [this] { m_panels[5]->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))); };
+    connect(m_clock, &QTimer::timeout, this, tick);
+    tick();
+    m_clock->start(1000);
 }
+
+// ---------------------------------------------------------------- building
+
+void TfrmMain::buildMenus()
+{
+    QHash<QString, QMenu *> menus;
+    for (const char *title : mainMenus())
+        menus.insert(QString::fromUtf8(title), menuBar()->addMenu(QString::fromUtf8(title)));
+    QHash<QString, QMenu *> submenus;
+    for (const MainCommand &c : mainCommands()) {
+        if (!c.menu)
+            continue;
+        QMenu *menu = menus.value(QString::fromUtf8(c.menu));
+        if (c.submenu) {
+            const QString key = QString::fromUtf8(c.submenu);
+            if (!submenus.contains(key)) {
+                if (c.separatorBefore)
+                    menu->addSeparator();
+                submenus.insert(key, menu->addMenu(themedIcon(QStringLiteral("system-users"), key), key));
+            }
+            menu = submenus.value(key);
+        } else if (c.separatorBefore) {
+            menu->addSeparator();
+        }
+        const QString caption = QString::fromUtf8(c.caption);
+        QAction *action = menu->addAction(themedIcon(QString::fromLatin1(c.icon), caption), caption);
+        action->setObjectName(QStringLiteral("act_") + QLatin1String(c.id));
+        if (c.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        action->setEnabled(false);
+        const QString id = QString::fromLatin1(c.id);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_actions.insert(id, action);
+    }
+}
+
+void TfrmMain::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("工具栏"));
+    bar->setObjectName(QStringLiteral("MainToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    for (const ToolButtonSpec &b : mainToolBar()) {
+        if (!b.commandId) {
+            bar->addSeparator();
+            continue;
+        }
+        const QString id = QString::fromLatin1(b.commandId);
+        const MainCommand *command = findMainCommand(id);
+        const QString caption = QString::fromUtf8(b.caption);
+        QAction *action = bar->addAction(themedIcon(QString::fromLatin1(command->icon), caption), caption);
+        action->setObjectName(QStringLiteral("tool_") + id);
+        action->setToolTip(QString::fromUtf8(b.hint));
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        if (QAction *menuAction = m_actions.value(id)) {
+            // The button follows its menu item.
+            connect(menuAction, &QAction::changed, action,
+                    [action, menuAction] { action->setEnabled(menuAction->isEnabled()); });
+        } else {
+            m_actions.insert(id, action);
+        }
+        if (id == QLatin1String("picture"))
+            m_pictureAction = action;
+    }
+}
+
+void TfrmMain::buildCentre()
+{
+    m_tree = new NavigationTree(this);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *treeMenu = new QMenu(this);
+    treeMenu->addAction(QStringLiteral("保存左侧导航栏的宽度"), this, &TfrmMain::saveTreeWidth);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this, treeMenu](const QPoint &pos) { treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
+    connect(m_tree, &NavigationTree::filterChosen, this, &TfrmMain::loadFilter);
+
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new DataGrid(right);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setMultiSelect(true);
+    m_grid->setHint(QStringLiteral("双击修改，点击列头进行排序\n\n鼠标右键可以设置表格属性"));
+    m_grid->setColumns(personnelDesignColumns());
+    m_grid->setList(&personnel());
+    m_grid->table()->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *gridMenu = new QMenu(this);
+    gridMenu->addAction(QStringLiteral("设置表格列显示"), this, [this] {
+        if (!CheckPermission(QStringLiteral("grid_set")))
+            return;
+        TfrmGridSet chooser(this);
+        runModal(&chooser);
+    });
+    gridMenu->addAction(QStringLiteral("保存表格的属性"), this, &TfrmMain::saveGridLayout);
+    connect(m_grid->table(), &QWidget::customContextMenuRequested, this, [this, gridMenu](const QPoint &pos) {
+        gridMenu->popup(m_grid->table()->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] {
+        if (QAction *modify = m_actions.value(QStringLiteral("modify")); modify && modify->isEnabled())
+            runCommand(QStringLiteral("modify"));
+    });
+    m_picture = new QLabel(right);
+    m_picture->setObjectName(QStringLiteral("PictureArea"));
+    m_picture->setScaledContents(true);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->hide();
+    rightLayout->addWidget(m_grid);
+    rightLayout->addWidget(m_picture);
+
+    // Same rows and columns as the visible grid; the personnel export reads its columns.
+    m_twin = new DataGrid(this);
+    m_twin->setObjectName(QStringLiteral("DBGridEh2"));
+    m_twin->setColumns(personnelDesignColumns());
+    m_twin->setList(&personnel());
+    m_twin->hide();
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->addWidget(m_tree);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->handle(1)->setToolTip(
+        QStringLiteral("鼠标左健拖动导航栏右边框调整宽度\n\n鼠标右键功能项保存左侧导航栏宽度"));
+    m_tree->setToolTip(m_splitter->handle(1)->toolTip());
+    setCentralWidget(m_splitter);
+}
+
+void TfrmMain::buildStatusBar()
+{
+    const int widths[] = {150, 400, 90, 90, 90, 80, 300};
+    for (int i = 0; i < 7; ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("Panel%1").arg(i));
+        label->setMinimumWidth(widths[i]);
+        label->setFrameStyle(QFrame::Panel | (i == 0 ? QFrame::Raised : QFrame::Sunken));
+        label->setAlignment((i == 0 || i == 6 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+        statusBar()->addWidget(label, i == 6 ? 1 : 0);
+        m_panels << label;
+    }
+}
+
+QLabel *TfrmMain::panel(int index) const
+{
+    return m_panels.value(index);
+}
+
+ListModel &TfrmMain::personnel() const
+{
+    return DM_Data::instance()->UniQuery1();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmMain::setCommand(const QString &id, std::function<void()> handler)
+{
+    m_handlers.insert(id, std::move(handler));
+    if (QAction *action = m_actions.value(id))
+        action->setEnabled(true);
+}
+
+void TfrmMain::runCommand(const QString &id)
+{
+    const auto handler = m_handlers.value(id);
+    if (!handler)
+        return;
+    const MainCommand *command = findMainCommand(id);
+    if (command && command->permission && !CheckPermission(QString::fromLatin1(command->permission)))
+        return;
+    handler();
+}
+
+void TfrmMain::wireCommands()
+{
+    setCommand(QStringLiteral("lock"), [this] { lockProgram(); });
+    setCommand(QStringLiteral("relogin"), [this] {
+        TfrmReLogin window(this);
+        if (runModal(&window) != QDialog::Accepted)
+            return;
+        m_panels[0]->setText(QStringLiteral("当前操作员：") + session().currentOperator);
+        bringToFront();
+    });
+    setCommand(QStringLiteral("modifypass"), [this] {
+        TfrmModifyPass window(this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("operators"), [this] {
+        TfrmCzy window(this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("permissions"), [this] {
+        TfrmQuanxian window(this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("exit"), [this] { close(); });
+    setCommand(QStringLiteral("showall"), [this] { showAll(); });
+    setCommand(QStringLiteral("picture"), [this] { togglePicture(); });
+    setCommand(QStringLiteral("calculator"), [this] {
+        startDesktopProgram({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+                             QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")},
+                            QStringLiteral("没有找到计算器程序，请先安装系统的计算器（例如 gnome-calculator）。"));
+    });
+    setCommand(QStringLiteral("editor"), [this] {
+        startDesktopProgram({QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
+                             QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("pluma"),
+                             QStringLiteral("xed"), QStringLiteral("featherpad"), QStringLiteral("leafpad")},
+                            QStringLiteral("没有找到记事本程序，请先安装系统的文本编辑器（例如 gedit）。"));
+    });
+    setCommand(QStringLiteral("help"), [] {
+        const QString file = paths::inAppDir(QStringLiteral("help/index.html"));
+        if (!QFileInfo::exists(file)) {
+            Msg::error(QStringLiteral("找不到帮助文件“%1”，重新安装软件可能会解决问题。")
+                           .arg(QDir::toNativeSeparators(file)));
+            return;
+        }
+        openUrl(QUrl::fromLocalFile(file));
+    });
+    setCommand(QStringLiteral("website"), [] { openUrl(QUrl(makerWebsite())); });
+    setCommand(QStringLiteral("about"), [this] {
+        TfrmAbout window(this);
+        runModal(&window);
+    });
+}
+
+void TfrmMain::startDesktopProgram(const QStringList &candidates, const QString &missingMessage)
+{
+    for (const QString &program : candidates) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            continue;
+        if (!startProgram(path))
+            Msg::error(QStringLiteral("无法启动程序“%1”。").arg(path));
+        return;
+    }
+    Msg::info(missingMessage);
+}
+
+void TfrmMain::lockProgram()
+{
+    hide();
+    TfrmLock lock;
+    if (runModal(&lock) == QDialog::Accepted)
+        showMaximized();
+}
+
+// ---------------------------------------------------------------- show step
 
 void TfrmMain::bringToFront()
 {
@@ -39,8 +345,153 @@ void TfrmMain::runLogin()
 {
     TfrmLogin login(this);
     runModal(&login);
-    if (session().loginSucceeded)
-        emit loggedIn();
+    if (!session().loginSucceeded)
+        return; // the program is ending
+    loadAfterLogin();
+    emit loggedIn();
+}
+
+void TfrmMain::loadAfterLogin()
+{
+    const QDate today = QDate::currentDate();
+    m_panels[0]->setText(QStringLiteral("当前操作员：") + session().currentOperator);
+    m_panels[3]->setText(today.toString(QStringLiteral("yyyy/MM/dd")));
+    m_panels[4]->setText(weekdayText(today));
+    m_panels[6]->setText(m_lunarText ? m_lunarText(today) : QString());
+    try {
+        const BaseSettings settings = readBaseSettings(db());
+        m_tree->build(db(), settings.title);
+        showAll();
+        m_panels[1]->setText(settings.title);
+        if (settings.leftWidth > 0)
+            m_splitter->setSizes({settings.leftWidth, qMax(width() - settings.leftWidth, 400)});
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    applySavedColumns();
+}
+
+void TfrmMain::applySavedColumns()
+{
+    try {
+        const QVector<GridColumn> columns = applyFieldShow(db(), personnelDesignColumns());
+        m_grid->setColumns(columns);
+        m_twin->setColumns(columns);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+// ---------------------------------------------------------------- list
+
+void TfrmMain::loadFilter(const PersonnelFilter &filter)
+{
+    try {
+        BusyCursor busy;
+        loadPersonnelList(db(), personnel(), filter);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+    updateHeadCount();
+}
+
+void TfrmMain::showAll()
+{
+    loadFilter({});
+}
+
+void TfrmMain::updateHeadCount()
+{
+    m_panels[2]->setText(QStringLiteral("人数%1人").arg(personnel().rowCount()));
+}
+
+void TfrmMain::togglePicture()
+{
+    const bool showPicture = m_grid->isVisible();
+    m_grid->setVisible(!showPicture);
+    m_tree->setVisible(!showPicture);
+    m_picture->setVisible(showPicture);
+    if (m_pictureAction)
+        m_pictureAction->setToolTip(showPicture ? QStringLiteral("关闭图片背景，显示表格")
+                                                : QStringLiteral("显示精美图片背景"));
+    if (!showPicture)
+        return;
+    try {
+        const QString file = backgroundPicture(readBaseSettings(db()).picPath, paths::appDir());
+        QPixmap pixmap;
+        if (!pixmap.load(file, "JPEG"))
+            throw AppError(QStringLiteral("无法打开图片文件“%1”。").arg(QDir::toNativeSeparators(file)));
+        m_picture->setPixmap(pixmap);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+void TfrmMain::saveTreeWidth()
+{
+    try {
+        writeBaseSettings(db(), {{QStringLiteral("left_width"), m_tree->width()}});
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    Msg::remind(QStringLiteral("左侧导航树宽度保存成功！"));
+}
+
+void TfrmMain::saveGridLayout()
+{
+    if (!CheckPermission(QStringLiteral("grid_save")))
+        return;
+    QHeaderView *header = m_grid->table()->horizontalHeader();
+    QList<ColumnPlacement> visible;
+    for (int position = 0; position < header->count(); ++position) {
+        const int column = header->logicalIndex(position);
+        if (header->isSectionHidden(column))
+            continue;
+        visible.append({m_grid->gridModel()->columns()[column].field, header->sectionSize(column), position});
+    }
+    try {
+        BusyCursor busy;
+        storeGridLayout(db(), visible);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    Msg::info(QStringLiteral("档案管理表格属性保存成功！"));
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (App::endRequested()) {
+        event->accept(); // the program is already ending (login cancelled, lock closed, ...)
+        return;
+    }
+    if (!Msg::ask(QStringLiteral("确定要退出") + QStringLiteral("青禾人事档案管理系统") + QStringLiteral("吗？"))) {
+        event->ignore();
+        return;
+    }
+    backupOnExit();
+    event->accept();
+    App::requestEnd();
+}
+
+void TfrmMain::backupOnExit()
+{
+    DM_Data *dm = DM_Data::instance();
+    if (!dm || !dm->isConnected())
+        return;
+    try {
+        const BaseSettings settings = readBaseSettings(db());
+        if (!settings.isExit)
+            return;
+        BusyCursor busy;
+        backupDatabaseForDay(db(), settings.backPath, paths::appDir(), QDate::currentDate());
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
 }
 
 } // namespace qh

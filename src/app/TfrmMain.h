@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QSplitter;
+class QTimer;
 
 namespace qh {
 
-// The main frame window of the archive. Its first show runs the login.
+class DataGrid;
+class ListModel;
+class NavigationTree;
+struct PersonnelFilter;
+
+// The main frame window: menus and tool bar dispatching every command through
+// its permission check, the navigation tree, the personnel grid (UniQuery1) with
+// its hidden twin, the background picture and the status bar. Its first show
+// runs the login and then loads the tree, the grid and the settings.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -13,16 +27,63 @@ public:
     // Brings the window forward when a second start asks for it.
     void bringToFront();
 
+    // Wires a command: its menu item and tool button become enabled and run the
+    // handler after the command's permission check. Unwired commands stay disabled.
+    void setCommand(const QString &id, std::function<void()> handler);
+    // Runs a command as its menu item does (permission check first).
+    void runCommand(const QString &id);
+    QAction *commandAction(const QString &id) const { return m_actions.value(id); }
+
+    NavigationTree *tree() const { return m_tree; }
+    DataGrid *grid() const { return m_grid; }
+    DataGrid *twinGrid() const { return m_twin; }
+    QLabel *panel(int index) const;
+    QLabel *pictureArea() const { return m_picture; }
+
+    // "全部": all current employees, and the head count.
+    void showAll();
+    void updateHeadCount();
+
+    // Text of status panel 6 for a day (the lunar date and festivals); empty until a converter is set.
+    void setLunarText(std::function<QString(const QDate &)> lunarText) { m_lunarText = std::move(lunarText); }
+
 signals:
-    // The operator logged in; the window's content is loaded after this.
+    // The login succeeded and the window's content is loaded.
     void loggedIn();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildMenus();
+    void buildToolBar();
+    void buildCentre();
+    void buildStatusBar();
+    void wireCommands();
     void runLogin();
+    void loadAfterLogin();
+    void applySavedColumns();
+    void loadFilter(const PersonnelFilter &filter);
+    void togglePicture();
+    void saveTreeWidth();
+    void saveGridLayout();
+    void lockProgram();
+    void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);
+    void backupOnExit();
+    ListModel &personnel() const;
 
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_handlers;
+    QAction *m_pictureAction = nullptr;
+    NavigationTree *m_tree = nullptr;
+    DataGrid *m_grid = nullptr;
+    DataGrid *m_twin = nullptr;
+    QLabel *m_picture = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QList<QLabel *> m_panels;
+    QTimer *m_clock = nullptr;
+    std::function<QString(const QDate &)> m_lunarText;
     bool m_loginStarted = false;
 };
 

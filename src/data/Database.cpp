@@ -2,6 +2,7 @@
 
 #include "SqlCipher.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace qh {
@@ -160,6 +161,7 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
+    db->m_key = key;
     if (rc != SQLITE_OK) {
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw))
                                     : QString::fromUtf8(sqlite3_errstr(rc));
@@ -294,6 +296,26 @@ qint64 Database::nextId(const QString &table, const QString &idColumn)
                                  quoteIdentifier(checkedTable(table)));
     const QVariant last = scalar(sql);
     return last.isNull() ? 1 : last.toLongLong() + 1;
+}
+
+void Database::backupTo(const QString &target)
+{
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        // The copy is keyed before the first page is written, so it is never plaintext.
+        auto copy = create(partial, m_key);
+        sqlite3_backup *backup = sqlite3_backup_init(copy->m_db, "main", m_db, "main");
+        if (!backup)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(copy->m_db)), sqlite3_extended_errcode(copy->m_db));
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target))
+        throw DbError(QStringLiteral("无法写入文件“%1”").arg(target));
 }
 
 QString Database::quoteIdentifier(const QString &name)

@@ -107,6 +107,10 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // Writes a consistent copy of the open database to `target` (replaced if it
+    // exists) through the online backup API, encrypted with this file's key.
+    void backupTo(const QString &target);
+
     static QString quoteIdentifier(const QString &name);
 
 private:
@@ -115,6 +119,7 @@ private:
 
     sqlite3 *m_db;
     QString m_path;
+    QString m_key; // kept for copies; never shown
 };
 
 } // namespace qh

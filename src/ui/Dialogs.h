@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace qh {
@@ -16,6 +19,11 @@ QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir
 
 // Shows a dialog modally (centred over its parent, fixed border) and returns its result code.
 int runModal(QDialog *dialog);
+
+// Opens a web address or file with the desktop's default program.
+bool openUrl(const QUrl &url);
+// Starts a program in its own process.
+bool startProgram(const QString &program, const QStringList &arguments = {});
 
 // Ending the program: the current handler finishes (its later messages still
 // show), then the event loop stops.

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QUrl>
 
 namespace qh::ui {
 
@@ -63,6 +64,18 @@ QString TestRecorder::saveFile(QWidget *, const QString &, const QString &, cons
 QString TestRecorder::chooseFolder(QWidget *, const QString &, const QString &)
 {
     return nextFile();
+}
+
+bool TestRecorder::openUrl(const QUrl &url)
+{
+    m_urls << url.toString();
+    return true;
+}
+
+bool TestRecorder::startProgram(const QString &program, const QStringList &)
+{
+    m_programs << program;
+    return true;
 }
 
 int TestRecorder::runModal(QDialog *dialog)

@@ -48,7 +48,12 @@ public:
     QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override;
     int runModal(QDialog *dialog) override;
+    bool openUrl(const QUrl &url) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
     void requestEnd() override { ++m_endRequests; }
+
+    QStringList urlsOpened() const { return m_urls; }
+    QStringList programsStarted() const { return m_programs; }
 
 private:
     QString nextFile();
@@ -59,6 +64,8 @@ private:
     QQueue<QString> m_files;
     QQueue<DialogHandler> m_dialogs;
     QList<QDialog *> m_shown;
+    QStringList m_urls;
+    QStringList m_programs;
     int m_unanswered = 0;
     int m_unhandledDialogs = 0;
     int m_endRequests = 0;

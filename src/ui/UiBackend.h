@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace qh::ui {
@@ -21,6 +23,10 @@ public:
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) = 0;
     virtual int runModal(QDialog *dialog) = 0;
+    // Opens a web address or a file with the desktop's default program.
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Starts a program in its own process; false when it could not be started.
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     virtual void requestEnd() = 0;
 };
 

@@ -3,6 +3,9 @@
 #include "UiBackend.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -78,6 +81,13 @@ public:
         if (area.isValid())
             dialog->move(area.center() - dialog->rect().center());
         return dialog->exec();
+    }
+
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
     }
 
     void requestEnd() override
@@ -168,6 +178,16 @@ QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir
 int runModal(QDialog *dialog)
 {
     return ui::backend().runModal(dialog);
+}
+
+bool openUrl(const QUrl &url)
+{
+    return ui::backend().openUrl(url);
+}
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    return ui::backend().startProgram(program, arguments);
 }
 
 namespace App {

@@ -88,6 +88,7 @@ TEST(Startup, OpensTheDeliveredDatabaseWithTheKeySetting)
 
 TEST(MainWindow, CarriesTheApplicationTitle)
 {
+    TempArchive archive;
     TfrmMain window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("青禾人事档案管理系统 V4.0 正式版"));
     EXPECT_EQ(window.objectName(), QStringLiteral("frmMain"));

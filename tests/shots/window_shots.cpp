@@ -8,8 +8,17 @@
 #include "admin/Session.h"
 #include "admin/TfrmCzy.h"
 #include "admin/TfrmQuanxian.h"
+#include "ui/Dialogs.h"
 #include "app/AppInfo.h"
 #include "app/LoginWindows.h"
+#include "app/AppIcons.h"
+#include "app/TfrmAbout.h"
+#include "app/TfrmGridSet.h"
+#include "app/TfrmMain.h"
+#include "ui/TestRecorder.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +48,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     qh::applyApplicationFont();
+    qh::initialiseIconTheme();
     qh::setDefaultHashCost(qh::HashCost::Minimal);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     qh::test::TempArchive archive;
@@ -51,11 +61,42 @@ int main(int argc, char **argv)
         {QStringLiteral("modifypass"), [] { return new qh::TfrmModifyPass; }},
         {QStringLiteral("operators"), [] { return new qh::TfrmCzy; }},
         {QStringLiteral("permissions"), [] { return new qh::TfrmQuanxian; }},
+        {QStringLiteral("gridset"), [] { return new qh::TfrmGridSet; }},
+        {QStringLiteral("about"), [] { return new qh::TfrmAbout; }},
     };
     for (const auto &[name, make] : windows) {
         std::unique_ptr<QWidget> window(make());
         qh::session().loginSucceeded = true; // keep the login and lock windows from ending anything
         shoot(window.get(), out.filePath(name + QStringLiteral(".png")));
+    }
+
+    // The main window with a few employees, logged in through a scripted login.
+    const char *people[][4] = {{"0001", "张伟", "男", "技术部/软件组"}, {"0002", "王芳", "女", "财务部"},
+                               {"0003", "李娜", "女", "人力资源部"}, {"0004", "刘洋", "男", "销售部"},
+                               {"0005", "陈静", "女", "生产部/一车间"}};
+    for (const auto &p : people) {
+        const qint64 id = archive.addPerson(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
+        archive.db().exec(QStringLiteral("update baseinfo set Sex=?, Department=?, Nation='汉族', BirthDate='1990-03-12', "
+                                         "Polity='群众', Literacy='大学本科', gl=12 where id=?"),
+                          {QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), id});
+    }
+    {
+        qh::ui::TestRecorder recorder;
+        recorder.onNextDialog([](QDialog *login) {
+            login->findChild<QLineEdit *>(QStringLiteral("PasswordEdt"))->setText(qh::initialAdministratorPassword());
+            login->findChild<QAbstractButton *>(QStringLiteral("OkBtn"))->click();
+        });
+        qh::TfrmMain main;
+        main.resize(1280, 760);
+        main.show();
+        for (int i = 0; i < 50; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        main.grab().save(out.filePath(QStringLiteral("main.png")));
+        std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("main.png"))));
+        qh::App::requestEnd(); // close without the exit question
+        main.close();
     }
     return 0;
 }

@@ -1,0 +1,191 @@
+#include "NavigationTree.h"
+
+#include "AppIcons.h"
+#include "data/Database.h"
+#include "data/ItemCaptions.h"
+#include "ui/BusyCursor.h"
+#include "ui/Msg.h"
+
+namespace qh {
+
+namespace {
+
+enum Role { CategoryRole = Qt::UserRole + 1, NameRole, DepartmentRole };
+
+constexpr int kDepartmentCategory = 0;
+
+} // namespace
+
+const std::vector<NavigationCategory> &navigationCategories()
+{
+    static const std::vector<NavigationCategory> categories = {
+        {"Department", nullptr, "department_set", "department", "Department", {}},
+        {"Business", nullptr, "business_set", "business", "business", {}},
+        {"WorkType", nullptr, "worktype_set", "worktype", "worktype", {}},
+        {"Technical", nullptr, "technical_set", "technical", "Technical", {}},
+        {"Literacy", nullptr, "literacy_set", "literacy", "Literacy", {}},
+        {"Specialty", nullptr, "specialty_set", "specialty", "Specialty", {}},
+        {"Polity", nullptr, "polity_set", "polity", "Polity", {}},
+        {"Marriage", nullptr, "marriage_set", "hyzk", "Marriage", {}},
+        {"Nation", nullptr, "nation_set", "nation", "Nation", {}},
+        {"Hkgk", nullptr, nullptr, nullptr, "Hkgk", {QStringLiteral("是"), QStringLiteral("否")}},
+        {nullptr, "性别", nullptr, nullptr, "Sex", {QStringLiteral("男"), QStringLiteral("女")}},
+    };
+    return categories;
+}
+
+PersonnelFilter navigationFilter(int level, int categoryIndex, const QString &name, const QString &parentName)
+{
+    if (level <= 1 || categoryIndex < 0 || categoryIndex >= int(navigationCategories().size()))
+        return {};
+    if (categoryIndex == kDepartmentCategory) {
+        // Containment, as in "Department like '%name%'", without treating % or _ in names as wildcards.
+        const QString part = level == 2 ? name.trimmed() : parentName.trimmed() + QLatin1Char('/') + name.trimmed();
+        return {QStringLiteral("instr(Department, ?) > 0"), {part}};
+    }
+    const NavigationCategory &c = navigationCategories()[size_t(categoryIndex)];
+    return {QStringLiteral("%1=?").arg(QLatin1String(c.filterColumn)), {name.trimmed()}};
+}
+
+NavigationTree::NavigationTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("TreeView1"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &NavigationTree::nodeSelected);
+    connect(this, &QTreeWidget::itemExpanded, this, &NavigationTree::nodeExpanding);
+}
+
+int NavigationTree::levelOf(const QTreeWidgetItem *item)
+{
+    int level = 0;
+    for (const QTreeWidgetItem *p = item ? item->parent() : nullptr; p; p = p->parent())
+        ++level;
+    return level;
+}
+
+QString NavigationTree::nameOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, NameRole).toString() : QString();
+}
+
+void NavigationTree::addDepartment(QTreeWidgetItem *parent, const QString &name, bool hasChildren)
+{
+    auto *item = new QTreeWidgetItem(parent, {name});
+    item->setData(0, NameRole, name);
+    item->setData(0, CategoryRole, kDepartmentCategory);
+    item->setData(0, DepartmentRole, true);
+    item->setIcon(0, themedIcon(QStringLiteral("folder"), name));
+    if (hasChildren)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void NavigationTree::build(Database &db, const QString &unitName)
+{
+    BusyCursor busy;
+    m_db = &db;
+    m_building = true;
+    setUpdatesEnabled(false);
+    clear();
+    auto *root = new QTreeWidgetItem(this, {unitName});
+    root->setData(0, NameRole, unitName);
+    root->setData(0, CategoryRole, -1);
+    root->setIcon(0, themedIcon(QStringLiteral("go-home"), unitName));
+
+    const auto captions = readItemCaptions(db);
+    const auto &categories = navigationCategories();
+    for (size_t c = 0; c < categories.size(); ++c) {
+        const NavigationCategory &category = categories[c];
+        const QString caption = category.itemKey
+            ? captions.value(QString::fromLatin1(category.itemKey)).caption
+            : QString::fromUtf8(category.fixedCaption);
+        auto *node = new QTreeWidgetItem(root, {caption});
+        node->setData(0, NameRole, caption);
+        node->setData(0, CategoryRole, int(c));
+        node->setIcon(0, themedIcon(QStringLiteral("x-office-address-book"), caption));
+        if (int(c) == kDepartmentCategory) {
+            const ResultSet rs = db.query(QStringLiteral("select * from department_set where pid=0 order by id"));
+            for (int r = 0; r < rs.rowCount(); ++r)
+                addDepartment(node, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
+            continue;
+        }
+        QStringList values = category.fixedValues;
+        if (category.codeTable) {
+            const ResultSet rs = db.query(QStringLiteral("select %1 from %2 order by id")
+                                              .arg(QLatin1String(category.valueColumn),
+                                                   QLatin1String(category.codeTable)));
+            for (int r = 0; r < rs.rowCount(); ++r)
+                values << rs.text(r, QLatin1String(category.valueColumn));
+        }
+        for (const QString &value : std::as_const(values)) {
+            auto *item = new QTreeWidgetItem(node, {value});
+            item->setData(0, NameRole, value);
+            item->setData(0, CategoryRole, int(c));
+            item->setIcon(0, themedIcon(QStringLiteral("text-x-generic"), value));
+        }
+    }
+    root->setExpanded(true);
+    setUpdatesEnabled(true);
+    if (QTreeWidgetItem *departments = root->child(0)) {
+        setCurrentItem(departments);
+        departments->setExpanded(true);
+    }
+    m_building = false;
+}
+
+void NavigationTree::nodeSelected()
+{
+    if (m_building)
+        return;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem *item = selected.first();
+    emit filterChosen(navigationFilter(levelOf(item), item->data(0, CategoryRole).toInt(), nameOf(item),
+                                       nameOf(item->parent())));
+}
+
+void NavigationTree::nodeExpanding(QTreeWidgetItem *item)
+{
+    if (!m_db || !item->data(0, DepartmentRole).toBool())
+        return;
+    BusyCursor busy;
+    try {
+        setUpdatesEnabled(false);
+        const int level = levelOf(item);
+        const QVariant key = level == 2
+            ? m_db->scalar(QStringLiteral("select id from department_set where department=? and pid=0"),
+                           {nameOf(item).trimmed()})
+            : m_db->scalar(QStringLiteral("select id from department_set where department_bak=?"),
+                           {nameOf(item->parent()).trimmed() + QLatin1Char('/') + nameOf(item).trimmed()});
+        qDeleteAll(item->takeChildren());
+        if (key.isValid()) {
+            const ResultSet rs =
+                m_db->query(QStringLiteral("select * from department_set where pid=? order by id"), {key});
+            for (int r = 0; r < rs.rowCount(); ++r)
+                addDepartment(item, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
+        }
+        item->setChildIndicatorPolicy(item->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
+                                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        setUpdatesEnabled(true);
+    } catch (const AppError &e) {
+        setUpdatesEnabled(true);
+        Msg::error(e.message());
+    }
+}
+
+QTreeWidgetItem *NavigationTree::findNode(const QStringList &path) const
+{
+    QTreeWidgetItem *node = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+    for (const QString &name : path) {
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; node && i < node->childCount(); ++i) {
+            if (nameOf(node->child(i)) == name)
+                next = node->child(i);
+        }
+        node = next;
+    }
+    return node;
+}
+
+} // namespace qh

@@ -1,0 +1,25 @@
+#include "ExitBackup.h"
+
+#include "data/BaseSettings.h"
+#include "data/Database.h"
+
+#include <QDir>
+
+namespace qh {
+
+QString dailyBackupFileName(const QDate &day)
+{
+    return QStringLiteral("P") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".mdb");
+}
+
+QString backupDatabaseForDay(Database &db, const QString &backPath, const QString &appDir, const QDate &day)
+{
+    const QString folder = backupFolder(backPath, appDir);
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("无法创建备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+    const QString target = QDir(folder).filePath(dailyBackupFileName(day));
+    db.backupTo(target);
+    return target;
+}
+
+} // namespace qh

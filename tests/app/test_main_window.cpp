@@ -1,0 +1,412 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "admin/PasswordHash.h"
+#include "admin/Session.h"
+#include "app/GridSettings.h"
+#include "app/MainCommands.h"
+#include "app/NavigationTree.h"
+#include "app/TfrmGridSet.h"
+#include "app/TfrmMain.h"
+#include "data/BaseSettings.h"
+#include "maintenance/ExitBackup.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/TestRecorder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using namespace qh::test;
+using qh::ui::TestRecorder;
+
+namespace {
+
+struct Person {
+    const char *bid, *name, *sex, *department, *business, *hkgk;
+    int sflz;
+};
+
+const Person kPeople[] = {
+    {"0001", "张三", "男", "技术部", "职员", "是", 0},
+    {"0002", "李四", "女", "技术部/软件组", "组长", "否", 0},
+    {"0003", "王五", "男", "技术部/硬件组", "职员", "否", 0},
+    {"0004", "赵六", "女", "财务部", "主管", "是", 0},
+    {"0005", "钱七", "男", "技术部/软件组", "职员", "是", 1}, // has left
+    {"0006", "孙八", "女", "技术部门联络处", "职员", "否", 0},
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session() = Session{};
+        for (const Person &p : kPeople) {
+            const qint64 id = archive.addPerson(QString::fromUtf8(p.bid), QString::fromUtf8(p.name), p.sflz);
+            archive.db().exec(QStringLiteral("update baseinfo set Sex=?, Department=?, Business=?, Hkgk=? where id=?"),
+                              {QString::fromUtf8(p.sex), QString::fromUtf8(p.department), QString::fromUtf8(p.business),
+                               QString::fromUtf8(p.hkgk), id});
+        }
+    }
+    void TearDown() override { session() = Session{}; }
+
+    // Shows the window and logs in through the login window.
+    void logIn(TfrmMain &main, const QString &password = QStringLiteral("888"))
+    {
+        QSignalSpy loggedIn(&main, &TfrmMain::loggedIn);
+        recorder.onNextDialog([password](QDialog *login) {
+            setText(login, "PasswordEdt", password);
+            click(login, "OkBtn");
+        });
+        main.show();
+        ASSERT_TRUE(loggedIn.wait(3000));
+    }
+
+    QStringList shownNumbers()
+    {
+        ListModel &list = archive.dm().UniQuery1();
+        QStringList numbers;
+        for (int r = 0; r < list.rowCount(); ++r)
+            numbers << list.text(r, QStringLiteral("BID"));
+        return numbers;
+    }
+
+    TempArchive archive;
+    TestRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, CancelledLoginLeavesNoData)
+{
+    TfrmMain main;
+    recorder.onNextDialog([](QDialog *login) { click(login, "CancelBtn"); });
+    main.show();
+    QTRY_VERIFY(App::endRequested());
+    EXPECT_TRUE(main.panel(0)->text().isEmpty());
+    EXPECT_TRUE(main.panel(2)->text().isEmpty());
+    EXPECT_EQ(main.tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(archive.dm().UniQuery1().isOpen());
+}
+
+TEST_F(MainWindowTest, LoginFillsPanelsTreeAndGrid)
+{
+    TfrmMain main;
+    logIn(main);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(main.panel(0)->text(), QStringLiteral("当前操作员：管理员"));
+    EXPECT_EQ(main.panel(1)->text(), readBaseSettings(archive.db()).title);
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数5人"));
+    EXPECT_EQ(main.panel(3)->text(), today.toString(QStringLiteral("yyyy/MM/dd")));
+    const QStringList weekdays{"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    EXPECT_EQ(main.panel(4)->text(), weekdays[today.dayOfWeek() - 1]);
+    EXPECT_EQ(shownNumbers(), (QStringList{"0001", "0002", "0003", "0004", "0006"})) << "former employees never show";
+
+    QTreeWidgetItem *root = main.tree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), main.panel(1)->text());
+    ASSERT_EQ(root->childCount(), 11);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("部门"));
+    EXPECT_EQ(root->child(9)->text(0), QStringLiteral("户口是否挂靠"));
+    EXPECT_EQ(root->child(10)->text(0), QStringLiteral("性别"));
+    EXPECT_EQ(main.tree()->currentItem(), root->child(0));
+    EXPECT_EQ(root->child(8)->childCount(), 56) << "the ethnic groups";
+}
+
+TEST_F(MainWindowTest, ClockRunsBeforeTheLogin)
+{
+    TfrmMain main;
+    const QTime shown = QTime::fromString(main.panel(5)->text(), QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_LE(qAbs(shown.secsTo(QTime::currentTime())), 1);
+}
+
+TEST_F(MainWindowTest, TreeNodesFilterTheGrid)
+{
+    TfrmMain main;
+    logIn(main);
+    NavigationTree *tree = main.tree();
+    struct Case {
+        QStringList path;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {{}, {"0001", "0002", "0003", "0004", "0006"}},
+        {{"部门"}, {"0001", "0002", "0003", "0004", "0006"}},
+        // Containment: every path holding the name, also a department whose name begins with it.
+        {{"部门", "技术部"}, {"0001", "0002", "0003", "0006"}},
+        {{"部门", "技术部", "软件组"}, {"0002"}},
+        {{"职务", "职员"}, {"0001", "0003", "0006"}},
+        {{"户口是否挂靠", "是"}, {"0001", "0004"}},
+        {{"户口是否挂靠", "否"}, {"0002", "0003", "0006"}},
+        {{"性别", "男"}, {"0001", "0003"}},
+        {{"性别", "女"}, {"0002", "0004", "0006"}},
+        {{"民族", "汉族"}, {}},
+    };
+    for (const Case &c : cases) {
+        if (c.path.size() == 3) // sub-departments appear once their parent is expanded
+            tree->findNode(c.path.mid(0, 2))->setExpanded(true);
+        QTreeWidgetItem *node = tree->findNode(c.path);
+        ASSERT_NE(node, nullptr) << c.path.join(QLatin1Char('/')).toStdString();
+        tree->setCurrentItem(node);
+        EXPECT_EQ(shownNumbers(), c.numbers) << c.path.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数%1人").arg(c.numbers.size()));
+    }
+}
+
+TEST_F(MainWindowTest, DepartmentChildrenAreReadAfreshOnExpansion)
+{
+    TfrmMain main;
+    logIn(main);
+    QTreeWidgetItem *tech = main.tree()->findNode({QStringLiteral("部门"), QStringLiteral("技术部")});
+    ASSERT_NE(tech, nullptr);
+    EXPECT_EQ(tech->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    tech->setExpanded(true);
+    EXPECT_EQ(tech->childCount(), 2);
+    archive.db().exec(QStringLiteral("insert into department_set (id, pid, department, department_bak, haschild) "
+                                     "values (11, 4, '测试组', '技术部/测试组', 0)"));
+    tech->setExpanded(false);
+    tech->setExpanded(true);
+    ASSERT_EQ(tech->childCount(), 3);
+    EXPECT_EQ(tech->child(2)->text(0), QStringLiteral("测试组"));
+    QTreeWidgetItem *office = main.tree()->findNode({QStringLiteral("部门"), QStringLiteral("办公室")});
+    EXPECT_NE(office->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
+{
+    archive.db().exec(QStringLiteral("insert into operator (username, userpass) values (?,?)"),
+                      {QStringLiteral("新手"), hashPassword(QStringLiteral("pw"), HashCost::Minimal)});
+    TfrmMain main;
+    recorder.onNextDialog([](QDialog *login) {
+        auto *combo = login->findChild<QComboBox *>(QStringLiteral("UserCmb"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("新手")));
+        setText(login, "PasswordEdt", QStringLiteral("pw"));
+        click(login, "OkBtn");
+    });
+    QSignalSpy loggedIn(&main, &TfrmMain::loggedIn);
+    main.show();
+    ASSERT_TRUE(loggedIn.wait(3000));
+    for (const char *id : {"operators", "permissions", "relogin", "lock"}) {
+        recorder.clear();
+        main.commandAction(QString::fromLatin1(id))->trigger();
+        EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")}) << id;
+    }
+    EXPECT_EQ(recorder.dialogsShown().size(), 1) << "only the login was shown";
+    EXPECT_TRUE(main.isVisible());
+
+    // Ungated tools work without any permission.
+    recorder.clear();
+    main.commandAction(QStringLiteral("help"))->trigger();
+    EXPECT_TRUE(recorder.last().text.startsWith(QStringLiteral("找不到帮助文件"))) << "not installed here";
+    QDir(archive.dir()).mkpath(QStringLiteral("help"));
+    QFile::copy(QStringLiteral(QH_APP_DIR "/help/index.html"), archive.file(QStringLiteral("help/index.html")));
+    recorder.clear();
+    main.commandAction(QStringLiteral("help"))->trigger();
+    ASSERT_EQ(recorder.urlsOpened().size(), 1);
+    EXPECT_TRUE(recorder.urlsOpened().first().endsWith(QStringLiteral("/help/index.html")));
+    main.commandAction(QStringLiteral("calculator"))->trigger();
+    EXPECT_EQ(recorder.programsStarted().size() + recorder.messages().size(), 1)
+        << "either a calculator starts or the message says none is installed";
+}
+
+TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
+{
+    TfrmMain main;
+    for (const MainCommand &c : mainCommands()) {
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_NE(main.commandAction(id), nullptr) << c.id;
+        EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
+    }
+    EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
+    EXPECT_FALSE(main.commandAction(QStringLiteral("modify"))->isEnabled());
+    // A double click on a row therefore opens nothing yet.
+    recorder.clear();
+    emit main.grid()->rowDoubleClicked(0);
+    EXPECT_TRUE(recorder.messages().isEmpty());
+    EXPECT_TRUE(recorder.dialogsShown().isEmpty());
+}
+
+TEST_F(MainWindowTest, SavedColumnsAreAppliedAtStart)
+{
+    // Hide 曾用名 and put 姓名 first.
+    archive.db().exec(QStringLiteral("update fieldshow set is_show=0 where field_name='Cym'"));
+    archive.db().exec(QStringLiteral("update fieldshow set index_id=0, f_width=123 where field_name='Name'"));
+    archive.db().exec(QStringLiteral("update fieldshow set index_id=1 where field_name='BID'"));
+    TfrmMain main;
+    logIn(main);
+    const auto &columns = main.grid()->gridModel()->columns();
+    EXPECT_EQ(columns[0].field, QStringLiteral("Name"));
+    EXPECT_EQ(columns[0].width, 123);
+    EXPECT_EQ(columns[1].field, QStringLiteral("BID"));
+    EXPECT_FALSE(columns[2].visible);
+    EXPECT_TRUE(main.grid()->table()->isColumnHidden(2));
+    EXPECT_EQ(main.twinGrid()->gridModel()->columns()[0].field, QStringLiteral("Name"));
+}
+
+TEST_F(MainWindowTest, TooManyColumnRowsShowTheErrorAndStopTheShowStep)
+{
+    archive.db().exec(QStringLiteral("insert into fieldshow (id, table_name, field_name, f_name, f_width, index_id, "
+                                     "is_show) values (48, 'baseinfo', 'reguser', '登记人', 80, 47, 1)"));
+    TfrmMain main;
+    logIn(main);
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+}
+
+TEST_F(MainWindowTest, StoringTheGridLayoutKeepsPositionsAndWidths)
+{
+    TfrmMain main;
+    logIn(main);
+    QHeaderView *header = main.grid()->table()->horizontalHeader();
+    header->moveSection(4, 0); // 民族 to the front
+    header->resizeSection(4, 150);
+    QMetaObject::invokeMethod(&main, [&] {
+        // The grid pop-up's second item.
+        for (QMenu *menu : main.findChildren<QMenu *>()) {
+            for (QAction *a : menu->actions()) {
+                if (a->text() == QStringLiteral("保存表格的属性"))
+                    a->trigger();
+            }
+        }
+    });
+    EXPECT_EQ(recorder.last().text, QStringLiteral("档案管理表格属性保存成功！"));
+    const ResultSet rs = archive.db().query(
+        QStringLiteral("select index_id, f_width from fieldshow where field_name='Nation'"));
+    EXPECT_EQ(rs.integer(0, QStringLiteral("index_id")), 0);
+    EXPECT_EQ(rs.integer(0, QStringLiteral("f_width")), 150);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select index_id from fieldshow where field_name='BID'")).toInt(), 1);
+}
+
+TEST_F(MainWindowTest, ColumnChooserKeepsMandatoryFieldsAndStoresTheChoice)
+{
+    TfrmMain main;
+    logIn(main);
+    TfrmGridSet chooser;
+    QListWidget *shown = chooser.shownList();
+    QListWidget *hidden = chooser.hiddenList();
+    ASSERT_EQ(shown->count(), 47);
+    EXPECT_EQ(hidden->count(), 0);
+
+    chooser.moveToShown();
+    EXPECT_EQ(recorder.last().text, QStringLiteral("没有待选的不显示字段！"));
+
+    // 姓名 among the selection: nothing moves.
+    shown->item(1)->setSelected(true);
+    shown->item(2)->setSelected(true);
+    chooser.moveToHidden();
+    EXPECT_EQ(recorder.last().text, QStringLiteral("编号、姓名、性别 此三项为必须显示项，不能设置成不显示！"));
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("提醒"));
+    EXPECT_EQ(shown->count(), 47);
+
+    shown->clearSelection();
+    shown->item(2)->setSelected(true); // 曾用名
+    shown->item(4)->setSelected(true); // 民族
+    chooser.moveToHidden();
+    ASSERT_EQ(hidden->count(), 2);
+    EXPECT_EQ(hidden->item(0)->text(), QStringLiteral("曾用名"));
+
+    // Ticked entries come back last to first.
+    chooser.tickAll(true);
+    chooser.moveToShown();
+    EXPECT_EQ(shown->item(45)->text(), QStringLiteral("民族"));
+    EXPECT_EQ(shown->item(46)->text(), QStringLiteral("曾用名"));
+
+    shown->clearSelection();
+    shown->item(45)->setSelected(true);
+    chooser.moveToHidden();
+    click(&chooser, "OkBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("档案表格显示字段显示设置成功，需要重新登陆软件才能生效！"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select is_show from fieldshow where field_name='Nation'")).toInt(), 0);
+    EXPECT_FALSE(main.grid()->table()->isColumnHidden(4)) << "the grid changes at the next start";
+    EXPECT_EQ(hiddenFieldCaptions(archive.db()), QStringList{QStringLiteral("民族")});
+}
+
+TEST_F(MainWindowTest, TwoExitsOnOneDayLeaveOneEncryptedBackup)
+{
+    writeBaseSettings(archive.db(), {{QStringLiteral("IsExit"), 1}});
+    const QString folder = archive.file(QStringLiteral("backup"));
+    const QString expected = QDir(folder).filePath(dailyBackupFileName(QDate::currentDate()));
+    for (int exit = 0; exit < 2; ++exit) {
+        TfrmMain main;
+        logIn(main);
+        archive.db().exec(QStringLiteral("update baseinfo set Name=? where BID='0001'"),
+                          {QStringLiteral("第%1次").arg(exit + 1)});
+        recorder.answerNextQuestion(false);
+        main.close();
+        EXPECT_TRUE(main.isVisible()) << "No keeps the window open";
+        recorder.answerNextQuestion(true);
+        main.close();
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(recorder.messages()[recorder.messages().size() - 1].text,
+                  QStringLiteral("确定要退出青禾人事档案管理系统吗？"));
+        App::resetForTesting();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{dailyBackupFileName(QDate::currentDate())});
+    QFile file(expected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.read(16), QByteArray("SQLite format 3\0", 16));
+    auto copy = Database::open(expected, TempArchive::key());
+    EXPECT_EQ(copy->scalar(QStringLiteral("select Name from baseinfo where BID='0001'")).toString(),
+              QStringLiteral("第2次"))
+        << "the later copy";
+}
+
+TEST_F(MainWindowTest, NoBackupWhenTheSettingIsOff)
+{
+    TfrmMain main;
+    logIn(main);
+    recorder.answerNextQuestion(true);
+    main.close();
+    EXPECT_TRUE(App::endRequested());
+    EXPECT_TRUE(QDir(archive.file(QStringLiteral("backup"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MainWindowTest, PictureBackgroundTogglesGridAndTree)
+{
+    QFile::copy(QStringLiteral(QH_APP_DIR "/background.jpg"), archive.file(QStringLiteral("background.jpg")));
+    TfrmMain main;
+    logIn(main);
+    main.runCommand(QStringLiteral("picture"));
+    EXPECT_FALSE(main.grid()->isVisible());
+    EXPECT_FALSE(main.tree()->isVisible());
+    EXPECT_TRUE(main.pictureArea()->isVisible());
+    EXPECT_FALSE(main.pictureArea()->pixmap().isNull());
+    EXPECT_EQ(main.commandAction(QStringLiteral("picture"))->toolTip(), QStringLiteral("关闭图片背景，显示表格"));
+    main.runCommand(QStringLiteral("picture"));
+    EXPECT_TRUE(main.grid()->isVisible());
+    EXPECT_TRUE(main.tree()->isVisible());
+
+    // A missing picture shows the error; the grid stays hidden as asked.
+    QFile::remove(archive.file(QStringLiteral("background.jpg")));
+    main.runCommand(QStringLiteral("picture"));
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+    EXPECT_FALSE(main.grid()->isVisible());
+}
+
+TEST_F(MainWindowTest, LockAndUnlockKeepTheWindowAsItWas)
+{
+    TfrmMain main;
+    logIn(main);
+    recorder.onNextDialog([](QDialog *lock) {
+        setText(lock, "PasswordEdt", QStringLiteral("888"));
+        click(lock, "OkBtn");
+    });
+    main.runCommand(QStringLiteral("lock"));
+    EXPECT_TRUE(main.isVisible());
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.dialogsShown().size(), 2) << "no second login";
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数5人"));
+}
