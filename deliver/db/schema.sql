@@ -53,11 +53,12 @@ CREATE TABLE baseinfo (
   dah TEXT,
   reguser TEXT,
   regdate TEXT,
-  photo BLOB,
   p_type TEXT,
   sflz INTEGER NOT NULL DEFAULT 0,
   df_scjfsj TEXT,
-  df_ljjfcs INTEGER
+  df_ljjfcs INTEGER,
+  -- Last, so that reading the other columns never walks the photo's overflow pages.
+  photo BLOB
 );
 
 -- The eight kinds of side records, tied to an employee by BID.

@@ -171,6 +171,9 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(raw, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(raw)));
+    // 4 KiB pages hold a whole personnel row; the engine's 1 KiB default spreads
+    // each row over overflow pages that must all be decrypted.
+    db->exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(kCipherPageSize));
     // A wrong key only shows at the first read of the file.
     db->scalar(QStringLiteral("select count(*) from sqlite_master"));
     db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -181,12 +184,12 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
 {
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("unable to open database file"), SQLITE_CANTOPEN);
-    return openWith(path, key, SQLITE_OPEN_READWRITE);
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
 {
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 void Database::exec(const QString &sql, const QVariantList &params)

@@ -68,7 +68,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// The one connection to the encrypted database file. Every value reaches SQL as a
+// The one connection to the encrypted database file, used from the window
+// thread only (opened without the engine's per-call locking). Every value reaches SQL as a
 // bound parameter; identifiers (tables, columns) come from fixed lists in the code
 // and are checked against the schema where they are used to build statements.
 class Database {
@@ -112,6 +113,9 @@ public:
     void backupTo(const QString &target);
 
     static QString quoteIdentifier(const QString &name);
+
+    // Page size of every file this archive writes (and so expects when opening).
+    static constexpr int kCipherPageSize = 4096;
 
 private:
     Database(sqlite3 *db, QString path);

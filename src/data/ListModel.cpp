@@ -97,6 +97,16 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
     m_keyColumn = keyColumn;
 }
 
+qint64 ListModel::approximateBytes() const
+{
+    // Each row: its byte array object in the vector, the shared header and the heap block.
+    constexpr qint64 perRow = qint64(sizeof(QByteArray)) + 16 + 16;
+    qint64 bytes = qint64(m_rows.capacity()) * qint64(sizeof(QByteArray));
+    for (const QByteArray &row : m_rows)
+        bytes += row.capacity() + perRow - qint64(sizeof(QByteArray));
+    return bytes;
+}
+
 int ListModel::columnIndex(const QString &field) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {

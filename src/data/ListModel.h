@@ -37,6 +37,9 @@ public:
     int columnIndex(const QString &field) const;
     bool hasField(const QString &field) const { return columnIndex(field) >= 0; }
 
+    // Memory held by the rows (data plus per-row bookkeeping), for measurements.
+    qint64 approximateBytes() const;
+
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
 

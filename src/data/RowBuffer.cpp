@@ -8,78 +8,115 @@ namespace qh {
 
 namespace {
 
-// Layout: [columnCount x quint32 end offsets][columnCount x quint8 types][cell bytes]
-int headerSize(int columnCount) { return columnCount * 5; }
+// Layout of a row:
+//   [1 byte offset width w: 2 or 4][columnCount x w-byte end offsets][columnCount x type byte][cell bytes]
+// Rows shorter than 64 KiB (all but those holding large blobs) use 2-byte offsets.
+// Each row is allocated once at its exact size.
+
+int offsetWidth(const QByteArray &row) { return quint8(row.at(0)); }
+
+int headerSize(int columnCount, int width) { return 1 + columnCount * (width + 1); }
 
 quint32 endOffset(const QByteArray &row, int column)
 {
+    const int width = offsetWidth(row);
+    const char *at = row.constData() + 1 + column * width;
+    if (width == 2) {
+        quint16 v;
+        std::memcpy(&v, at, 2);
+        return v;
+    }
     quint32 v;
-    std::memcpy(&v, row.constData() + column * 4, 4);
+    std::memcpy(&v, at, 4);
     return v;
 }
 
-struct Builder {
-    explicit Builder(int columnCount) : count(columnCount)
-    {
-        header.resize(headerSize(columnCount));
-    }
-    void add(RowBuffer::CellType type, const char *data, qsizetype size)
-    {
-        if (size > 0)
-            body.append(data, size);
-        const quint32 end = quint32(body.size());
-        std::memcpy(header.data() + column * 4, &end, 4);
-        header[count * 4 + column] = char(type);
-        ++column;
-    }
-    QByteArray finish() { return header + body; }
-
-    int count;
-    int column = 0;
-    QByteArray header;
-    QByteArray body;
+struct Cell {
+    RowBuffer::CellType type;
+    const char *data;
+    qsizetype size;
+    qint64 integer; // Integer cells keep their value here
+    double real;
 };
+
+QByteArray pack(const std::vector<Cell> &cells)
+{
+    const int count = int(cells.size());
+    qsizetype body = 0;
+    for (const Cell &c : cells)
+        body += c.size;
+    const int width = body < 0x10000 ? 2 : 4;
+    const int header = headerSize(count, width);
+    QByteArray row(header + body, Qt::Uninitialized);
+    char *out = row.data();
+    out[0] = char(width);
+    quint32 end = 0;
+    char *cursor = out + header;
+    for (int i = 0; i < count; ++i) {
+        const Cell &c = cells[size_t(i)];
+        if (c.type == RowBuffer::Integer)
+            std::memcpy(cursor, &c.integer, sizeof c.integer);
+        else if (c.type == RowBuffer::Real)
+            std::memcpy(cursor, &c.real, sizeof c.real);
+        else if (c.size > 0)
+            std::memcpy(cursor, c.data, size_t(c.size));
+        cursor += c.size;
+        end += quint32(c.size);
+        if (width == 2) {
+            const quint16 e = quint16(end);
+            std::memcpy(out + 1 + i * 2, &e, 2);
+        } else {
+            std::memcpy(out + 1 + i * 4, &end, 4);
+        }
+        out[1 + count * width + i] = char(c.type);
+    }
+    return row;
+}
 
 } // namespace
 
 QByteArray RowBuffer::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
 {
-    Builder b(columnCount);
+    // Reused between rows: a list load encodes many rows in a row.
+    static thread_local std::vector<Cell> cells;
+    cells.resize(static_cast<size_t>(columnCount));
     for (int c = 0; c < columnCount; ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(stmt, c);
-            b.add(Integer, reinterpret_cast<const char *>(&v), sizeof v);
+        Cell &cell = cells[size_t(c)];
+        // One look-up of the column's value; the value calls below are cheap.
+        sqlite3_value *value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            cell = {Integer, nullptr, 8, sqlite3_value_int64(value), 0};
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(stmt, c);
-            b.add(Real, reinterpret_cast<const char *>(&v), sizeof v);
+        case SQLITE_FLOAT:
+            cell = {Real, nullptr, 8, 0, sqlite3_value_double(value)};
             break;
-        }
         case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-            b.add(Text, text, sqlite3_column_bytes(stmt, c));
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell = {Text, text, sqlite3_value_bytes(value), 0, 0};
             break;
         }
         case SQLITE_BLOB: {
-            const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-            b.add(Blob, data, sqlite3_column_bytes(stmt, c));
+            const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+            cell = {Blob, data, sqlite3_value_bytes(value), 0, 0};
             break;
         }
         default:
-            b.add(Null, nullptr, 0);
+            cell = {Null, nullptr, 0, 0, 0};
         }
     }
-    return b.finish();
+    return pack(cells);
 }
 
 QByteArray RowBuffer::encodeValues(const QVariantList &values)
 {
-    Builder b(int(values.size()));
+    std::vector<Cell> cells;
+    cells.reserve(size_t(values.size()));
+    std::vector<QByteArray> keep; // owns converted text while packing
+    keep.reserve(size_t(values.size()));
     for (const QVariant &v : values) {
         if (v.isNull() || !v.isValid()) {
-            b.add(Null, nullptr, 0);
+            cells.push_back({Null, nullptr, 0, 0, 0});
             continue;
         }
         switch (v.typeId()) {
@@ -87,41 +124,36 @@ QByteArray RowBuffer::encodeValues(const QVariantList &values)
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
-        case QMetaType::Bool: {
-            const qint64 i = v.toLongLong();
-            b.add(Integer, reinterpret_cast<const char *>(&i), sizeof i);
+        case QMetaType::Bool:
+            cells.push_back({Integer, nullptr, 8, v.toLongLong(), 0});
             break;
-        }
         case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = v.toDouble();
-            b.add(Real, reinterpret_cast<const char *>(&d), sizeof d);
+        case QMetaType::Float:
+            cells.push_back({Real, nullptr, 8, 0, v.toDouble()});
             break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            b.add(Blob, bytes.constData(), bytes.size());
+        case QMetaType::QByteArray:
+            keep.push_back(v.toByteArray());
+            cells.push_back({Blob, keep.back().constData(), keep.back().size(), 0, 0});
             break;
-        }
-        default: {
-            const QByteArray utf8 = v.toString().toUtf8();
-            b.add(Text, utf8.constData(), utf8.size());
-        }
+        default:
+            keep.push_back(v.toString().toUtf8());
+            cells.push_back({Text, keep.back().constData(), keep.back().size(), 0, 0});
         }
     }
-    return b.finish();
+    return pack(cells);
 }
 
 RowBuffer::CellType RowBuffer::cellType(const QByteArray &row, int columnCount, int column)
 {
-    return CellType(quint8(row.at(columnCount * 4 + column)));
+    return CellType(quint8(row.at(1 + columnCount * offsetWidth(row) + column)));
 }
 
 QByteArrayView RowBuffer::cellBytes(const QByteArray &row, int columnCount, int column)
 {
     const quint32 begin = column == 0 ? 0 : endOffset(row, column - 1);
     const quint32 end = endOffset(row, column);
-    return QByteArrayView(row.constData() + headerSize(columnCount) + begin, qsizetype(end - begin));
+    return QByteArrayView(row.constData() + headerSize(columnCount, offsetWidth(row)) + begin,
+                          qsizetype(end - begin));
 }
 
 qint64 RowBuffer::cellInteger(const QByteArray &row, int columnCount, int column)

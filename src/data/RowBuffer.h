@@ -9,7 +9,7 @@ struct sqlite3_stmt;
 
 namespace qh {
 
-// Compact storage of result rows: each row is one byte array holding the end
+// Compact storage of result rows: each row is one byte array, allocated once, holding the end
 // offset and type of every cell followed by the cell bytes (UTF-8 for text).
 // A personnel list of 100,000 rows stays far below what QVariant cells cost;
 // QStrings are made only when a cell is read.

@@ -22,6 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include "data/DM_Data.h"
+#include "data/DatabaseKey.h"
 #include <QThread>
 #include <cstdio>
 #include <functional>
@@ -70,15 +73,22 @@ int main(int argc, char **argv)
         shoot(window.get(), out.filePath(name + QStringLiteral(".png")));
     }
 
-    // The main window with a few employees, logged in through a scripted login.
-    const char *people[][4] = {{"0001", "张伟", "男", "技术部/软件组"}, {"0002", "王芳", "女", "财务部"},
-                               {"0003", "李娜", "女", "人力资源部"}, {"0004", "刘洋", "男", "销售部"},
-                               {"0005", "陈静", "女", "生产部/一车间"}};
-    for (const auto &p : people) {
-        const qint64 id = archive.addPerson(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
-        archive.db().exec(QStringLiteral("update baseinfo set Sex=?, Department=?, Nation='汉族', BirthDate='1990-03-12', "
-                                         "Polity='群众', Literacy='大学本科', gl=12 where id=?"),
-                          {QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), id});
+    // The main window with a few employees (or on the archive named by QH_SHOTS_ARCHIVE),
+    // logged in through a scripted login.
+    const QString big = qEnvironmentVariable("QH_SHOTS_ARCHIVE");
+    std::unique_ptr<qh::DM_Data> bigData;
+    if (!big.isEmpty()) {
+        bigData = qh::DM_Data::openFile(big, qh::defaultDatabaseKey());
+    } else {
+        const char *people[][4] = {{"0001", "张伟", "男", "技术部/软件组"}, {"0002", "王芳", "女", "财务部"},
+                                   {"0003", "李娜", "女", "人力资源部"}, {"0004", "刘洋", "男", "销售部"},
+                                   {"0005", "陈静", "女", "生产部/一车间"}};
+        for (const auto &p : people) {
+            const qint64 id = archive.addPerson(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
+            archive.db().exec(QStringLiteral("update baseinfo set Sex=?, Department=?, Nation='汉族', "
+                                             "BirthDate='1990-03-12', Polity='群众', Literacy='大学本科', gl=12 where id=?"),
+                              {QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), id});
+        }
     }
     {
         qh::ui::TestRecorder recorder;
@@ -87,14 +97,20 @@ int main(int argc, char **argv)
             login->findChild<QAbstractButton *>(QStringLiteral("OkBtn"))->click();
         });
         qh::TfrmMain main;
+        QElapsedTimer timer;
+        QObject::connect(&main, &qh::TfrmMain::loggedIn, [&timer] {
+            std::printf("login to loaded grid: %lld ms\n", static_cast<long long>(timer.elapsed()));
+        });
         main.resize(1280, 760);
+        timer.start();
         main.show();
         for (int i = 0; i < 50; ++i) {
             QApplication::processEvents();
             QThread::msleep(10);
         }
-        main.grab().save(out.filePath(QStringLiteral("main.png")));
-        std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("main.png"))));
+        const QString name = big.isEmpty() ? QStringLiteral("main.png") : QStringLiteral("main-large.png");
+        main.grab().save(out.filePath(name));
+        std::printf("%s\n", qPrintable(out.filePath(name)));
         qh::App::requestEnd(); // close without the exit question
         main.close();
     }

@@ -1,0 +1,143 @@
+// Data layer and personnel list: each operation next to its floor, the bare
+// statement stepped through the data layer or the bare sort of the same keys.
+
+#include "BenchArchive.h"
+
+#include "app/NavigationTree.h"
+#include "app/PersonnelColumns.h"
+#include "data/Database.h"
+#include "data/DatabaseKey.h"
+#include "data/ListModel.h"
+#include "data/SqlCipher.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace qh;
+
+namespace {
+
+Database &archive()
+{
+    static std::unique_ptr<Database> db = Database::open(bench::benchArchive(), defaultDatabaseKey());
+    return *db;
+}
+
+// Steps the statement and touches every column's bytes, storing nothing.
+void stepBare(Database &db, const QString &sql, const QVariantList &params, benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Statement st(db.handle(), sql);
+        st.bindAll(params);
+        rows = 0;
+        while (st.step()) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_bytes(st.handle(), c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_OpenDatabase(benchmark::State &state)
+{
+    const QString file = bench::benchArchive();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Database::open(file, defaultDatabaseKey()));
+}
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_PersonnelSelect_Floor(benchmark::State &state)
+{
+    stepBare(archive(), personnelListSql(QString()), {}, state);
+}
+BENCHMARK(BM_PersonnelSelect_Floor)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPersonnelList(benchmark::State &state)
+{
+    ListModel list;
+    for (auto _ : state)
+        loadPersonnelList(archive(), list);
+    state.counters["rows"] = list.rowCount();
+    state.counters["bytes_per_row"] = double(list.approximateBytes()) / qMax(1, list.rowCount());
+    state.counters["list_MB"] = double(list.approximateBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadPersonnelList)->Unit(benchmark::kMillisecond);
+
+void BM_FilterDepartment_Floor(benchmark::State &state)
+{
+    const PersonnelFilter f = navigationFilter(2, 0, QStringLiteral("技术研发中心"), QString());
+    stepBare(archive(), personnelListSql(f.condition), f.params, state);
+}
+BENCHMARK(BM_FilterDepartment_Floor)->Unit(benchmark::kMillisecond);
+
+void BM_FilterDepartment(benchmark::State &state)
+{
+    const PersonnelFilter f = navigationFilter(2, 0, QStringLiteral("技术研发中心"), QString());
+    ListModel list;
+    for (auto _ : state)
+        loadPersonnelList(archive(), list, f);
+    state.counters["rows"] = list.rowCount();
+}
+BENCHMARK(BM_FilterDepartment)->Unit(benchmark::kMillisecond);
+
+ListModel &loadedList()
+{
+    static ListModel list;
+    if (!list.isOpen())
+        loadPersonnelList(archive(), list);
+    return list;
+}
+
+// Floor of a sort: the same stable sort over the keys alone, already extracted.
+void sortKeysFloor(benchmark::State &state, const QString &field)
+{
+    ListModel &list = loadedList();
+    std::vector<QByteArray> keys;
+    for (int r = 0; r < list.rowCount(); ++r)
+        keys.push_back(list.text(r, field).toUtf8());
+    bool descending = false;
+    for (auto _ : state) {
+        std::vector<QByteArray> copy = keys;
+        std::stable_sort(copy.begin(), copy.end(),
+                         [descending](const QByteArray &a, const QByteArray &b) { return descending ? b < a : a < b; });
+        benchmark::DoNotOptimize(copy.data());
+        descending = !descending;
+    }
+}
+
+void sortList(benchmark::State &state, const QString &field)
+{
+    ListModel &list = loadedList();
+    const int column = list.columnIndex(field);
+    bool descending = false;
+    for (auto _ : state) {
+        list.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        descending = !descending;
+    }
+}
+
+void BM_SortByName_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("Name")); }
+void BM_SortByName(benchmark::State &state) { sortList(state, QStringLiteral("Name")); }
+void BM_SortByBirthDate_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("BirthDate")); }
+void BM_SortByBirthDate(benchmark::State &state) { sortList(state, QStringLiteral("BirthDate")); }
+BENCHMARK(BM_SortByName_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByBirthDate_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByBirthDate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
