@@ -135,6 +135,11 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
 
+QString Statement::declaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column)).toUpper();
+}
+
 QByteArray Statement::encodedRow() const
 {
     return RowBuffer::encodeStatementRow(m_stmt, columnCount());
@@ -216,12 +221,15 @@ ResultSet Database::query(const QString &sql, const QVariantList &params)
     Statement st(m_db, sql);
     st.bindAll(params);
     QStringList columns;
-    for (int c = 0; c < st.columnCount(); ++c)
+    QStringList types;
+    for (int c = 0; c < st.columnCount(); ++c) {
         columns << st.columnName(c);
+        types << st.declaredType(c);
+    }
     std::vector<QByteArray> rows;
     while (st.step())
         rows.push_back(st.encodedRow());
-    return ResultSet(columns, std::move(rows));
+    return ResultSet(columns, std::move(rows), types);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)

@@ -19,10 +19,13 @@ namespace qh {
 class ResultSet {
 public:
     ResultSet() = default;
-    ResultSet(QStringList columns, std::vector<QByteArray> rows)
-        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+    ResultSet(QStringList columns, std::vector<QByteArray> rows, QStringList declaredTypes = {})
+        : m_columns(std::move(columns)), m_rows(std::move(rows)), m_declaredTypes(std::move(declaredTypes)) {}
 
     const QStringList &columns() const { return m_columns; }
+    // The column's type as the table declares it ("TEXT", "INTEGER", ...), empty for expressions.
+    QString declaredType(int column) const { return m_declaredTypes.value(column); }
+    const QStringList &declaredTypes() const { return m_declaredTypes; }
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -41,6 +44,7 @@ public:
 private:
     QStringList m_columns;
     std::vector<QByteArray> m_rows;
+    QStringList m_declaredTypes;
 };
 
 // A prepared statement with bound parameters.
@@ -57,6 +61,7 @@ public:
     void reset();
     int columnCount() const;
     QString columnName(int column) const;
+    QString declaredType(int column) const;
     QByteArray encodedRow() const;
     QVariant column(int column) const;
     sqlite3_stmt *handle() const { return m_stmt; }

@@ -49,6 +49,7 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     m_sql = sql;
     m_params = params;
     m_columns = rs.columns();
+    m_declaredTypes = rs.declaredTypes();
     m_rows = std::move(rs.rawRows());
     m_current = m_rows.empty() ? -1 : 0;
     endResetModel();
@@ -62,6 +63,7 @@ void ListModel::close()
     m_sql.clear();
     m_params.clear();
     m_columns.clear();
+    m_declaredTypes.clear();
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_current = -1;

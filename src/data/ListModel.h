@@ -34,8 +34,13 @@ public:
     const QString &writeTable() const { return m_writeTable; }
 
     const QStringList &columns() const { return m_columns; }
+    // Declared type of a column in its table ("TEXT", "INTEGER", ...); empty for expressions.
+    QString declaredType(int column) const { return m_declaredTypes.value(column); }
     int columnIndex(const QString &field) const;
     bool hasField(const QString &field) const { return columnIndex(field) >= 0; }
+
+    // The packed row (see RowBuffer) for readers that stream many cells.
+    const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
 
     // Memory held by the rows (data plus per-row bookkeeping), for measurements.
     qint64 approximateBytes() const;
@@ -83,6 +88,7 @@ private:
     QString m_sql;
     QVariantList m_params;
     QStringList m_columns;
+    QStringList m_declaredTypes;
     std::vector<QByteArray> m_rows;
     int m_current = -1;
     QString m_writeTable;

@@ -1,0 +1,271 @@
+#include "support/TempArchive.h"
+
+#include "archive/TDBGridToExcel.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+#include "ui/TestRecorder.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+using qh::ui::TestRecorder;
+
+namespace {
+
+// The workbook as openpyxl reads it.
+QJsonArray readBack(const QString &file, const char *mode = "full")
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), file, QString::fromLatin1(mode)});
+    EXPECT_TRUE(python.waitForFinished(120000));
+    const QByteArray out = python.readAllStandardOutput();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(out).array();
+}
+
+QJsonValue cell(const QJsonObject &sheet, const char *what, int row, int column)
+{
+    return sheet[QLatin1String(what)].toArray()[row].toArray()[column];
+}
+
+class ExporterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Database &db = archive.db();
+        db.exec(QStringLiteral("insert into baseinfo (id, BID, Name, CodeID, BirthDate, gl) values "
+                               "(1, '0012', '张三', '110101199005120019', NULL, 5), "
+                               "(2, '0013', '李四', '11010119900512002X', '1991-02-03', NULL)"));
+        list().open(db, QStringLiteral("select * from baseinfo order by id"));
+        target = archive.file(QStringLiteral("out.xlsx"));
+        exporter.FileName = target;
+        exporter.Grid = true;
+    }
+
+    ListModel &list() { return archive.dm().UniQuery8(); }
+
+    int exportColumns(const QStringList &fields, const QStringList &captions, const QVector<int> &widths = {})
+    {
+        QVector<int> w = widths;
+        while (w.size() < fields.size())
+            w << 12;
+        return exporter.ExportDataSet(list(), fields, w, captions);
+    }
+
+    TempArchive archive;
+    TestRecorder recorder;
+    TDBGridToExcel exporter;
+    QString target;
+};
+
+} // namespace
+
+TEST_F(ExporterTest, TextStaysTextNullsStayEmptyNumbersStayNumbers)
+{
+    ASSERT_EQ(exportColumns({"BID", "Name", "CodeID", "BirthDate", "gl"}, {"编号", "姓名", "身份证号码", "出生日期", "工龄"},
+                            {10, 8, 21, 12, 6}),
+              2);
+    EXPECT_TRUE(recorder.messages().isEmpty());
+    EXPECT_TRUE(recorder.urlsOpened().isEmpty()) << "a named file is not opened";
+    const QJsonArray sheets = readBack(target);
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonObject sheet = sheets[0].toObject();
+    EXPECT_EQ(cell(sheet, "rows", 0, 0).toString(), QStringLiteral("编号"));
+    EXPECT_EQ(cell(sheet, "rows", 1, 0).toString(), QStringLiteral("0012"));
+    EXPECT_EQ(cell(sheet, "rows", 1, 2).toString(), QStringLiteral("110101199005120019"));
+    EXPECT_EQ(cell(sheet, "formats", 1, 0).toString(), QStringLiteral("@"));
+    EXPECT_EQ(cell(sheet, "formats", 1, 2).toString(), QStringLiteral("@"));
+    EXPECT_TRUE(cell(sheet, "rows", 1, 3).isNull()) << "a NULL date leaves an empty cell";
+    EXPECT_EQ(cell(sheet, "rows", 2, 3).toString(), QStringLiteral("1991-02-03"));
+    EXPECT_EQ(cell(sheet, "rows", 1, 4).toDouble(), 5.0);
+    EXPECT_NE(cell(sheet, "formats", 1, 4).toString(), QStringLiteral("@"));
+    EXPECT_TRUE(cell(sheet, "rows", 2, 4).isNull());
+    // Fonts: header bold, data regular, both 宋体 9 pt; thin borders with the grid on.
+    EXPECT_EQ(cell(sheet, "fonts", 0, 0).toArray(), (QJsonArray{QStringLiteral("宋体"), 9.0, true}));
+    EXPECT_EQ(cell(sheet, "fonts", 1, 1).toArray(), (QJsonArray{QStringLiteral("宋体"), 9.0, false}));
+    EXPECT_EQ(cell(sheet, "borders", 2, 4).toString(), QStringLiteral("thin"));
+    // Excel stores the width in characters plus its cell padding.
+    EXPECT_NEAR(sheet["widths"].toObject()[QStringLiteral("C")].toDouble(), 21.71, 0.01);
+    EXPECT_TRUE(sheet["merged"].toArray().isEmpty());
+}
+
+TEST_F(ExporterTest, TitleAboveTheTableMergedAcrossItsWidth)
+{
+    exporter.setTitle(QStringLiteral("人员名单"));
+    exporter.MergeTitle = true;
+    ASSERT_EQ(exportColumns({"BID", "Name", "gl"}, {"编号", "姓名", "工龄"}), 2);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    EXPECT_EQ(cell(sheet, "rows", 0, 0).toString(), QStringLiteral("人员名单"));
+    EXPECT_EQ(cell(sheet, "fonts", 0, 0).toArray()[2].toBool(), true);
+    EXPECT_EQ(sheet["merged"].toArray(), QJsonArray{QStringLiteral("A1:C1")});
+    EXPECT_TRUE(cell(sheet, "rows", 1, 0).isNull()) << "one empty row between title and header";
+    EXPECT_EQ(cell(sheet, "rows", 2, 1).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(cell(sheet, "rows", 3, 0).toString(), QStringLiteral("0012"));
+}
+
+TEST_F(ExporterTest, HeaderWithoutTitleStartsWhereAsked)
+{
+    exporter.setDataBeginRow(3);
+    exporter.setDataBeginCol(2);
+    ASSERT_EQ(exportColumns({"BID"}, {"编号"}), 2);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    EXPECT_EQ(cell(sheet, "rows", 2, 1).toString(), QStringLiteral("编号"));
+    EXPECT_EQ(cell(sheet, "rows", 3, 1).toString(), QStringLiteral("0012"));
+}
+
+TEST_F(ExporterTest, MultiLevelCaptionsMergeEqualNeighbours)
+{
+    ASSERT_EQ(exportColumns({"BID", "Name", "CodeID", "gl"},
+                            {"基本信息|编号", "基本信息|姓名", "证件|身份证号码", "工龄"}),
+              2);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    EXPECT_EQ(sheet["merged"].toArray(), (QJsonArray{QStringLiteral("A1:B1"), QStringLiteral("D1:D2")}));
+    EXPECT_EQ(cell(sheet, "rows", 0, 0).toString(), QStringLiteral("基本信息"));
+    EXPECT_EQ(cell(sheet, "rows", 1, 1).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(cell(sheet, "rows", 0, 2).toString(), QStringLiteral("证件"));
+    EXPECT_EQ(cell(sheet, "rows", 0, 3).toString(), QStringLiteral("工龄"));
+    EXPECT_EQ(cell(sheet, "rows", 2, 0).toString(), QStringLiteral("0012")) << "data below the two header rows";
+}
+
+TEST_F(ExporterTest, SeventyThousandRowsGiveTwoSheetsWithTheHeaderRepeated)
+{
+    Database &db = archive.db();
+    db.exec(QStringLiteral("delete from baseinfo"));
+    db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 70000) "
+                           "insert into baseinfo (id, BID, Name) select i, printf('%06d', i), 'N' || i from n"));
+    list().open(db, QStringLiteral("select BID, Name from baseinfo order by id"));
+    QSignalSpy begin(&exporter, &TDBGridToExcel::OnWorkBegin);
+    QSignalSpy work(&exporter, &TDBGridToExcel::OnWork);
+    QSignalSpy end(&exporter, &TDBGridToExcel::OnWorkEnd);
+    ASSERT_EQ(exportColumns({"BID", "Name"}, {"编号", "姓名"}), 70000);
+    EXPECT_EQ(begin.count(), 1);
+    EXPECT_EQ(begin.first().first().toInt(), 70000);
+    EXPECT_EQ(work.count(), 70000);
+    EXPECT_EQ(end.count(), 1);
+    const QJsonArray sheets = readBack(target, "summary");
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject first = sheets[0].toObject();
+    const QJsonObject second = sheets[1].toObject();
+    EXPECT_EQ(first["count"].toInt(), 65536);
+    EXPECT_EQ(first["last"].toArray()[0].toString(), QStringLiteral("065535"));
+    EXPECT_EQ(second["first"].toArray()[0].toString(), QStringLiteral("编号"));
+    EXPECT_EQ(second["second"].toArray()[0].toString(), QStringLiteral("065536"));
+    EXPECT_EQ(second["count"].toInt(), 1 + 70000 - 65535);
+    EXPECT_EQ(second["last"].toArray()[1].toString(), QStringLiteral("N70000"));
+}
+
+TEST_F(ExporterTest, EmptyListWritesNothing)
+{
+    list().open(archive.db(), QStringLiteral("select * from baseinfo where 0"));
+    EXPECT_EQ(exportColumns({"BID"}, {"编号"}), 0);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(recorder.messages().isEmpty());
+}
+
+TEST_F(ExporterTest, TooManyColumnsAreRefused)
+{
+    QStringList fields, captions;
+    for (int i = 0; i < 256; ++i) {
+        fields << QStringLiteral("BID");
+        captions << QStringLiteral("编号");
+    }
+    EXPECT_EQ(exportColumns(fields, captions), 0);
+    EXPECT_EQ(recorder.last().text, QStringLiteral("字段太多或者字段开始行太大"));
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("错误"));
+    EXPECT_FALSE(QFile::exists(target));
+
+    recorder.clear();
+    exporter.setDataBeginCol(250);
+    EXPECT_EQ(exportColumns(fields.mid(0, 7), captions.mid(0, 7)), 0) << "250 + 7 - 1 > 255";
+    EXPECT_EQ(recorder.last().text, QStringLiteral("字段太多或者字段开始行太大"));
+    EXPECT_EQ(exportColumns(fields.mid(0, 6), captions.mid(0, 6)), 2) << "column 255 is still allowed";
+}
+
+TEST_F(ExporterTest, UnwritablePathIsReported)
+{
+    exporter.FileName = QStringLiteral("/nonexistent-folder/out.xlsx");
+    EXPECT_EQ(exportColumns({"BID"}, {"编号"}), 0);
+    EXPECT_EQ(recorder.last().text, QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)"));
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+}
+
+TEST_F(ExporterTest, WithoutAFileNameTheOperatorChoosesAndTheFileOpens)
+{
+    exporter.FileName.clear();
+    EXPECT_EQ(exportColumns({"BID"}, {"编号"}), 0) << "dialog cancelled";
+    EXPECT_FALSE(QFile::exists(target));
+
+    recorder.answerNextFile(archive.file(QStringLiteral("chosen")));
+    EXPECT_EQ(exportColumns({"BID"}, {"编号"}), 2);
+    const QString written = archive.file(QStringLiteral("chosen.xlsx"));
+    EXPECT_TRUE(QFile::exists(written)) << "the extension is added";
+    ASSERT_EQ(recorder.urlsOpened().size(), 1);
+    EXPECT_TRUE(recorder.urlsOpened().first().endsWith(QStringLiteral("chosen.xlsx")));
+}
+
+TEST_F(ExporterTest, ExportGridTakesVisibleBoundColumnsInDisplayOrder)
+{
+    DataGrid grid;
+    grid.setColumns({{QStringLiteral("BID"), QStringLiteral("编号"), 70},
+                     {QStringLiteral("Name"), QStringLiteral("姓名"), 140},
+                     {QStringLiteral("CodeID"), QStringLiteral("身份证号码"), 150, ColumnKind::Text, Qt::AlignCenter, false},
+                     {QStringLiteral("NoSuchField"), QStringLiteral("无字段"), 80},
+                     {QStringLiteral("gl"), QStringLiteral("工龄"), 50, ColumnKind::Number}});
+    grid.setList(&list());
+    grid.table()->horizontalHeader()->moveSection(4, 0); // 工龄 first
+    ASSERT_EQ(exporter.ExportGrid(&grid), 2);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    const QJsonArray header = sheet["rows"].toArray()[0].toArray();
+    EXPECT_EQ(header, (QJsonArray{QStringLiteral("工龄"), QStringLiteral("编号"), QStringLiteral("姓名")}));
+    const QJsonObject widths = sheet["widths"].toObject();
+    EXPECT_NEAR(widths[QStringLiteral("A")].toDouble(), 50 / 7 + 0.71, 0.01);
+    EXPECT_NEAR(widths[QStringLiteral("C")].toDouble(), 140 / 7 + 0.71, 0.01);
+}
+
+TEST(ExporterSettings, LimitsOfTheSettings)
+{
+    TDBGridToExcel e;
+    EXPECT_EQ(e.TitleRow(), 0);
+    e.setTitleRow(5);
+    EXPECT_EQ(e.TitleRow(), 0) << "no title, no title row";
+    e.setTitle(QStringLiteral("标题"));
+    EXPECT_EQ(e.TitleRow(), 1);
+    EXPECT_EQ(e.TitleCol(), 1);
+    e.setTitleRow(70000);
+    EXPECT_EQ(e.TitleRow(), 65533);
+    e.setTitleRow(0);
+    EXPECT_EQ(e.TitleRow(), 1);
+    e.setTitleCol(300);
+    EXPECT_EQ(e.TitleCol(), 1);
+    e.setTitleRow(4);
+    e.setDataBeginRow(2);
+    EXPECT_EQ(e.DataBeginRow(), 6) << "pushed below the title";
+    e.setDataBeginRow(9);
+    EXPECT_EQ(e.DataBeginRow(), 9);
+    e.setTitle(QString());
+    EXPECT_EQ(e.TitleRow(), 0);
+    e.setDataBeginRow(0);
+    EXPECT_EQ(e.DataBeginRow(), 1);
+    e.setDataBeginCol(0);
+    EXPECT_EQ(e.DataBeginCol(), 1);
+    e.setDataBeginCol(400);
+    EXPECT_EQ(e.DataBeginCol(), 255);
+    for (const auto &[asked, kept] : std::vector<std::pair<int, int>>{{99, 1000}, {100, 100}, {5000, 5000}, {5001, 1000}}) {
+        e.setMaxVarOnce(asked);
+        EXPECT_EQ(e.MAX_VAR_ONCE(), kept) << asked;
+    }
+    EXPECT_EQ(e.HeadFont.family(), QStringLiteral("宋体"));
+    EXPECT_TRUE(e.HeadFont.bold());
+    EXPECT_EQ(e.DataFont.pointSize(), 9);
+    EXPECT_FALSE(e.Grid);
+}
