@@ -13,6 +13,8 @@
 #include "admin/Session.h"
 #include "admin/TfrmCzy.h"
 #include "admin/TfrmQuanxian.h"
+#include "archive/TfrmSfzcx.h"
+#include "tools/TfrmYbqh.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
@@ -291,6 +293,14 @@ void TfrmMain::wireCommands()
             return;
         }
         openUrl(QUrl::fromLocalFile(file));
+    });
+    setCommand(QStringLiteral("idcard"), [this] {
+        TfrmSfzcx window(this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("postcodes"), [this] {
+        TfrmYbqh window(this);
+        runModal(&window);
     });
     setCommand(QStringLiteral("website"), [] { openUrl(QUrl(makerWebsite())); });
     setCommand(QStringLiteral("about"), [this] {
