@@ -14,6 +14,8 @@
 #include "admin/TfrmCzy.h"
 #include "admin/TfrmQuanxian.h"
 #include "archive/TfrmSfzcx.h"
+#include "codes/TfrmCodeSet.h"
+#include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
@@ -293,6 +295,16 @@ void TfrmMain::wireCommands()
             return;
         }
         openUrl(QUrl::fromLocalFile(file));
+    });
+    for (const CodeTableKind &kind : codeTableKinds()) {
+        setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
+            TfrmCodeSet window(kind, this);
+            runModal(&window);
+        });
+    }
+    setCommand(QStringLiteral("depaset"), [this] {
+        TfrmDepartSet window(this); // maintenance mode: no caller
+        runModal(&window);
     });
     setCommand(QStringLiteral("idcard"), [this] {
         TfrmSfzcx window(this);

@@ -1,6 +1,7 @@
 #include "TDBGridToExcel.h"
 
 #include "data/ListModel.h"
+#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -253,7 +254,11 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     emit OnWorkBegin(list.rowCount());
     showProgress(list.rowCount());
     int written = 0;
-    const bool ok = writeWorkbook(list, plan, file, written);
+    bool ok;
+    {
+        BusyCursor busy;
+        ok = writeWorkbook(list, plan, file, written);
+    }
     hideProgress();
     emit OnWorkEnd();
     if (!ok) {

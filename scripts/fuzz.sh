@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default 180).
+# Usage: bash scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-180}
+bash "$root/scripts/install-deps.sh"
+if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
+out="$root/build-fuzz"
+mkdir -p "$out"
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core))
+libs=($(pkg-config --libs Qt6Core))
+for target in idnumber regiontable; do
+  clang++ "${flags[@]}" "$root/fuzz/fuzz_$target.cpp" "$root/src/archive/ascidnum.cpp" "${libs[@]}" -o "$out/fuzz_$target"
+  mkdir -p "$out/corpus-$target"
+  cp -n "$root/fuzz/corpus/$target/"* "$out/corpus-$target/" 2>/dev/null || true
+  echo "== fuzz_$target for ${seconds}s"
+  "$out/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "$out/corpus-$target" 2>&1 | tail -n 12
+done

@@ -1,0 +1,72 @@
+#include "CodeTables.h"
+
+#include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/Transaction.h"
+
+namespace qh {
+
+const std::vector<CodeTableKind> &codeTableKinds()
+{
+    static const std::vector<CodeTableKind> kinds = {
+        {"workset", "worktype_set", "worktype", "WorkType", "工种类型", "workset", "TfrmGZSet", "Tfrmgzset_add"},
+        {"nationset", "nation_set", "nation", "Nation", "民族类型", "nationset", "TfrmMZSet", "Tfrmmzset_add"},
+        {"marrset", "marriage_set", "hyzk", "Marriage", "婚姻状况", "marrset", "TfrmHYZKSet", "Tfrmhyzkset_add"},
+        {"zhengset", "polity_set", "polity", "Polity", "政治面貌", "zhengset", "TfrmZZMMSet", "Tfrmzzmmset_add"},
+        {"wengset", "literacy_set", "literacy", "Literacy", "文化程度", "wengset", "TfrmWHCDSet", "Tfrmwhcdset_add"},
+        {"zhuanyeset", "specialty_set", "specialty", "Specialty", "所学专业", "zhuanyeset", "TfrmSXZYSet",
+         "Tfrmsxzyset_add"},
+        {"techset", "technical_set", "technical", "Technical", "职称类型", "techset", "TfrmZCSet", "Tfrmzcset_add"},
+        {"bussset", "business_set", "business", "Business", "职务类型", "bussset", "TfrmZWSet", "Tfrmzwset_add"},
+        {"lizhiset", "ligang_set", "ligang", nullptr, "离职原因", "lizhiset", "TfrmLGYYSet", "Tfrmlgyyset_add"},
+    };
+    return kinds;
+}
+
+const CodeTableKind *findCodeTableKind(const QString &commandId)
+{
+    for (const CodeTableKind &k : codeTableKinds()) {
+        if (commandId == QLatin1String(k.commandId))
+            return &k;
+    }
+    return nullptr;
+}
+
+void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind)
+{
+    list.open(db, QStringLiteral("select * from %1 order by id").arg(QLatin1String(kind.table)));
+    list.setWriteTarget(QLatin1String(kind.table), QStringLiteral("id"));
+}
+
+bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value)
+{
+    return db.scalar(QStringLiteral("select count(*) from %1 where %2=?")
+                         .arg(QLatin1String(kind.table), QLatin1String(kind.valueColumn)),
+                     {value})
+               .toInt() > 0;
+}
+
+void addCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &value)
+{
+    list.appendRecord({{QStringLiteral("id"), db.nextId(QLatin1String(kind.table))},
+                       {QLatin1String(kind.valueColumn), value}});
+}
+
+bool renameCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &newValue)
+{
+    const QString oldValue = list.fieldText(QLatin1String(kind.valueColumn));
+    Transaction tx(db);
+    if (newValue != oldValue) {
+        if (codeValueExists(db, kind, newValue))
+            return false;
+        if (kind.personnelColumn) {
+            db.exec(QStringLiteral("update baseinfo set %1=? where %1=?").arg(QLatin1String(kind.personnelColumn)),
+                    {newValue, oldValue});
+        }
+    }
+    list.updateCurrent({{QLatin1String(kind.valueColumn), newValue}});
+    tx.commit();
+    return true;
+}
+
+} // namespace qh

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace qh {
+
+class Database;
+class ListModel;
+
+// One flat code table: where its values live, the personnel column that stores
+// them (none for resignation reasons), the word its messages use, the
+// permission that opens it and the names of its two windows.
+struct CodeTableKind {
+    const char *commandId;      // main window command
+    const char *table;
+    const char *valueColumn;
+    const char *personnelColumn; // nullptr: renaming rewrites no personnel record
+    const char *itemWord;        // 工种类型, 民族类型, ...
+    const char *permission;
+    const char *listWindow;      // TfrmGZSet, ...
+    const char *entryWindow;     // Tfrmgzset_add, ...
+};
+
+const std::vector<CodeTableKind> &codeTableKinds();
+const CodeTableKind *findCodeTableKind(const QString &commandId);
+
+// The table's values in id order, into the list.
+void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind);
+bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value);
+// Appends a value with the next id (last row's id + 1, 1 for an empty table).
+void addCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &value);
+// Renames the list's current value and, for tables with a personnel column, the
+// value in every personnel record (current and former), in one transaction.
+// False (and nothing changed) when another row already has the new value.
+bool renameCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &newValue);
+
+} // namespace qh

@@ -1,0 +1,104 @@
+#include "DepartmentRules.h"
+
+#include "data/Database.h"
+#include "data/Transaction.h"
+
+namespace qh {
+
+namespace {
+
+QString root()
+{
+    return QString::fromUtf8(kDepartmentRoot);
+}
+
+} // namespace
+
+qint64 departmentId(Database &db, const DepartmentNode &node)
+{
+    const QVariant id = node.level == 1
+        ? db.scalar(QStringLiteral("select id from department_set where department=? and pid=0"), {node.name})
+        : db.scalar(QStringLiteral("select id from department_set where department_bak=?"), {node.pathKey()});
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
+DepartmentResult addDepartment(Database &db, const DepartmentNode &parent, const QString &name)
+{
+    Transaction tx(db);
+    const bool topLevel = parent.level == 0;
+    if (topLevel) {
+        // Top-level names are unique across the whole table.
+        if (db.scalar(QStringLiteral("select count(*) as mcCount from department_set where department=?"), {name})
+                .toInt() > 0)
+            return DepartmentResult::DuplicateTopLevel;
+    } else if (db.scalar(QStringLiteral("select count(*) from department_set where department_bak=?"),
+                         {parent.name + QLatin1Char('/') + name})
+                   .toInt() > 0) {
+        return DepartmentResult::DuplicateSibling;
+    }
+    const qint64 id = db.nextId(QStringLiteral("department_set"));
+    qint64 pid = 0;
+    if (!topLevel) {
+        pid = departmentId(db, parent);
+        db.exec(QStringLiteral("update department_set set haschild=1 where id=?"), {pid});
+    }
+    db.exec(QStringLiteral("insert into department_set (id, pid, department, department_bak, haschild) "
+                           "values (?,?,?,?,0)"),
+            {id, pid, name, (topLevel ? root() : parent.name) + QLatin1Char('/') + name});
+    tx.commit();
+    return DepartmentResult::Done;
+}
+
+DepartmentResult renameDepartment(Database &db, const DepartmentNode &node, const QString &newName)
+{
+    Transaction tx(db);
+    const qint64 id = departmentId(db, node);
+    const bool changed = newName != node.name;
+    if (node.level == 1) {
+        if (changed && db.scalar(QStringLiteral("select count(*) as bmCount from department_set "
+                                                "where department=? and pid=0"),
+                                 {newName})
+                               .toInt() > 0)
+            return DepartmentResult::DuplicateTopLevel;
+    } else if (changed) {
+        const QVariant pid = db.scalar(QStringLiteral("select pid from department_set where id=?"), {id});
+        if (db.scalar(QStringLiteral("select count(*) from department_set where department=? and pid=?"),
+                      {newName, pid})
+                .toInt() > 0)
+            return DepartmentResult::DuplicateSibling;
+    }
+    // Children's keys hold their parent's name; grandchildren need no change.
+    db.exec(QStringLiteral("update department_set set department_bak=? || '/' || department where pid=?"),
+            {newName, id});
+    db.exec(QStringLiteral("update department_set set department=?, department_bak=? where id=?"),
+            {newName, (node.level == 1 ? root() : node.parentName) + QLatin1Char('/') + newName, id});
+    tx.commit();
+    return DepartmentResult::Done;
+}
+
+DepartmentResult deleteDepartment(Database &db, const DepartmentNode &node, const QString &grandParentName)
+{
+    Transaction tx(db);
+    const qint64 id = departmentId(db, node);
+    if (db.scalar(QStringLiteral("select count(*) from department_set where pid=?"), {id}).toInt() > 0)
+        return DepartmentResult::HasChildren;
+    if (node.level >= 2) {
+        const DepartmentNode parent{node.level - 1, node.parentName, grandParentName};
+        const qint64 parentId = departmentId(db, parent);
+        if (db.scalar(QStringLiteral("select count(*) as id_count from department_set where pid=?"), {parentId})
+                .toInt() <= 1)
+            db.exec(QStringLiteral("update department_set set haschild=0 where id=?"), {parentId});
+    }
+    db.exec(QStringLiteral("delete from department_set where id=?"), {id});
+    tx.commit();
+    return DepartmentResult::Done;
+}
+
+QString departmentPath(const QStringList &namesFromTop)
+{
+    if (namesFromTop.isEmpty() || namesFromTop.size() > 8)
+        return {};
+    return namesFromTop.join(QLatin1Char('/')).trimmed();
+}
+
+} // namespace qh
