@@ -1,6 +1,7 @@
 #include "ArchiveGenerator.h"
 
 #include "admin/PasswordHash.h"
+#include "archive/ascidnum.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/Transaction.h"
@@ -69,14 +70,6 @@ private:
     std::mt19937_64 m_engine;
 };
 
-QChar idCheckCharacter(const QString &first17)
-{
-    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += first17.at(i).digitValue() * weights[i];
-    return QStringLiteral("10X98765432").at(sum % 11);
-}
 
 struct Region {
     QString code;
@@ -85,30 +78,14 @@ struct Region {
 
 QVector<Region> loadCounties(const QString &file)
 {
-    QFile f(file);
+    TRegionCodeTransArray table;
     QVector<Region> counties;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!table.LoadRegionTable(file))
         return counties;
-    QHash<QString, QString> names;
-    QStringList codes;
-    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const int comma = int(line.indexOf(QLatin1Char(',')));
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || comma != 6)
-            continue;
-        names.insert(line.left(6), line.mid(7));
-        codes << line.left(6);
-    }
-    for (const QString &code : std::as_const(codes)) {
-        if (code.endsWith(QLatin1String("00")))
-            continue;
-        const QString province = names.value(code.left(2) + QStringLiteral("0000"));
-        QString prefecture = names.value(code.left(4) + QStringLiteral("00"));
-        if (prefecture == QLatin1String("市辖区") || prefecture == QLatin1String("县"))
-            prefecture.clear();
-        counties.append({code, province + prefecture + names.value(code)});
+    for (const TRegionCodeTransRec &entry : table.entries()) {
+        const QString name = entry.code.endsWith(QLatin1String("00")) ? QString() : table.RegionName(entry.code);
+        if (!name.isEmpty())
+            counties.append({entry.code, name});
     }
     return counties;
 }
@@ -271,7 +248,7 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
         QString seq = QString::number(random.between(0, 99)).rightJustified(2, QLatin1Char('0'));
         seq += QChar(u'0' + (male ? 2 * random.between(0, 4) + 1 : 2 * random.between(0, 4)));
         const QString first17 = region.code + birth.toString(QStringLiteral("yyyyMMdd")) + seq;
-        const QString idNumber = first17 + idCheckCharacter(first17);
+        const QString idNumber = first17 + IDCheckCharacter(first17 + QLatin1Char('0'));
         const QDate jobDate = random.dateBetween(birth.addYears(18), birth.addYears(24));
         const QDate employDate = random.dateBetween(jobDate, qMin(jobDate.addYears(12), today));
         const QString polity = random.chance(0.3) ? QStringLiteral("中共党员") : random.pick(polities);

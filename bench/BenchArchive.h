@@ -3,6 +3,7 @@
 #include "ArchiveGenerator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -28,6 +29,19 @@ inline QString benchArchive()
                      static_cast<long long>(report.people), static_cast<long long>(report.sideRecords), report.seconds);
     }
     return file;
+}
+
+// The process's peak resident memory so far, in kilobytes (VmHWM), or -1.
+inline long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 } // namespace qh::bench

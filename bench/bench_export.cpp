@@ -32,17 +32,6 @@ QString target(const char *name)
     return QDir::temp().filePath(QString::fromLatin1(name));
 }
 
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void BM_ExportFloor_BareLibxlsxwriter(benchmark::State &state)
 {
@@ -95,7 +84,7 @@ void BM_ExportPersonnelList(benchmark::State &state)
         captions << c.caption;
         widths << c.width / 7;
     }
-    const long before = peakKilobytes();
+    const long before = bench::peakKilobytes();
     int rows = 0;
     for (auto _ : state) {
         TDBGridToExcel exporter;
@@ -104,7 +93,7 @@ void BM_ExportPersonnelList(benchmark::State &state)
         rows = exporter.ExportDataSet(list, fields, widths, captions);
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["peak_rss_growth_MB"] = double(peakKilobytes() - before) / 1024.0;
+    state.counters["peak_rss_growth_MB"] = double(bench::peakKilobytes() - before) / 1024.0;
 }
 BENCHMARK(BM_ExportPersonnelList)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -116,10 +105,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     personnel(); // load outside the measurements
-    std::fprintf(stderr, "list loaded, peak RSS %.1f MB\n", peakKilobytes() / 1024.0);
+    std::fprintf(stderr, "list loaded, peak RSS %.1f MB\n", bench::peakKilobytes() / 1024.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::fprintf(stderr, "peak RSS at the end %.1f MB\n", peakKilobytes() / 1024.0);
+    std::fprintf(stderr, "peak RSS at the end %.1f MB\n", bench::peakKilobytes() / 1024.0);
     return 0;
 }

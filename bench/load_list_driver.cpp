@@ -16,17 +16,6 @@
 
 namespace {
 
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -37,13 +26,13 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qh::bench::benchArchive();
     auto dm = qh::DM_Data::openFile(file, qh::defaultDatabaseKey());
-    const long before = peakKilobytes();
+    const long before = qh::bench::peakKilobytes();
     QElapsedTimer timer;
     timer.start();
     qh::loadPersonnelList(dm->UniCon1(), dm->UniQuery1());
     const qint64 ms = timer.elapsed();
     std::printf("rows=%d load_ms=%lld list_MB=%.1f peak_rss_before_MB=%.1f peak_rss_after_MB=%.1f\n",
                 dm->UniQuery1().rowCount(), static_cast<long long>(ms),
-                double(dm->UniQuery1().approximateBytes()) / 1048576.0, before / 1024.0, peakKilobytes() / 1024.0);
+                double(dm->UniQuery1().approximateBytes()) / 1048576.0, before / 1024.0, qh::bench::peakKilobytes() / 1024.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/WidgetKit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,12 +34,9 @@ TfrmCzy::TfrmCzy(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instanc
     m_name->setObjectName(QStringLiteral("NameEdt"));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("PasswordEdt"));
-    m_add = new QPushButton(QStringLiteral("添加(&A)"), this);
-    m_add->setObjectName(QStringLiteral("AddBtn"));
-    auto *remove = new QPushButton(QStringLiteral("删除(&D)"), this);
-    remove->setObjectName(QStringLiteral("DelBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    m_add = namedButton(this, QStringLiteral("添加(&A)"), "AddBtn");
+    auto *remove = namedButton(this, QStringLiteral("删除(&D)"), "DelBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
 
     auto *entry = new QGroupBox(QStringLiteral("操作员信息"), this);
     auto *form = new QGridLayout(entry);

@@ -7,6 +7,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
+#include "ui/WidgetKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,14 +58,9 @@ TfrmQuanxian::TfrmQuanxian(QWidget *parent) : ModalWindow(parent), m_list(DM_Dat
     }
     m_tree->expandAll();
 
-    auto *grant = new QPushButton(QStringLiteral("授权(&S)"), this);
-    grant->setObjectName(QStringLiteral("GrantBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(grant);
-    buttons->addWidget(cancel);
+    auto *grant = namedButton(this, QStringLiteral("授权(&S)"), "GrantBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *buttons = buttonRow({grant, cancel});
 
     auto *lists = new QHBoxLayout;
     lists->addWidget(operators);

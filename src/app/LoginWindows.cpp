@@ -10,6 +10,7 @@
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
 #include "ui/QuoteGuard.h"
+#include "ui/WidgetKit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,13 +37,6 @@ QLineEdit *passwordBox(QWidget *parent, const char *name)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setEchoMode(QLineEdit::Password);
     return edit;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 QComboBox *operatorList(QWidget *parent)
@@ -96,8 +90,8 @@ TfrmLogin::TfrmLogin(QWidget *parent) : ModalWindow(parent)
 
     m_user = operatorList(this);
     m_password = passwordBox(this, "PasswordEdt");
-    auto *ok = button(this, QStringLiteral("确定(&O)"), "OkBtn");
-    auto *cancel = button(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
     ok->setDefault(true);
     layOutLogin(this, QStringLiteral("单机版_操作员登陆"), m_user, m_password, ok, cancel);
 
@@ -137,8 +131,8 @@ TfrmReLogin::TfrmReLogin(QWidget *parent) : ModalWindow(parent)
     setWindowTitle(QStringLiteral("操作员重新登陆"));
     m_user = operatorList(this);
     m_password = passwordBox(this, "PasswordEdt");
-    auto *ok = button(this, QStringLiteral("确定(&O)"), "OkBtn");
-    auto *cancel = button(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
     layOutLogin(this, QStringLiteral("操作员重新登陆"), m_user, m_password, ok, cancel);
 
     auto *chain = new EnterChain({m_user, m_password}, ok, this);
@@ -177,8 +171,8 @@ TfrmLock::TfrmLock(QWidget *parent) : ModalWindow(parent)
     user->setObjectName(QStringLiteral("UserEdt"));
     user->setEnabled(false);
     m_password = passwordBox(this, "PasswordEdt");
-    auto *ok = button(this, QStringLiteral("确定(&O)"), "OkBtn");
-    auto *close = button(this, QStringLiteral("关闭(&C)"), "CancelBtn");
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *close = namedButton(this, QStringLiteral("关闭(&C)"), "CancelBtn");
     auto *hint = new QLabel(QStringLiteral("管理员初始密码为：") + initialAdministratorPassword() +
                                 QStringLiteral("，请及时修改。"),
                             this);
@@ -192,10 +186,7 @@ TfrmLock::TfrmLock(QWidget *parent) : ModalWindow(parent)
     form->addWidget(new QLabel(QStringLiteral("密    码"), this), 1, 0);
     form->addWidget(m_password, 1, 1);
     form->addWidget(hint, 2, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    auto *buttons = buttonRow({ok, close});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->addWidget(new PictureStrip(this));
@@ -245,8 +236,8 @@ TfrmModifyPass::TfrmModifyPass(QWidget *parent) : ModalWindow(parent)
     m_old = passwordBox(this, "OldPassEdt");
     m_new = passwordBox(this, "NewPassEdt");
     m_confirm = passwordBox(this, "ConfirmPassEdt");
-    auto *ok = button(this, QStringLiteral("确定(O)"), "OkBtn");
-    auto *cancel = button(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *ok = namedButton(this, QStringLiteral("确定(O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
 
     auto *form = new QGridLayout;
     const QList<QPair<QString, QLineEdit *>> rows = {{QStringLiteral("当前用户："), m_user},
@@ -258,10 +249,7 @@ TfrmModifyPass::TfrmModifyPass(QWidget *parent) : ModalWindow(parent)
         form->addWidget(rows[r].second, r, 1);
     }
     form->setColumnMinimumWidth(1, 200);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *buttons = buttonRow({ok, cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

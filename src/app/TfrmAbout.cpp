@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "PictureStrip.h"
 #include "ui/Dialogs.h"
+#include "ui/WidgetKit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,8 +27,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : ModalWindow(parent)
     link->setObjectName(QStringLiteral("LinkLbl"));
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     connect(link, &QLabel::linkActivated, this, [](const QString &url) { openUrl(QUrl(url)); });
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("OkBtn"));
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "data/DM_Data.h"
 #include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/WidgetKit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,10 +50,8 @@ TfrmGridSet::TfrmGridSet(QWidget *parent) : ModalWindow(parent)
     toHidden->setObjectName(QStringLiteral("ToHiddenBtn"));
     toHidden->setArrowType(Qt::RightArrow);
     toHidden->setToolTip(QStringLiteral("移除已显示的字段，移除后该字段将在表格中不显示"));
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("已显示的字段："), this), 0, 0);
@@ -65,10 +64,7 @@ TfrmGridSet::TfrmGridSet(QWidget *parent) : ModalWindow(parent)
     arrows->addStretch();
     grid->addLayout(arrows, 1, 1);
     grid->addWidget(m_hidden, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *buttons = buttonRow({ok, cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

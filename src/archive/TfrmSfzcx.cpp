@@ -2,6 +2,7 @@
 
 #include "data/AppPaths.h"
 #include "ui/Msg.h"
+#include "ui/WidgetKit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,10 +28,8 @@ TfrmSfzcx::TfrmSfzcx(QWidget *parent, const QString &regionFile) : ModalWindow(p
         m_number->setText(text.toUpper());
         m_number->setCursorPosition(cursor);
     });
-    auto *search = new QPushButton(QStringLiteral("查询(&S)"), this);
-    search->setObjectName(QStringLiteral("SearchBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto *search = namedButton(this, QStringLiteral("查询(&S)"), "SearchBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
 
     auto *group = new QGroupBox(QStringLiteral("身份证号码信息"), this);
     auto *form = new QGridLayout(group);
@@ -51,10 +50,7 @@ TfrmSfzcx::TfrmSfzcx(QWidget *parent, const QString &regionFile) : ModalWindow(p
     auto *input = new QHBoxLayout;
     input->addWidget(new QLabel(QStringLiteral("请输入15位或18位身份证号码"), this));
     input->addWidget(m_number, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(search);
-    buttons->addWidget(cancel);
+    auto *buttons = buttonRow({search, cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(input);
     layout->addWidget(group);

@@ -9,6 +9,7 @@
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
 #include "ui/QuoteGuard.h"
+#include "ui/WidgetKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,16 +38,9 @@ TfrmCodeSet::TfrmCodeSet(const CodeTableKind &kind, QWidget *parent)
     releaseOnClose(m_list);
 
     auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char *, const char *> buttons[] = {
+    const QList<QAction *> actions = addToolButtons(bar, {
         {"新增(&N)", "AddBtn"}, {"修改(&M)", "EditBtn"}, {"删除(&D)", "DelBtn"}, {"导出(&E)", "ExportBtn"},
-        {"关闭(&X)", "CloseBtn"}};
-    QList<QAction *> actions;
-    for (const auto &[caption, name] : buttons) {
-        QAction *a = bar->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        actions << a;
-    }
+        {"关闭(&X)", "CloseBtn"}});
     connect(actions[0], &QAction::triggered, this, &TfrmCodeSet::addClicked);
     connect(actions[1], &QAction::triggered, this, &TfrmCodeSet::editClicked);
     connect(actions[2], &QAction::triggered, this, &TfrmCodeSet::deleteClicked);
@@ -139,15 +133,10 @@ TfrmCodeSetAdd::TfrmCodeSetAdd(const CodeTableKind &kind, Mode mode, ListModel &
     auto *row = new QHBoxLayout(group);
     row->addWidget(new QLabel(item + QStringLiteral("："), group));
     row->addWidget(m_value, 1);
-    auto *save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    save->setObjectName(QStringLiteral("SaveBtn"));
+    auto *save = namedButton(this, QStringLiteral("保存(&S)"), "SaveBtn");
     save->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    exit->setObjectName(QStringLiteral("ExitBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    auto *exit = namedButton(this, QStringLiteral("退出(&X)"), "ExitBtn");
+    auto *buttons = buttonRow({save, exit});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

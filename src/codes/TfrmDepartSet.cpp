@@ -6,6 +6,7 @@
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
 #include "ui/QuoteGuard.h"
+#include "ui/WidgetKit.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -49,16 +50,9 @@ TfrmDepartSet::TfrmDepartSet(QWidget *parent, std::optional<DepartmentCaller> ca
     setWindowTitle(QStringLiteral("部门类型设置"));
 
     auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char *, const char *> buttons[] = {{"新增(&N)", "AddBtn"},    {"修改(&M)", "EditBtn"},
+    const QList<QAction *> actions = addToolButtons(bar, {{"新增(&N)", "AddBtn"},    {"修改(&M)", "EditBtn"},
                                                              {"删除(&D)", "DelBtn"},    {"选择(&S)", "SelectBtn"},
-                                                             {"关闭(&X)", "CloseBtn"}};
-    QList<QAction *> actions;
-    for (const auto &[caption, name] : buttons) {
-        QAction *a = bar->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        actions << a;
-    }
+                                                             {"关闭(&X)", "CloseBtn"}});
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
@@ -287,21 +281,16 @@ Tfrmbm_set_add::Tfrmbm_set_add(Mode mode, const DepartmentNode &node, QWidget *p
     m_name->setMinimumWidth(220);
     if (mode == Mode::Rename)
         m_name->setText(node.name);
-    auto *save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    save->setObjectName(QStringLiteral("SaveBtn"));
+    auto *save = namedButton(this, QStringLiteral("保存(&S)"), "SaveBtn");
     save->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    exit->setObjectName(QStringLiteral("ExitBtn"));
+    auto *exit = namedButton(this, QStringLiteral("退出(&X)"), "ExitBtn");
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("上级部门名称："), this), 0, 0, Qt::AlignTop);
     form->addWidget(parentLabel, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("部门类型名称："), this), 1, 0);
     form->addWidget(m_name, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    auto *buttons = buttonRow({save, exit});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/WidgetKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,13 +36,6 @@ bool pairExists(const QString &province, const QString &city)
                .toInt() > 0;
 }
 
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 TfrmYbqh::TfrmYbqh(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instance()->UniQuery8())
@@ -58,11 +52,11 @@ TfrmYbqh::TfrmYbqh(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::insta
     m_criterion->setCurrentIndex(0);
     m_text = new QLineEdit(group);
     m_text->setObjectName(QStringLiteral("TxtSearch"));
-    auto *search = button(group, QStringLiteral("查询(&S)"), "SearchBtn");
-    auto *add = button(group, QStringLiteral("添加(&A)"), "AddBtn");
-    auto *edit = button(group, QStringLiteral("修改(&E)"), "EditBtn");
-    auto *remove = button(group, QStringLiteral("删除(&D)"), "DelBtn");
-    auto *exit = button(group, QStringLiteral("退出(&X)"), "ExitBtn");
+    auto *search = namedButton(group, QStringLiteral("查询(&S)"), "SearchBtn");
+    auto *add = namedButton(group, QStringLiteral("添加(&A)"), "AddBtn");
+    auto *edit = namedButton(group, QStringLiteral("修改(&E)"), "EditBtn");
+    auto *remove = namedButton(group, QStringLiteral("删除(&D)"), "DelBtn");
+    auto *exit = namedButton(group, QStringLiteral("退出(&X)"), "ExitBtn");
     auto *row = new QHBoxLayout(group);
     row->addWidget(new QLabel(QStringLiteral("查询条件："), group));
     row->addWidget(m_criterion);
@@ -156,12 +150,9 @@ TfrmYbqhEdit::TfrmYbqhEdit(ListModel &list, const QString &province, const QStri
         form->addWidget(new QLabel(QString::fromUtf8(fields[i].first), this), i, 0);
         form->addWidget(edit, i, 1);
     }
-    auto *save = button(this, QStringLiteral("保存(&S)"), "SaveBtn");
-    auto *cancel = button(this, QStringLiteral("取消(&C)"), "CancelBtn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    auto *save = namedButton(this, QStringLiteral("保存(&S)"), "SaveBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *buttons = buttonRow({save, cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -1,4 +1,5 @@
 #include "ArchiveGenerator.h"
+#include "archive/ascidnum.h"
 
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
@@ -25,14 +26,6 @@ std::unique_ptr<Database> generate(const QTemporaryDir &dir, const QString &name
     return Database::open(file, defaultDatabaseKey());
 }
 
-QChar checkCharacter(const QString &first17)
-{
-    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += first17.at(i).digitValue() * weights[i];
-    return QStringLiteral("10X98765432").at(sum % 11);
-}
 
 } // namespace
 
@@ -66,7 +59,7 @@ TEST(ArchiveGenerator, WritesRealisticConsistentRecords)
     for (int r = 0; r < people.rowCount(); ++r) {
         const QString id = people.text(r, QStringLiteral("CodeID"));
         ASSERT_TRUE(idPattern.match(id).hasMatch()) << id.toStdString();
-        EXPECT_EQ(id.at(17), checkCharacter(id.left(17))) << id.toStdString();
+        EXPECT_EQ(id.at(17), IDCheckCharacter(id)) << id.toStdString();
         const QDate birth = values::parseDate(people.text(r, QStringLiteral("BirthDate")));
         EXPECT_EQ(id.mid(6, 8), birth.toString(QStringLiteral("yyyyMMdd")));
         EXPECT_EQ(id.at(16).digitValue() % 2 == 1, people.text(r, QStringLiteral("Sex")) == QStringLiteral("男"));

@@ -15,6 +15,10 @@
 #include "app/TfrmAbout.h"
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
+#include "archive/TfrmSfzcx.h"
+#include "codes/TfrmCodeSet.h"
+#include "codes/TfrmDepartSet.h"
+#include "tools/TfrmYbqh.h"
 #include "ui/TestRecorder.h"
 
 #include <QAbstractButton>
@@ -66,6 +70,19 @@ int main(int argc, char **argv)
         {QStringLiteral("permissions"), [] { return new qh::TfrmQuanxian; }},
         {QStringLiteral("gridset"), [] { return new qh::TfrmGridSet; }},
         {QStringLiteral("about"), [] { return new qh::TfrmAbout; }},
+        {QStringLiteral("codeset"), [] { return new qh::TfrmCodeSet(qh::codeTableKinds().front()); }},
+        {QStringLiteral("departments"), [] {
+             auto *w = new qh::TfrmDepartSet;
+             w->findNode({QStringLiteral("技术部"), QStringLiteral("软件组")});
+             return w;
+         }},
+        {QStringLiteral("postcodes"), [] { return new qh::TfrmYbqh; }},
+        {QStringLiteral("idcard"), [] {
+             auto *w = new qh::TfrmSfzcx(nullptr, QStringLiteral(QH_APP_DIR "/regioncode.dat"));
+             w->findChild<QLineEdit *>(QStringLiteral("IDNumEdt"))->setText(QStringLiteral("440305199005120011"));
+             w->findChild<QAbstractButton *>(QStringLiteral("SearchBtn"))->click();
+             return w;
+         }},
     };
     for (const auto &[name, make] : windows) {
         std::unique_ptr<QWidget> window(make());

@@ -1,0 +1,38 @@
+#include "WidgetKit.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace qh {
+
+QPushButton *namedButton(QWidget *parent, const QString &text, const char *objectName)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    return button;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons)
+{
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QList<QAction *> actions;
+    for (const auto &[caption, name] : buttons) {
+        QAction *action = bar->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        actions << action;
+    }
+    return actions;
+}
+
+} // namespace qh

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QAction;
+class QHBoxLayout;
+class QPushButton;
+class QToolBar;
+class QWidget;
+
+// Small builders the windows share.
+namespace qh {
+
+// A push button carrying the object name tests and the windows refer to.
+QPushButton *namedButton(QWidget *parent, const QString &text, const char *objectName);
+
+// Buttons aligned to the right, as at the bottom of every entry window.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
+
+// Text-only tool bar buttons from (caption, object name) pairs; returns the actions in order.
+QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons);
+
+} // namespace qh
