@@ -1,0 +1,21 @@
+// qinghe-cli: the archive's headless operations for scripts.
+
+#include "cli/CliCommands.h"
+#include "data/AppPaths.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream in(stdin), out(stdout), err(stderr);
+    qh::cli::CliContext context{qh::paths::appDir(), &in, &out, &err, isatty(STDIN_FILENO) != 0};
+    const int status = qh::cli::runCli(app.arguments().mid(1), context);
+    out.flush();
+    err.flush();
+    return status;
+}
