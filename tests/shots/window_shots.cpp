@@ -15,6 +15,8 @@
 #include "app/TfrmAbout.h"
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
+#include "report/ReportEngine.h"
+#include <QPainter>
 #include "archive/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
@@ -88,6 +90,43 @@ int main(int argc, char **argv)
         std::unique_ptr<QWidget> window(make());
         qh::session().loginSucceeded = true; // keep the login and lock windows from ending anything
         shoot(window.get(), out.filePath(name + QStringLiteral(".png")));
+    }
+
+    // Report pages: the record card and a list, as the preview and PDF show them.
+    {
+        auto shootReport = [&](const QString &templ, const QString &sql, const QString &name) {
+            qh::ReportEngine engine;
+            if (!engine.load(QStringLiteral(QH_APP_DIR "/report/") + templ))
+                return;
+            engine.setMemo(QStringLiteral("Meo_Title"), QStringLiteral("青禾科技有限公司"));
+            qh::ListModel list;
+            list.open(archive.db(), sql);
+            engine.bindList(&list);
+            engine.prepare();
+            const double dotsPerMm = 4;
+            QImage image((engine.pageSizeMm() * dotsPerMm).toSize(), QImage::Format_RGB32);
+            image.setDotsPerMeterX(int(dotsPerMm * 1000));
+            image.setDotsPerMeterY(int(dotsPerMm * 1000));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            engine.paintPage(painter, 0, dotsPerMm);
+            painter.end();
+            image.save(out.filePath(name));
+            std::printf("%s\n", qPrintable(out.filePath(name)));
+        };
+        archive.addPerson(QStringLiteral("0100"), QStringLiteral("周晓梅"));
+        archive.db().exec(QStringLiteral("update baseinfo set Sex='女', Nation='汉族', BirthDate='1988-06-02', "
+                                         "Department='技术部/软件组', CodeID='110101198806020027', "
+                                         "grjl='2010年毕业于浙江大学\n2010年参加工作\n2016年进入本单位' where BID='0100'"));
+        archive.db().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate, Start1, End1) values "
+                                         "(1, '0100', '2016-03-01', '2019-02-28', '2019-03-01', '2024-02-29')"));
+        shootReport(QStringLiteral("baseinfo.rmf"), QStringLiteral("select * from baseinfo"), QStringLiteral("card.png"));
+        shootReport(QStringLiteral("ldht.rmf"),
+                    QStringLiteral("select ldht.*, baseinfo.Name, baseinfo.EmployDate from ldht inner join baseinfo "
+                                   "on ldht.BID=baseinfo.BID"),
+                    QStringLiteral("ldht.png"));
+        archive.db().exec(QStringLiteral("delete from baseinfo"));
+        archive.db().exec(QStringLiteral("delete from ldht"));
     }
 
     // The main window with a few employees (or on the archive named by QH_SHOTS_ARCHIVE),

@@ -1,0 +1,223 @@
+#include "ReportEngine.h"
+
+#include "data/ListModel.h"
+#include "ui/Msg.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+namespace qh {
+
+bool ReportEngine::templateExists(const QString &file)
+{
+    if (QFileInfo(file).isFile())
+        return true;
+    Msg::warning(QStringLiteral("找不到报表文件“") + QFileInfo(file).fileName() +
+                     QStringLiteral("”，重新安装软件可能会解决问题。"),
+                 QStringLiteral("报表文件丢失"));
+    return false;
+}
+
+void ReportEngine::clear()
+{
+    m_template.clear();
+    m_file.clear();
+    m_error.clear();
+    m_list = nullptr;
+    m_pages.clear();
+}
+
+bool ReportEngine::load(const QString &file)
+{
+    m_pages.clear();
+    m_file = file;
+    return m_template.load(file, &m_error);
+}
+
+bool ReportEngine::setMemo(const QString &name, const QString &text)
+{
+    ReportObject *object = m_template.findObject(name);
+    if (!object || object->kind != ObjectKind::Memo)
+        return false;
+    object->text = text;
+    return true;
+}
+
+void ReportEngine::bindList(const ListModel *list)
+{
+    m_list = list;
+}
+
+int ReportEngine::prepare()
+{
+    m_pages.clear();
+    const QSizeF size = m_template.page.sizeMm();
+    const QMarginsF margins = m_template.page.margins;
+    const ReportBand *title = m_template.band(BandKind::ReportTitle);
+    const ReportBand *header = m_template.band(BandKind::PageHeader);
+    const ReportBand *columns = m_template.band(BandKind::ColumnHeader);
+    const ReportBand *master = m_template.band(BandKind::MasterData);
+    const ReportBand *footer = m_template.band(BandKind::PageFooter);
+    const ReportBand *summary = m_template.band(BandKind::ReportSummary);
+    const double bottom = size.height() - margins.bottom() - (footer ? footer->height : 0);
+    const int rows = m_list && master ? m_list->rowCount() : 0;
+
+    double y = 0;
+    int bodyStart = 0; // how much of the page the repeated headers take
+    auto place = [&](const ReportBand *band, int row) {
+        for (const ReportObject &o : band->objects)
+            m_pages.last().append({&o, QPointF(margins.left(), y), row});
+        y += band->height;
+    };
+    auto finishPage = [&]() {
+        if (footer) {
+            const double keep = y;
+            y = bottom;
+            place(footer, -1);
+            y = keep;
+        }
+    };
+    auto startPage = [&]() {
+        m_pages.append(QList<Placed>());
+        y = margins.top();
+        if (m_pages.size() == 1 && title)
+            place(title, rows > 0 ? 0 : -1);
+        if (header)
+            place(header, -1);
+        if (columns)
+            place(columns, -1);
+        bodyStart = int(y * 1000);
+    };
+
+    startPage();
+    for (int r = 0; r < rows; ++r) {
+        // A band taller than a page still gets a page of its own rather than an endless loop.
+        if (y + master->height > bottom && int(y * 1000) > bodyStart) {
+            finishPage();
+            startPage();
+        }
+        place(master, r);
+    }
+    if (summary) {
+        if (y + summary->height > bottom && int(y * 1000) > bodyStart) {
+            finishPage();
+            startPage();
+        }
+        place(summary, rows > 0 ? rows - 1 : -1);
+    }
+    finishPage();
+    return pageCount();
+}
+
+QString ReportEngine::resolvedText(const ReportObject &object, int row, int page) const
+{
+    static const QRegularExpression field(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    QString text = object.text;
+    QString out;
+    qsizetype last = 0;
+    auto it = field.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString name = m.captured(1);
+        if (name == QLatin1String("PAGE#"))
+            out += QString::number(page + 1);
+        else if (name == QLatin1String("TOTALPAGES"))
+            out += QString::number(pageCount());
+        else if (name == QLatin1String("DATE"))
+            out += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else if (m_list && m_list->hasField(name))
+            out += row >= 0 ? m_list->text(row, name) : QString();
+        else
+            out += m.captured(0); // not a field: printed as written
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
+void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) const
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    painter.save();
+    for (const Placed &p : m_pages[page]) {
+        const ReportObject &o = *p.object;
+        const QRectF r((p.origin.x() + o.rect.x()) * dotsPerMm, (p.origin.y() + o.rect.y()) * dotsPerMm,
+                       o.rect.width() * dotsPerMm, o.rect.height() * dotsPerMm);
+        QPen pen(Qt::black);
+        pen.setWidthF(qMax(1.0, o.frameWidth * dotsPerMm));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        switch (o.kind) {
+        case ObjectKind::Line:
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            continue;
+        case ObjectKind::Rectangle:
+            painter.drawRect(r);
+            continue;
+        case ObjectKind::Picture:
+            if (m_list && p.row >= 0) {
+                QImage image;
+                if (image.loadFromData(m_list->value(p.row, o.field).toByteArray())) {
+                    const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                    painter.drawImage(QRectF(r.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted), image);
+                }
+            }
+            break;
+        case ObjectKind::Memo:
+            painter.setFont(o.font);
+            painter.drawText(r.adjusted(0.8 * dotsPerMm, 0, -0.8 * dotsPerMm, 0),
+                             int(o.alignment) | (o.wordWrap ? Qt::TextWordWrap : 0), resolvedText(o, p.row, page));
+            break;
+        }
+        if (o.frame & FrameLeft) painter.drawLine(r.topLeft(), r.bottomLeft());
+        if (o.frame & FrameTop) painter.drawLine(r.topLeft(), r.topRight());
+        if (o.frame & FrameRight) painter.drawLine(r.topRight(), r.bottomRight());
+        if (o.frame & FrameBottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    painter.restore();
+}
+
+QStringList ReportEngine::pageTexts(int page) const
+{
+    QStringList texts;
+    if (page < 0 || page >= pageCount())
+        return texts;
+    for (const Placed &p : m_pages[page]) {
+        if (p.object->kind == ObjectKind::Memo)
+            texts << resolvedText(*p.object, p.row, page);
+    }
+    return texts;
+}
+
+void ReportEngine::printTo(QPagedPaintDevice &device)
+{
+    if (m_pages.isEmpty())
+        prepare();
+    QPainter painter(&device);
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    for (int page = 0; page < pageCount(); ++page) {
+        if (page > 0)
+            device.newPage();
+        paintPage(painter, page, dotsPerMm);
+    }
+}
+
+bool ReportEngine::exportPdf(const QString &file)
+{
+    QPdfWriter pdf(file);
+    pdf.setResolution(300);
+    pdf.setPageLayout(QPageLayout(QPageSize(m_template.page.size), m_template.page.orientation, QMarginsF(0, 0, 0, 0),
+                                  QPageLayout::Millimeter));
+    pdf.setTitle(QFileInfo(m_file).completeBaseName());
+    pdf.setCreator(QStringLiteral("青禾人事档案管理系统"));
+    printTo(pdf);
+    return QFileInfo(file).size() > 0;
+}
+
+} // namespace qh

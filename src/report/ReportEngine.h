@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace qh {
+
+class ListModel;
+
+// Lays a template out over the rows of a bound list and paints the pages on
+// screen, to PDF or to a printer. The order of use is that of a printing
+// command: test the file, clear, load, set memos, bind the list, preview.
+class ReportEngine {
+public:
+    // Shows "找不到报表文件“name”，重新安装软件可能会解决问题。" and answers false when the file is missing.
+    static bool templateExists(const QString &file);
+
+    void clear();
+    // False with the reason in error() for an unreadable or damaged file.
+    bool load(const QString &file);
+    const QString &fileName() const { return m_file; }
+    const QString &error() const { return m_error; }
+    ReportTemplate &reportTemplate() { return m_template; }
+
+    ReportObject *findObject(const QString &name) { return m_template.findObject(name); }
+    // Sets the text of a named memo; false when the template has none of that name.
+    bool setMemo(const QString &name, const QString &text);
+    // All rows of the list in their current order; nullptr for none.
+    void bindList(const ListModel *list);
+
+    // Lays the pages out; returns their number.
+    int prepare();
+    int pageCount() const { return int(m_pages.size()); }
+    QSizeF pageSizeMm() const { return m_template.page.sizeMm(); }
+    // Paints one page with `dotsPerMm` device units per millimetre.
+    void paintPage(QPainter &painter, int page, double dotsPerMm) const;
+    // The texts a page shows (for finding text in the preview).
+    QStringList pageTexts(int page) const;
+
+    bool exportPdf(const QString &file);
+    // Paints every page on a printer or PDF device already set up.
+    void printTo(QPagedPaintDevice &device);
+
+private:
+    struct Placed {
+        const ReportObject *object;
+        QPointF origin; // band origin on the page, mm
+        int row;        // the bound row the band shows, -1 for none
+    };
+    QString resolvedText(const ReportObject &object, int row, int page) const;
+
+    ReportTemplate m_template;
+    QString m_file;
+    QString m_error;
+    QPointer<const ListModel> m_list;
+    QList<QList<Placed>> m_pages;
+};
+
+} // namespace qh
