@@ -17,6 +17,9 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &filter,
 QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir = {});
 } // namespace Dialogs
 
+// A dialog property: set to true for a window that keeps a resizable border.
+inline constexpr char kResizableWindow[] = "qhResizable";
+
 // Shows a dialog modally (centred over its parent, fixed border) and returns its result code.
 int runModal(QDialog *dialog);
 

@@ -74,7 +74,9 @@ public:
     int runModal(QDialog *dialog) override
     {
         dialog->adjustSize();
-        dialog->setFixedSize(dialog->size());
+        // Fixed borders, except for windows that ask to be resizable (preview, designer).
+        if (!dialog->property(kResizableWindow).toBool())
+            dialog->setFixedSize(dialog->size());
         const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         const QRect area = over ? over->frameGeometry()
                                 : (dialog->screen() ? dialog->screen()->availableGeometry() : QRect());

@@ -16,6 +16,8 @@
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
 #include "report/ReportEngine.h"
+#include "report/TfrmDesigner.h"
+#include "report/TfrmPreview.h"
 #include <QPainter>
 #include "archive/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
@@ -113,6 +115,17 @@ int main(int argc, char **argv)
             painter.end();
             image.save(out.filePath(name));
             std::printf("%s\n", qPrintable(out.filePath(name)));
+            {
+                qh::TfrmPreview preview(engine);
+                preview.resize(1000, 760);
+                shoot(&preview, out.filePath(QStringLiteral("preview-") + name));
+            }
+            {
+                qh::TfrmDesigner designer(engine, list.columns());
+                designer.resize(1180, 760);
+                designer.canvas()->select(1, 0);
+                shoot(&designer, out.filePath(QStringLiteral("designer-") + name));
+            }
         };
         archive.addPerson(QStringLiteral("0100"), QStringLiteral("周晓梅"));
         archive.db().exec(QStringLiteral("update baseinfo set Sex='女', Nation='汉族', BirthDate='1988-06-02', "

@@ -1,0 +1,206 @@
+#include "TfrmPreview.h"
+
+#include "ReportEngine.h"
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+// Zoom factors offered, 1.0 being the printed size.
+const std::pair<const char *, double> kZooms[] = {{"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5},
+                                                  {"200%", 2.0}};
+}
+
+TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(parent), m_engine(engine)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setProperty(kResizableWindow, true);
+
+    auto *bar = new QToolBar(this);
+    const QList<QAction *> nav = addToolButtons(bar, {{"首页", "FirstBtn"}, {"上页", "PriorBtn"}, {"下页", "NextBtn"},
+                                                      {"末页", "LastBtn"}});
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("PageLbl"));
+    m_pageLabel->setMinimumWidth(110);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    bar->addWidget(m_pageLabel);
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->setObjectName(QStringLiteral("ZoomCmb"));
+    for (const auto &[caption, factor] : kZooms)
+        m_zoomBox->addItem(QString::fromLatin1(caption), factor);
+    m_zoomBox->setCurrentIndex(2);
+    bar->addWidget(m_zoomBox);
+    bar->addSeparator();
+    const QList<QAction *> work = addToolButtons(bar, {{"打印(&P)", "PrintBtn"}, {"页面设置", "PageSetupBtn"},
+                                                       {"导出PDF", "PdfBtn"}});
+    bar->addSeparator();
+    m_findText = new QLineEdit(bar);
+    m_findText->setObjectName(QStringLiteral("FindEdt"));
+    m_findText->setPlaceholderText(QStringLiteral("查找内容"));
+    m_findText->setMaximumWidth(160);
+    bar->addWidget(m_findText);
+    const QList<QAction *> tail = addToolButtons(bar, {{"查找", "FindBtn"}, {"关闭(&X)", "CloseBtn"}});
+
+    m_pageImage = new QLabel(this);
+    m_pageImage->setObjectName(QStringLiteral("PageImage"));
+    m_pageImage->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_pageImage);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(bar);
+    layout->addWidget(m_scroll, 1);
+    resize(900, 700);
+
+    connect(nav[0], &QAction::triggered, this, [this] { showPage(0); });
+    connect(nav[1], &QAction::triggered, this, [this] { showPage(m_page - 1); });
+    connect(nav[2], &QAction::triggered, this, [this] { showPage(m_page + 1); });
+    connect(nav[3], &QAction::triggered, this, [this] { showPage(m_engine.pageCount() - 1); });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
+    connect(work[0], &QAction::triggered, this, &TfrmPreview::printPages);
+    connect(work[1], &QAction::triggered, this, &TfrmPreview::pageSetup);
+    connect(work[2], &QAction::triggered, this, &TfrmPreview::savePdf);
+    connect(tail[0], &QAction::triggered, this, [this] {
+        if (!m_findText->text().isEmpty() && !findText(m_findText->text()))
+            Msg::info(QStringLiteral("没有找到“%1”。").arg(m_findText->text()));
+    });
+    connect(m_findText, &QLineEdit::returnPressed, tail[0], &QAction::trigger);
+    connect(tail[1], &QAction::triggered, this, &QDialog::reject);
+    render();
+}
+
+QPixmap TfrmPreview::pagePixmap() const
+{
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    const double dotsPerMm = dpi / 25.4 * m_zoom;
+    QImage image((m_engine.pageSizeMm() * dotsPerMm).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dotsPerMm * 1000));
+    image.setDotsPerMeterY(int(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    m_engine.paintPage(painter, m_page, dotsPerMm);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+void TfrmPreview::render()
+{
+    m_pageImage->setPixmap(pagePixmap());
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(m_engine.pageCount() ? m_page + 1 : 0).arg(m_engine.pageCount()));
+}
+
+void TfrmPreview::showPage(int page)
+{
+    if (m_engine.pageCount() == 0)
+        return;
+    m_page = qBound(0, page, m_engine.pageCount() - 1);
+    render();
+}
+
+void TfrmPreview::setZoom(double zoom)
+{
+    m_zoom = qBound(0.25, zoom, 4.0);
+    render();
+}
+
+bool TfrmPreview::findText(const QString &text)
+{
+    const int pages = m_engine.pageCount();
+    for (int step = 1; step <= pages; ++step) {
+        const int page = (m_page + step) % pages;
+        for (const QString &t : m_engine.pageTexts(page)) {
+            if (t.contains(text)) {
+                showPage(page);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TfrmPreview::savePdf()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = Dialogs::saveFile(this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                     QDir(documents).filePath(QFileInfo(m_engine.fileName()).completeBaseName() +
+                                                              QStringLiteral(".pdf")));
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    bool ok;
+    {
+        BusyCursor busy;
+        ok = m_engine.exportPdf(file);
+    }
+    if (!ok)
+        Msg::error(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    return ok;
+}
+
+void TfrmPreview::printPages()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const ReportPage &page = m_engine.reportTemplate().page;
+    printer.setPageLayout(QPageLayout(QPageSize(page.size), page.orientation, QMarginsF(), QPageLayout::Millimeter));
+    printer.setFullPage(true);
+    QPrintDialog dialog(&printer, this);
+    if (runModal(&dialog) != QDialog::Accepted)
+        return;
+    BusyCursor busy;
+    m_engine.printTo(printer);
+}
+
+void TfrmPreview::pageSetup()
+{
+    ReportPage &page = m_engine.reportTemplate().page;
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(QPageSize(page.size), page.orientation, page.margins, QPageLayout::Millimeter));
+    QPageSetupDialog dialog(&printer, this);
+    if (runModal(&dialog) != QDialog::Accepted)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    page.size = layout.pageSize().id();
+    page.orientation = layout.orientation();
+    page.margins = layout.margins(QPageLayout::Millimeter);
+    m_engine.prepare();
+    showPage(0);
+}
+
+void showReportPreview(ReportEngine &engine, QWidget *parent)
+{
+    {
+        BusyCursor busy;
+        engine.prepare();
+    }
+    TfrmPreview preview(engine, parent);
+    runModal(&preview);
+}
+
+} // namespace qh
