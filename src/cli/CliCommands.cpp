@@ -3,7 +3,9 @@
 #include "admin/OperatorRules.h"
 #include "app/NavigationTree.h"
 #include "app/PersonnelColumns.h"
+#include "archive/RecordCard.h"
 #include "archive/TDBGridToExcel.h"
+#include "report/ReportEngine.h"
 #include "archive/ascidnum.h"
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
@@ -300,6 +302,81 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
     return 1;
 }
 
+// What each printout prints: its list statement (current employees for the record card)
+// and the permission of the window that prints it.
+struct PrintedList {
+    const char *templateName;
+    const char *sql;
+    const char *permission;
+};
+
+const PrintedList kPrintedLists[] = {
+    {"baseinfo.rmf", "select * from baseinfo where sflz=0", "printinfo"},
+    {"ldht.rmf", "select ldht.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from ldht "
+                 "inner join baseinfo on ldht.BID=baseinfo.BID where 1", "hetong"},
+    {"peixun.rmf", "select peixun.*, baseinfo.Name, baseinfo.Department, baseinfo.EmployDate from peixun "
+                   "inner join baseinfo on peixun.BID=baseinfo.BID where 1", "pexun"},
+    {"zhengjian.rmf", "select zhengjian.*, baseinfo.Name, baseinfo.Department from zhengjian "
+                      "inner join baseinfo on zhengjian.BID=baseinfo.BID where 1", "zhengjian"},
+    {"gangwei.rmf", "select gangwei.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gangwei "
+                    "inner join baseinfo on gangwei.BID=baseinfo.BID where 1", "gangwei"},
+    {"gongzi.rmf", "select gongzi.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gongzi "
+                   "inner join baseinfo on gongzi.BID=baseinfo.BID where 1", "gongzi"},
+    {"gongshang.rmf", "select gongshang.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gongshang "
+                      "inner join baseinfo on gongshang.BID=baseinfo.BID where 1", "gongshang"},
+    {"qingjia.rmf", "select qingjia.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from qingjia "
+                    "inner join baseinfo on qingjia.BID=baseinfo.BID where 1", "qingjia"},
+    {"dangfei.rmf", "select dfgl.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from dfgl "
+                    "inner join baseinfo on dfgl.BID=baseinfo.BID where 1", "dangfei"},
+};
+
+const PrintedList *printedList(const QString &templ)
+{
+    for (const PrintedList &p : kPrintedLists) {
+        if (QFileInfo(templ).fileName() == QLatin1String(p.templateName))
+            return &p;
+    }
+    return nullptr;
+}
+
+int report(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    const PrintedList *printed = printedList(args.positional.value(0));
+    QString templ = args.positional.value(0);
+    if (!QFileInfo(templ).isAbsolute() && !QFileInfo::exists(templ))
+        templ = QDir(context.appDir).filePath(QStringLiteral("report/") + templ);
+    if (!ReportEngine::templateExists(templ))
+        return 1;
+    ReportEngine engine;
+    if (!engine.load(templ)) {
+        *context.err << engine.error() << "\n";
+        return 1;
+    }
+    Database &db = dm->UniCon1();
+    applyRecordCardCaptions(engine, db);
+    QString sql = QString::fromLatin1(printed->sql);
+    QVariantList params;
+    if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
+        sql += QStringLiteral(" and instr(%1Department, ?) > 0")
+                   .arg(printed == &kPrintedLists[0] ? QString() : QStringLiteral("baseinfo."));
+        params << dept;
+    }
+    ListModel list;
+    list.open(db, sql + QStringLiteral(" order by 1"), params);
+    if (list.isEmpty()) {
+        *context.err << "没有要打印的数据！\n";
+        return 1;
+    }
+    engine.bindList(&list);
+    const int pages = engine.prepare();
+    if (!engine.exportPdf(args.positional[1])) {
+        *context.err << "无法写入文件“" << args.positional[1] << "”。\n";
+        return 1;
+    }
+    *context.out << pages << "\n";
+    return 0;
+}
+
 const std::map<QString, Subcommand> &subcommands()
 {
     static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator")};
@@ -312,6 +389,9 @@ const std::map<QString, Subcommand> &subcommands()
           "export", exportList}},
         {QStringLiteral("backup"),
          {QStringLiteral("backup --operator NAME [--db FILE] [FOLDER]"), operatorOptions, "databuckup", backup}},
+        {QStringLiteral("report"),
+         {QStringLiteral("report --operator NAME [--db FILE] [--dept PATH] TEMPLATE.rmf OUT.pdf"),
+          operatorOptions + QStringList{QStringLiteral("dept")}, "printinfo", report}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator NAME [--db FILE]"), operatorOptions, "datacomp", check}},
     };
@@ -355,8 +435,20 @@ int runCli(const QStringList &args, CliContext &context)
     try {
         if (!command.permission)
             return command.run(parsed, context, nullptr);
+        const char *permission = command.permission;
+        if (args[0] == QLatin1String("report")) {
+            const PrintedList *printed = parsed.positional.size() == 2 ? printedList(parsed.positional[0]) : nullptr;
+            if (!printed) {
+                *context.err << "用法：qinghe-cli " << command.usage << "\n可打印的模板：";
+                for (const PrintedList &p : kPrintedLists)
+                    *context.err << " " << p.templateName;
+                *context.err << "\n";
+                return 2;
+            }
+            permission = printed->permission;
+        }
         int status = 1;
-        std::unique_ptr<DM_Data> dm = openAsOperator(parsed, command.permission, context, status);
+        std::unique_ptr<DM_Data> dm = openAsOperator(parsed, permission, context, status);
         if (!dm)
             return status;
         return command.run(parsed, context, dm.get());

@@ -131,6 +131,42 @@ TEST_F(CliTest, CheckReportsFindings)
     EXPECT_TRUE(found.out.contains(QStringLiteral("ldht 中有 1 条记录找不到对应的人员")));
 }
 
+TEST_F(CliTest, ReportWritesOneCardPerEmployee)
+{
+    QDir(archive.dir()).mkpath(QStringLiteral("report"));
+    for (const char *name : {"baseinfo.rmf", "ldht.rmf"})
+        QFile::copy(QStringLiteral(QH_APP_DIR "/report/") + QLatin1String(name),
+                    archive.file(QStringLiteral("report/") + QLatin1String(name)));
+    archive.db().exec(QStringLiteral("update zdsz set zd_name='所在科室', sg=0 where zd='Department'"));
+    const QString pdf = archive.file(QStringLiteral("cards.pdf"));
+    const CliRun r = run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                          QStringLiteral("--dept"), QStringLiteral("技术部"), QStringLiteral("baseinfo.rmf"), pdf},
+                         QStringLiteral("888\n"));
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2\n")) << "two employees in 技术部, one card each";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(extracted.contains(QStringLiteral("员工2")));
+    EXPECT_TRUE(extracted.contains(QStringLiteral("所在科室"))) << "the card uses the current captions";
+
+    const CliRun empty = run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                              QStringLiteral("ldht.rmf"), pdf},
+                             QStringLiteral("888\n"));
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, QStringLiteral("没有要打印的数据！\n"));
+    const CliRun refused = run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("访客"),
+                                QStringLiteral("baseinfo.rmf"), pdf},
+                               QStringLiteral("guest\n"));
+    EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                   QStringLiteral("nosuch.rmf"), pdf},
+                  QStringLiteral("888\n"))
+                  .status,
+              2);
+}
+
 TEST_F(CliTest, DamagedDatabaseGivesTheEnginesMessage)
 {
     const QString damaged = archive.file(QStringLiteral("damaged.mdb"));
