@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace qh::ui {
@@ -77,11 +78,11 @@ public:
         // Fixed borders, except for windows that ask to be resizable (preview, designer).
         if (!dialog->property(kResizableWindow).toBool())
             dialog->setFixedSize(dialog->size());
+        // Centred on the screen that shows the caller (or the primary screen).
         const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        const QRect area = over ? over->frameGeometry()
-                                : (dialog->screen() ? dialog->screen()->availableGeometry() : QRect());
-        if (area.isValid())
-            dialog->move(area.center() - dialog->rect().center());
+        QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
         return dialog->exec();
     }
 
