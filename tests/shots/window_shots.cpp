@@ -20,6 +20,7 @@
 #include "report/TfrmPreview.h"
 #include <QPainter>
 #include "archive/TfrmSfzcx.h"
+#include "archive/TfrmPz.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"
@@ -81,6 +82,14 @@ int main(int argc, char **argv)
              return w;
          }},
         {QStringLiteral("postcodes"), [] { return new qh::TfrmYbqh; }},
+        {QStringLiteral("camera"), [] {
+             auto *w = new qh::TfrmPz;
+             QImage still(320, 240, QImage::Format_RGB32);
+             still.fill(QColor(120, 160, 200));
+             w->setStillSource(still);
+             w->shoot();
+             return w;
+         }},
         {QStringLiteral("idcard"), [] {
              auto *w = new qh::TfrmSfzcx(nullptr, QStringLiteral(QH_APP_DIR "/regioncode.dat"));
              w->findChild<QLineEdit *>(QStringLiteral("IDNumEdt"))->setText(QStringLiteral("440305199005120011"));
