@@ -1,6 +1,7 @@
 #include "NavigationTree.h"
 
 #include "AppIcons.h"
+#include "codes/DepartmentRules.h"
 #include "data/Database.h"
 #include "data/ItemCaptions.h"
 #include "ui/BusyCursor.h"
@@ -104,9 +105,8 @@ void NavigationTree::build(Database &db, const QString &unitName)
         node->setData(0, CategoryRole, int(c));
         node->setIcon(0, themedIcon(QStringLiteral("x-office-address-book"), caption));
         if (int(c) == kDepartmentCategory) {
-            const ResultSet rs = db.query(QStringLiteral("select * from department_set where pid=0 order by id"));
-            for (int r = 0; r < rs.rowCount(); ++r)
-                addDepartment(node, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
+            for (const DepartmentChild &child : departmentChildren(db, DepartmentNode{}))
+                addDepartment(node, child.name, child.hasChildren);
             continue;
         }
         QStringList values = category.fixedValues;
@@ -152,19 +152,12 @@ void NavigationTree::nodeExpanding(QTreeWidgetItem *item)
     BusyCursor busy;
     try {
         setUpdatesEnabled(false);
-        const int level = levelOf(item);
-        const QVariant key = level == 2
-            ? m_db->scalar(QStringLiteral("select id from department_set where department=? and pid=0"),
-                           {nameOf(item).trimmed()})
-            : m_db->scalar(QStringLiteral("select id from department_set where department_bak=?"),
-                           {nameOf(item->parent()).trimmed() + QLatin1Char('/') + nameOf(item).trimmed()});
+        // Tree level 2 holds the top-level departments (level 1 of the department tree).
+        const DepartmentNode department{levelOf(item) - 1, nameOf(item).trimmed(), nameOf(item->parent()).trimmed()};
+        const QList<DepartmentChild> children = departmentChildren(*m_db, department);
         qDeleteAll(item->takeChildren());
-        if (key.isValid()) {
-            const ResultSet rs =
-                m_db->query(QStringLiteral("select * from department_set where pid=? order by id"), {key});
-            for (int r = 0; r < rs.rowCount(); ++r)
-                addDepartment(item, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
-        }
+        for (const DepartmentChild &child : children)
+            addDepartment(item, child.name, child.hasChildren);
         item->setChildIndicatorPolicy(item->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
         setUpdatesEnabled(true);

@@ -15,7 +15,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QProgressBar>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
 #include <xlsxwriter.h>
@@ -159,14 +158,10 @@ int TDBGridToExcel::ExportGrid(DataGrid *grid)
 
 QString TDBGridToExcel::chooseFile()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString name = DefaultName.isEmpty() ? (m_title.isEmpty() ? QStringLiteral("导出数据") : m_title) : DefaultName;
     name += QDate::currentDate().toString(QStringLiteral("_yyyyMMdd")) + QStringLiteral(".xlsx");
-    QString file = Dialogs::saveFile(m_owner, QStringLiteral("导出到Excel"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
-                                     QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(name));
-    if (!file.isEmpty() && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
-    return file;
+    return Dialogs::saveFileInDocuments(m_owner, QStringLiteral("导出到Excel"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                                        name, QStringLiteral(".xlsx"));
 }
 
 int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, const QVector<int> &widths,

@@ -22,6 +22,18 @@ qint64 departmentId(Database &db, const DepartmentNode &node)
     return id.isValid() ? id.toLongLong() : 0;
 }
 
+QList<DepartmentChild> departmentChildren(Database &db, const DepartmentNode &parent)
+{
+    const qint64 id = parent.level == 0 ? 0 : departmentId(db, parent);
+    QList<DepartmentChild> children;
+    if (parent.level > 0 && id == 0)
+        return children;
+    const ResultSet rs = db.query(QStringLiteral("select * from department_set where pid=? order by id"), {id});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        children.append({rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild"))});
+    return children;
+}
+
 DepartmentResult addDepartment(Database &db, const DepartmentNode &parent, const QString &name)
 {
     Transaction tx(db);

@@ -33,6 +33,14 @@ DepartmentResult deleteDepartment(Database &db, const DepartmentNode &node, cons
 // The id of a node's row (0 when not found).
 qint64 departmentId(Database &db, const DepartmentNode &node);
 
+// The children of a node in id order, read afresh: the top-level departments for
+// the root (level 0), none for a node whose row no longer exists.
+struct DepartmentChild {
+    QString name;
+    bool hasChildren;
+};
+QList<DepartmentChild> departmentChildren(Database &db, const DepartmentNode &parent);
+
 // The picked path: names from level 1 down to the node, joined by "/"; empty beyond level 8.
 QString departmentPath(const QStringList &namesFromTop);
 

@@ -102,10 +102,10 @@ void TfrmDepartSet::loadTree()
         BusyCursor busy;
         m_tree->clear();
         auto *root = new QTreeWidgetItem(m_tree, {rootCaption()});
-        const ResultSet rs = db().query(QStringLiteral("select * from department_set where pid=0 order by id"));
-        for (int r = 0; r < rs.rowCount(); ++r)
-            addNode(root, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
-        if (rs.rowCount() > 0) {
+        const QList<DepartmentChild> top = departmentChildren(db(), DepartmentNode{});
+        for (const DepartmentChild &child : top)
+            addNode(root, child.name, child.hasChildren);
+        if (!top.isEmpty()) {
             m_tree->setCurrentItem(root);
             root->setExpanded(true);
         }
@@ -129,11 +129,10 @@ void TfrmDepartSet::expandNode(QTreeWidgetItem *item)
         return;
     try {
         BusyCursor busy;
-        const qint64 id = departmentId(db(), nodeOf(item));
+        const QList<DepartmentChild> children = departmentChildren(db(), nodeOf(item));
         qDeleteAll(item->takeChildren());
-        const ResultSet rs = db().query(QStringLiteral("select * from department_set where pid=? order by id"), {id});
-        for (int r = 0; r < rs.rowCount(); ++r)
-            addNode(item, rs.text(r, QStringLiteral("department")), rs.yes(r, QStringLiteral("haschild")));
+        for (const DepartmentChild &child : children)
+            addNode(item, child.name, child.hasChildren);
         item->setChildIndicatorPolicy(item->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     } catch (const AppError &e) {

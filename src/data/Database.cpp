@@ -147,8 +147,20 @@ QByteArray Statement::encodedRow() const
 
 QVariant Statement::column(int column) const
 {
-    const QByteArray row = RowBuffer::encodeStatementRow(m_stmt, columnCount());
-    return RowBuffer::cellValue(row, columnCount(), column);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                                          sqlite3_column_bytes(m_stmt, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)),
+                                   sqlite3_column_bytes(m_stmt, column)));
+    default:
+        return QVariant();
+    }
 }
 
 // ---------------------------------------------------------------- Database

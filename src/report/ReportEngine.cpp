@@ -12,6 +12,18 @@
 
 namespace qh {
 
+void drawObjectFrame(QPainter &painter, const QRectF &r, int frame)
+{
+    if (frame & FrameLeft)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (frame & FrameTop)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (frame & FrameRight)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (frame & FrameBottom)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
 bool ReportEngine::templateExists(const QString &file)
 {
     if (QFileInfo(file).isFile())
@@ -175,10 +187,7 @@ void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) cons
                              int(o.alignment) | (o.wordWrap ? Qt::TextWordWrap : 0), resolvedText(o, p.row, page));
             break;
         }
-        if (o.frame & FrameLeft) painter.drawLine(r.topLeft(), r.bottomLeft());
-        if (o.frame & FrameTop) painter.drawLine(r.topLeft(), r.topRight());
-        if (o.frame & FrameRight) painter.drawLine(r.topRight(), r.bottomRight());
-        if (o.frame & FrameBottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
+        drawObjectFrame(painter, r, o.frame);
     }
     painter.restore();
 }

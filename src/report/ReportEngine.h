@@ -13,6 +13,9 @@ namespace qh {
 
 class ListModel;
 
+// Draws the frame sides of an object around its rectangle with the painter's pen.
+void drawObjectFrame(QPainter &painter, const QRectF &rect, int frame);
+
 // Lays a template out over the rows of a bound list and paints the pages on
 // screen, to PDF or to a printer. The order of use is that of a printing
 // command: test the file, clear, load, set memos, bind the list, preview.

@@ -141,10 +141,7 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
                 break;
             }
             }
-            if (object.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-            if (object.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
-            if (object.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
-            if (object.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+            drawObjectFrame(p, r, object.frame);
             if (b == m_band && o == m_object) {
                 p.setPen(QPen(QColor(0x20, 0x60, 0xd0), 1, Qt::DashLine));
                 p.drawRect(r.adjusted(-1, -1, 1, 1));

@@ -17,7 +17,6 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -146,14 +145,11 @@ bool TfrmPreview::findText(const QString &text)
 
 bool TfrmPreview::savePdf()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = Dialogs::saveFile(this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
-                                     QDir(documents).filePath(QFileInfo(m_engine.fileName()).completeBaseName() +
-                                                              QStringLiteral(".pdf")));
+    const QString file = Dialogs::saveFileInDocuments(
+        this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
+        QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral(".pdf"));
     if (file.isEmpty())
         return false;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
     bool ok;
     {
         BusyCursor busy;

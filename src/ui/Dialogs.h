@@ -15,6 +15,10 @@ namespace Dialogs {
 QString openFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
 QString saveFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
 QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir = {});
+// A save dialog proposing `suggestedName` in the user's documents folder; the
+// extension (".xlsx", ".pdf") is added when the chosen name lacks it. Empty when cancelled.
+QString saveFileInDocuments(QWidget *parent, const QString &caption, const QString &filter,
+                            const QString &suggestedName, const QString &extension);
 } // namespace Dialogs
 
 // A dialog property: set to true for a window that keeps a resizable border.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QUrl>
 #include <QDialog>
@@ -174,6 +176,17 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &filter,
 QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir)
 {
     return ui::backend().chooseFolder(parent, caption, dir);
+}
+
+QString saveFileInDocuments(QWidget *parent, const QString &caption, const QString &filter,
+                            const QString &suggestedName, const QString &extension)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = saveFile(parent, caption, filter,
+                            QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(suggestedName));
+    if (!file.isEmpty() && !file.endsWith(extension, Qt::CaseInsensitive))
+        file += extension;
+    return file;
 }
 
 } // namespace Dialogs
