@@ -16,6 +16,8 @@
 #include "archive/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
+#include "personnel/TfrmAddInfo.h"
+#include "personnel/TfrmEditInfo.h"
 #include "tools/TfrmYbqh.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
@@ -312,6 +314,21 @@ void TfrmMain::wireCommands()
     });
     setCommand(QStringLiteral("postcodes"), [this] {
         TfrmYbqh window(this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("addnew"), [this] {
+        if (!personnel().isOpen())
+            showAll();
+        TfrmAddInfo window(personnel(), this);
+        connect(&window, &TfrmAddInfo::personSaved, this, &TfrmMain::updateHeadCount);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("modify"), [this] {
+        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
+            Msg::info(QStringLiteral("没有要修改的档案数据！"));
+            return;
+        }
+        TfrmEditInfo window(personnel(), this);
         runModal(&window);
     });
     setCommand(QStringLiteral("website"), [] { openUrl(QUrl(makerWebsite())); });

@@ -38,6 +38,18 @@ void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind)
     list.setWriteTarget(QLatin1String(kind.table), QStringLiteral("id"));
 }
 
+QStringList codeValues(Database &db, const QString &table, const QString &valueColumn)
+{
+    const QString checked = db.checkedTable(table);
+    const QString column = db.checkedColumn(checked, valueColumn);
+    const ResultSet rs = db.query(QStringLiteral("select %1 from %2 order by id")
+                                      .arg(Database::quoteIdentifier(column), Database::quoteIdentifier(checked)));
+    QStringList values;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        values << rs.text(r, column);
+    return values;
+}
+
 bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value)
 {
     return db.scalar(QStringLiteral("select count(*) from %1 where %2=?")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace qh {
@@ -27,6 +28,8 @@ const CodeTableKind *findCodeTableKind(const QString &commandId);
 
 // The table's values in id order, into the list.
 void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind);
+// The values of a code table's column in id order, as the entry windows offer them.
+QStringList codeValues(Database &db, const QString &table, const QString &valueColumn);
 bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value);
 // Appends a value with the next id (last row's id + 1, 1 for an empty table).
 void addCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &value);

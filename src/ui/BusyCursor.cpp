@@ -12,7 +12,14 @@ BusyCursor::BusyCursor()
 
 BusyCursor::~BusyCursor()
 {
-    QApplication::restoreOverrideCursor();
+    restore();
+}
+
+void BusyCursor::restore()
+{
+    if (m_active)
+        QApplication::restoreOverrideCursor();
+    m_active = false;
 }
 
 } // namespace qh

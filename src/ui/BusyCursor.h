@@ -9,6 +9,11 @@ public:
     ~BusyCursor();
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
+    // Restores the cursor before the end of the scope (before a message, say).
+    void restore();
+
+private:
+    bool m_active = true;
 };
 
 } // namespace qh

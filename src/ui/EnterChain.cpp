@@ -23,6 +23,11 @@ void EnterChain::confirmOnEnter(QWidget *field)
     m_confirming.insert(field);
 }
 
+void EnterChain::jump(QWidget *from, std::function<QWidget *()> to)
+{
+    m_jumps.insert(from, std::move(to));
+}
+
 bool EnterChain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -40,6 +45,12 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
     if (m_confirming.contains(widget)) {
         m_confirm->click();
         return true;
+    }
+    if (const auto jumpTo = m_jumps.value(widget)) {
+        if (QWidget *target = jumpTo()) {
+            target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     }
     for (qsizetype next = at + 1; next < m_fields.size(); ++next) {
         QWidget *candidate = m_fields.at(next);

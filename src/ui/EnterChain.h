@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QSet>
+#include <functional>
 
 class QAbstractButton;
 class QWidget;
@@ -19,6 +21,9 @@ public:
 
     // Enter in this field presses the confirm button.
     void confirmOnEnter(QWidget *field);
+    // Enter in `from` moves to the widget `to` answers instead of the next field;
+    // an answer of nullptr keeps the usual order.
+    void jump(QWidget *from, std::function<QWidget *()> to);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,6 +32,7 @@ private:
     QList<QWidget *> m_fields;
     QAbstractButton *m_confirm;
     QSet<QWidget *> m_confirming;
+    QHash<QWidget *, std::function<QWidget *()>> m_jumps;
 };
 
 } // namespace qh

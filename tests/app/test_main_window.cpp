@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTableView>
@@ -231,12 +232,48 @@ TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
     }
     EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
-    EXPECT_FALSE(main.commandAction(QStringLiteral("modify"))->isEnabled());
-    // A double click on a row therefore opens nothing yet.
+    EXPECT_FALSE(main.commandAction(QStringLiteral("transfer"))->isEnabled());
     recorder.clear();
-    emit main.grid()->rowDoubleClicked(0);
+    main.runCommand(QStringLiteral("transfer"));
     EXPECT_TRUE(recorder.messages().isEmpty());
     EXPECT_TRUE(recorder.dialogsShown().isEmpty());
+}
+
+TEST_F(MainWindowTest, RegistrationAndEditingOpenFromTheWindow)
+{
+    TfrmMain main;
+    logIn(main);
+    // 档案登记: the new employee shows in the grid and the head count follows.
+    recorder.onNextDialog([](QDialog *window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("人事档案信息录入"));
+        setText(window, "fld_BID", QStringLiteral("0100"));
+        setText(window, "fld_Name", QStringLiteral("新员工"));
+        click(window, "btnSave");
+        window->reject();
+    });
+    main.commandAction(QStringLiteral("addnew"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数6人"));
+    EXPECT_TRUE(shownNumbers().contains(QStringLiteral("0100")));
+
+    // A double click on a data row opens the editing window on that row.
+    ListModel &list = archive.dm().UniQuery1();
+    list.setCurrentRow(1);
+    QString shownName;
+    recorder.onNextDialog([&shownName](QDialog *window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("人事档案信息修改"));
+        shownName = window->findChild<QLineEdit *>(QStringLiteral("fld_Name"))->text();
+        window->reject();
+    });
+    emit main.grid()->rowDoubleClicked(1);
+    EXPECT_EQ(shownName, list.text(1, QStringLiteral("Name")));
+
+    // With an empty list there is nothing to edit.
+    archive.db().exec(QStringLiteral("update baseinfo set sflz=1"));
+    main.showAll();
+    recorder.clear();
+    main.commandAction(QStringLiteral("modify"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("没有要修改的档案数据！")});
 }
 
 TEST_F(MainWindowTest, SavedColumnsAreAppliedAtStart)

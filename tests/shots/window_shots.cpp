@@ -24,6 +24,11 @@
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"
+#include "app/PersonnelColumns.h"
+#include "personnel/PersonForm.h"
+#include "personnel/TfrmAddInfo.h"
+#include "personnel/TfrmEditInfo.h"
+#include <QBuffer>
 #include "ui/TestRecorder.h"
 
 #include <QAbstractButton>
@@ -167,6 +172,50 @@ int main(int argc, char **argv)
                                              "BirthDate='1990-03-12', Polity='群众', Literacy='大学本科', gl=12 where id=?"),
                               {QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), id});
         }
+        // The entry windows: a registration filled in with a photo, and the editing window.
+        qh::ListModel &list = archive.dm().UniQuery1();
+        qh::loadPersonnelList(archive.db(), list);
+        QImage face(240, 300, QImage::Format_RGB32);
+        face.fill(QColor(214, 228, 240));
+        {
+            QPainter painter(&face);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor(60, 90, 140));
+            painter.drawEllipse(QRect(30, 190, 180, 160));
+            painter.setBrush(QColor(240, 205, 175));
+            painter.drawEllipse(QRect(70, 50, 100, 130));
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "JPEG");
+        {
+            qh::TfrmAddInfo add(list);
+            qh::PersonForm *form = add.form();
+            const char *entries[][2] = {{"Name", "赵晓燕"}, {"Sex", "女"}, {"NativePlace", "浙江杭州"},
+                                        {"Nation", "汉族"}, {"Polity", "中共党员"}, {"PolityDate", "2008-07-01"},
+                                        {"Marriage", "已婚"}, {"Literacy", "大学本科"}, {"School", "浙江大学"},
+                                        {"Specialty", "计算机"}, {"Hukou", "杭州市西湖区"}, {"Phone1", "0571-88886666"},
+                                        {"Mobile", "13905710000"}, {"CodeID", "330106199003150026"},
+                                        {"Email", "zhaoxy@example.com"}, {"Address", "杭州市文三路 100 号"},
+                                        {"Department", "技术部/软件组"}, {"Technical", "工程师"},
+                                        {"Business", "职员"}, {"WorkType", "技术"}, {"Hkgk", "是"},
+                                        {"grjl", "2008年毕业于浙江大学\n2008年参加工作\n2015年进入本单位"}};
+            for (const auto &e : entries)
+                form->setText(QString::fromUtf8(e[0]), QString::fromUtf8(e[1]));
+            form->setDate(QStringLiteral("BirthDate"), QDate(1990, 3, 15));
+            form->setDate(QStringLiteral("JobDate"), QDate(2008, 7, 1));
+            form->setText(QStringLiteral("gl"), QStringLiteral("18"));
+            form->showStoredPhoto(QStringLiteral("jpg"), jpeg, qh::PhotoRule::OnOpen);
+            shoot(&add, out.filePath(QStringLiteral("register.png")));
+        }
+        {
+            list.setCurrentRow(0);
+            qh::TfrmEditInfo edit(list);
+            edit.form()->showStoredPhoto(QStringLiteral("jpg"), jpeg, qh::PhotoRule::OnOpen);
+            shoot(&edit, out.filePath(QStringLiteral("edit.png")));
+        }
+        list.close();
     }
     {
         qh::ui::TestRecorder recorder;

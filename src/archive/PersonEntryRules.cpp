@@ -1,0 +1,63 @@
+#include "PersonEntryRules.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+
+namespace qh {
+
+std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number, const QString &name,
+                                             const std::optional<QString> &loadedNumber)
+{
+    using ui::MsgIcon;
+    if (number.isEmpty())
+        return EntryRefusal{QStringLiteral("请填写编号！"), QStringLiteral("提醒"), MsgIcon::Information,
+                            EntryRefusal::Number};
+    if (number.contains(QLatin1Char('\'')))
+        return EntryRefusal{QStringLiteral("编号中不能出现引号！"), QStringLiteral("提示"), MsgIcon::Information,
+                            EntryRefusal::Number};
+    if (name.trimmed().isEmpty())
+        return EntryRefusal{QStringLiteral("请填写姓名！"), QStringLiteral("提醒"), MsgIcon::Information,
+                            EntryRefusal::Name};
+    const bool numberChanged = !loadedNumber || *loadedNumber != number;
+    if (numberChanged && numberHeldByCurrentEmployee(db, number))
+        return EntryRefusal{QStringLiteral("编号重复，请检查！"), QStringLiteral("编号重复"), MsgIcon::Critical,
+                            EntryRefusal::Number};
+    return std::nullopt;
+}
+
+bool numberHeldByCurrentEmployee(Database &db, const QString &number)
+{
+    return db.scalar(QStringLiteral("select count(*) as PerCount from baseinfo where BID=? and sflz=0"), {number})
+               .toLongLong() > 0;
+}
+
+const QStringList &referringTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("dfgl"),    QStringLiteral("fzda"),   QStringLiteral("gangwei"),
+        QStringLiteral("gongshang"), QStringLiteral("gongzi"), QStringLiteral("ldht"),
+        QStringLiteral("lzda"),    QStringLiteral("peixun"), QStringLiteral("personchang"),
+        QStringLiteral("qingjia"), QStringLiteral("zhengjian"),
+    };
+    return tables;
+}
+
+void renumberReferringTables(Database &db, const QString &from, const QString &to)
+{
+    for (const QString &table : referringTables()) {
+        db.exec(QStringLiteral("update %1 set BID=? where BID=?")
+                    .arg(Database::quoteIdentifier(db.checkedTable(table))),
+                {to, from});
+    }
+}
+
+qint64 seniorityBoxValue(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("“%1”不是有效的整数值").arg(text));
+    return value;
+}
+
+} // namespace qh

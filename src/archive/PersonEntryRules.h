@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/ListModel.h"
+#include "ui/UiBackend.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qh {
+
+class Database;
+
+// Why a personnel record cannot be saved, with the message the entry windows
+// show and the field that takes the focus afterwards.
+struct EntryRefusal {
+    enum Field { Number, Name };
+    QString text;
+    QString caption;
+    ui::MsgIcon icon;
+    Field field;
+};
+
+// The checks before a registration or an edit is saved, in their order:
+// number given, no quote in it, name given, number not held by another current
+// employee. `loadedNumber` is the number the edited row had when shown (the
+// uniqueness test is skipped while the number is unchanged); null for a new record.
+std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number, const QString &name,
+                                             const std::optional<QString> &loadedNumber = std::nullopt);
+
+// True when a current employee holds the number.
+bool numberHeldByCurrentEmployee(Database &db, const QString &number);
+
+// The side and history tables that refer to an employee by BID, in the order
+// the renumbering rewrites them.
+const QStringList &referringTables();
+
+// Rewrites BID from `from` to `to` in every referring table, one statement a
+// table. Runs inside the caller's transaction so that it never stays half done.
+void renumberReferringTables(Database &db, const QString &from, const QString &to);
+
+// The integer in a seniority box; AppError with the conversion message otherwise.
+qint64 seniorityBoxValue(const QString &text);
+
+} // namespace qh

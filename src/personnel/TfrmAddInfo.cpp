@@ -1,0 +1,71 @@
+#include "TfrmAddInfo.h"
+
+#include "EntryWindowKit.h"
+#include "PersonForm.h"
+#include "admin/Session.h"
+#include "archive/PersonEntryRules.h"
+#include "archive/PersonRules.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+#include "ui/Msg.h"
+
+#include <QAbstractButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qh {
+
+TfrmAddInfo::TfrmAddInfo(ListModel &personnel, QWidget *parent) : ModalWindow(parent), m_personnel(personnel)
+{
+    setObjectName(QStringLiteral("frmAddInfo"));
+    setWindowTitle(QStringLiteral("人事档案信息录入"));
+    auto *layout = new QVBoxLayout(this);
+    m_form = new PersonForm(DepartmentCaller::Registration, this);
+    QAbstractButton *saveButton =
+        addEntryToolBar(this, layout, {{"  保存(&S) ", "btnSave"}, {"  取消(&C)  ", "btnCancel"}});
+    connect(saveButton, &QAbstractButton::clicked, this, &TfrmAddInfo::save);
+    connect(findChild<QAbstractButton *>(QStringLiteral("btnCancel")), &QAbstractButton::clicked, this,
+            &TfrmAddInfo::reject);
+    layout->addWidget(m_form);
+    m_form->setUpEnterChain(saveButton);
+
+    Database &db = DM_Data::instance()->UniCon1();
+    m_form->setText(QStringLiteral("gl"), QStringLiteral("0"));
+    m_form->setText(QStringLiteral("bdwgl"), QStringLiteral("0"));
+    m_form->memoPages()->setCurrentIndex(0);
+    m_form->applyCaptions(db);
+    m_form->fillLists(db);
+    m_form->setText(QStringLiteral("reguser"), session().currentOperator);
+    m_form->setText(QStringLiteral("BID"), NextPersonnelNumber(db).value_or(QString()));
+    m_form->setModified(false);
+}
+
+void TfrmAddInfo::save()
+{
+    Database &db = DM_Data::instance()->UniCon1();
+    const QString number = m_form->text(QStringLiteral("BID")).trimmed();
+    if (const auto refusal = checkPersonEntry(db, number, m_form->text(QStringLiteral("Name")))) {
+        showEntryRefusal(*refusal, m_form);
+        return;
+    }
+    try {
+        Transaction transaction(db);
+        Record record = m_form->values(number);
+        record.prepend({QStringLiteral("id"), NewPersonId(db)});
+        record += m_form->storePhoto(number);
+        m_personnel.appendRecord(record);
+        transaction.commit();
+    } catch (const AppError &e) {
+        Msg::error(e.message(), QStringLiteral("错误"), this);
+        return;
+    }
+    Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
+    emit personSaved();
+    m_form->clearForNextRecord();
+    m_form->setText(QStringLiteral("BID"), NextPersonnelNumber(db).value_or(QString()));
+    m_form->setModified(false);
+    m_form->field(QStringLiteral("BID"))->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace qh

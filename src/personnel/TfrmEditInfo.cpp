@@ -1,0 +1,194 @@
+#include "TfrmEditInfo.h"
+
+#include "EntryWindowKit.h"
+#include "PersonForm.h"
+#include "admin/CheckPermission.h"
+#include "archive/PersonEntryRules.h"
+#include "archive/RecordCard.h"
+#include "data/AppPaths.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+#include "report/TfrmDesigner.h"
+#include "report/TfrmPreview.h"
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+Database &db()
+{
+    return DM_Data::instance()->UniCon1();
+}
+
+QString cardTemplate()
+{
+    return QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"));
+}
+
+} // namespace
+
+TfrmEditInfo::TfrmEditInfo(ListModel &personnel, QWidget *parent) : ModalWindow(parent), m_personnel(personnel)
+{
+    setObjectName(QStringLiteral("frmEditInfo"));
+    setWindowTitle(QStringLiteral("人事档案信息修改"));
+    auto *layout = new QVBoxLayout(this);
+    m_form = new PersonForm(DepartmentCaller::Editing, this);
+    QAbstractButton *saveButton = addEntryToolBar(this, layout,
+                                                  {{"保存(&S)", "btnSave"},
+                                                   {"取消(&C)", "btnCancel"},
+                                                   {"首记录", "btnFirst"},
+                                                   {"上一个", "btnPrior"},
+                                                   {"下一个", "btnNext"},
+                                                   {"末记录", "btnLast"},
+                                                   {" 预览卡片 ", "btnPreviewCard"},
+                                                   {"报表修改", "btnDesignCard"}});
+    const auto on = [this](const char *name, auto action) {
+        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
+    };
+    connect(saveButton, &QAbstractButton::clicked, this, &TfrmEditInfo::save);
+    on("btnCancel", [this] { reject(); });
+    on("btnFirst", [this] { move(Move::First); });
+    on("btnPrior", [this] { move(Move::Prior); });
+    on("btnNext", [this] { move(Move::Next); });
+    on("btnLast", [this] { move(Move::Last); });
+    on("btnPreviewCard", [this] { previewCard(); });
+    on("btnDesignCard", [this] { designCard(); });
+    layout->addWidget(m_form);
+    m_form->setUpEnterChain(saveButton);
+    releaseOnClose(DM_Data::instance()->UniQuery8());
+
+    m_form->memoPages()->setCurrentIndex(0);
+    m_form->applyCaptions(db());
+    m_form->fillLists(db());
+    showCurrentRow(true);
+}
+
+void TfrmEditInfo::showCurrentRow(bool opening)
+{
+    const int row = m_personnel.currentRow();
+    m_form->showRow(m_personnel, row);
+    const ResultSet stored = db().query(QStringLiteral("select p_type, photo from baseinfo where id=?"),
+                                        {m_personnel.value(row, QStringLiteral("id"))});
+    m_form->showStoredPhoto(stored.text(0, QStringLiteral("p_type")),
+                            stored.value(0, QStringLiteral("photo")).toByteArray(),
+                            opening ? PhotoRule::OnOpen : PhotoRule::OnMove);
+    m_loadedNumber = m_personnel.text(row, QStringLiteral("BID"));
+    m_form->setModified(false);
+}
+
+void TfrmEditInfo::save()
+{
+    if (!saveRow())
+        return;
+    Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
+    accept();
+}
+
+bool TfrmEditInfo::saveRow()
+{
+    const QString number = m_form->text(QStringLiteral("BID")).trimmed();
+    if (const auto refusal = checkPersonEntry(db(), number, m_form->text(QStringLiteral("Name")), m_loadedNumber)) {
+        showEntryRefusal(*refusal, m_form);
+        return false;
+    }
+    BusyCursor busy;
+    bool rowWritten = false;
+    try {
+        Transaction transaction(db());
+        // Every save carries the number into the side and history records, also unchanged.
+        renumberReferringTables(db(), m_loadedNumber, number);
+        Record record = m_form->values(number);
+        record += m_form->storePhoto(number);
+        m_personnel.updateCurrent(record);
+        rowWritten = true;
+        transaction.commit();
+    } catch (const AppError &e) {
+        busy.restore();
+        if (rowWritten)
+            m_personnel.reload(); // the list showed values the rollback took back
+        Msg::error(e.message(), QStringLiteral("错误"), this);
+        return false;
+    }
+    m_loadedNumber = number;
+    m_form->setModified(false);
+    return true;
+}
+
+void TfrmEditInfo::move(Move where)
+{
+    const int row = m_personnel.currentRow();
+    const int last = m_personnel.rowCount() - 1;
+    if (where == Move::Prior && row <= 0) {
+        Msg::info(QStringLiteral("已经到第一条记录了！"), QStringLiteral("提示"), this);
+        return;
+    }
+    if (where == Move::Next && row >= last) {
+        Msg::info(QStringLiteral("已经到最后一条记录了！"), QStringLiteral("提示"), this);
+        return;
+    }
+    // Changes are never carried to another row unasked, and a changed number
+    // reaches the database only through the save with its renumbering.
+    if (m_form->isModified()) {
+        if (Msg::ask(QStringLiteral("当前档案已修改，是否保存修改？"), QStringLiteral("提示"), this)) {
+            if (!saveRow())
+                return;
+            Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
+        }
+    }
+    int target = row;
+    switch (where) {
+    case Move::First: target = 0; break;
+    case Move::Prior: target = row - 1; break;
+    case Move::Next: target = row + 1; break;
+    case Move::Last: target = last; break;
+    }
+    m_personnel.setCurrentRow(target);
+    showCurrentRow(false);
+}
+
+void TfrmEditInfo::previewCard()
+{
+    const QString file = cardTemplate();
+    if (!ReportEngine::templateExists(file))
+        return;
+    m_engine.clear();
+    if (!m_engine.load(file)) {
+        Msg::error(m_engine.error(), QStringLiteral("错误"), this);
+        return;
+    }
+    applyRecordCardCaptions(m_engine, db());
+    ListModel &card = DM_Data::instance()->UniQuery8();
+    card.open(db(), QStringLiteral("select * from baseinfo where bid=? and sflz=0"),
+              {m_form->text(QStringLiteral("BID")).trimmed()});
+    BusyCursor busy;
+    m_engine.bindList(&card);
+    busy.restore();
+    showReportPreview(m_engine, this);
+}
+
+void TfrmEditInfo::designCard()
+{
+    const QString file = cardTemplate();
+    if (!ReportEngine::templateExists(file))
+        return;
+    if (!CheckPermission(QStringLiteral("modify_edit_report")))
+        return;
+    m_engine.clear();
+    if (!m_engine.load(file)) {
+        Msg::error(m_engine.error(), QStringLiteral("错误"), this);
+        return;
+    }
+    TfrmDesigner designer(m_engine, db().columnNames(QStringLiteral("baseinfo")), this);
+    runModal(&designer);
+}
+
+} // namespace qh
