@@ -5,6 +5,7 @@
 #include "app/PersonnelColumns.h"
 #include "archive/PersonEntryRules.h"
 #include "archive/TfrmPz.h"
+#include "codes/TfrmDepartSet.h"
 #include "data/Database.h"
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmAddInfo.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -281,6 +283,22 @@ TEST_F(EntryWindowTest, CustomCaptionsReplaceLabelsAndTabsButNotNumberNameSex)
     EXPECT_EQ(form->label(QStringLiteral("BID"))->text(), QStringLiteral("编    号"));
     EXPECT_EQ(form->label(QStringLiteral("Name"))->text(), QStringLiteral("姓    名"));
     EXPECT_EQ(form->label(QStringLiteral("Sex"))->text(), QStringLiteral("性    别"));
+}
+
+TEST_F(EntryWindowTest, DepartmentButtonPicksFromTheTreeForThisWindow)
+{
+    openList();
+    TfrmAddInfo window(list());
+    std::optional<DepartmentCaller> caller;
+    recorder.onNextDialog([&caller](QDialog *d) {
+        auto *tree = static_cast<TfrmDepartSet *>(d);
+        caller = tree->caller();
+        tree->tree()->setCurrentItem(tree->findNode({QStringLiteral("技术部"), QStringLiteral("硬件组")}));
+        tree->selectClicked();
+    });
+    click(&window, "btnPickDepartment");
+    EXPECT_EQ(caller, DepartmentCaller::Registration);
+    EXPECT_EQ(window.form()->text(QStringLiteral("Department")), QStringLiteral("技术部/硬件组"));
 }
 
 // ---------------------------------------------------------------- photo
