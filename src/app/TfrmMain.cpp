@@ -18,7 +18,9 @@
 #include "codes/TfrmDepartSet.h"
 #include "personnel/TfrmAddInfo.h"
 #include "personnel/TfrmEditInfo.h"
+#include "tools/TfrmWNL.h"
 #include "tools/TfrmYbqh.h"
+#include "tools/TransDate.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
@@ -71,6 +73,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     buildCentre();
     buildStatusBar();
     wireCommands();
+    setLunarText(lunarStatusText);
 
     // The clock runs from creation, also while the login is open.
     m_clock = new QTimer(this);
@@ -329,6 +332,10 @@ void TfrmMain::wireCommands()
             return;
         }
         TfrmEditInfo window(personnel(), this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("calendar"), [this] {
+        TfrmWNL window(this);
         runModal(&window);
     });
     setCommand(QStringLiteral("website"), [] { openUrl(QUrl(makerWebsite())); });

@@ -10,6 +10,7 @@
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
 #include "maintenance/ExitBackup.h"
+#include "tools/TransDate.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -113,6 +114,8 @@ TEST_F(MainWindowTest, LoginFillsPanelsTreeAndGrid)
     EXPECT_EQ(main.panel(3)->text(), today.toString(QStringLiteral("yyyy/MM/dd")));
     const QStringList weekdays{"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
     EXPECT_EQ(main.panel(4)->text(), weekdays[today.dayOfWeek() - 1]);
+    EXPECT_EQ(main.panel(6)->text(), lunarStatusText(today));
+    EXPECT_TRUE(main.panel(6)->text().startsWith(QStringLiteral("  农历：")));
     EXPECT_EQ(shownNumbers(), (QStringList{"0001", "0002", "0003", "0004", "0006"})) << "former employees never show";
 
     QTreeWidgetItem *root = main.tree()->topLevelItem(0);

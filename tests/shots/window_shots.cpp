@@ -24,6 +24,10 @@
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"
+#include "tools/TfrmWNL.h"
+#include "tools/TLssCalendar.h"
+#include <QScreen>
+#include <QToolTip>
 #include "app/PersonnelColumns.h"
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmAddInfo.h"
@@ -106,6 +110,30 @@ int main(int argc, char **argv)
         std::unique_ptr<QWidget> window(make());
         qh::session().loginSucceeded = true; // keep the login and lock windows from ending anything
         shoot(window.get(), out.filePath(name + QStringLiteral(".png")));
+    }
+
+    // The perpetual calendar on a month with a leap month and solar terms, and its hint panel.
+    {
+        qh::TfrmWNL calendarWindow;
+        calendarWindow.calendar()->setDate(QDate(2020, 5, 23));
+        calendarWindow.move(40, 40);
+        shoot(&calendarWindow, out.filePath(QStringLiteral("calendar.png")));
+        calendarWindow.show();
+        qh::TLssCalendar *calendar = calendarWindow.calendar();
+        const QPoint at = calendar->cellRect(3, 6).center();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        QToolTip::showText(calendar->mapToGlobal(at), calendar->hintAt(at), calendar);
+        for (int i = 0; i < 40; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        const QString file = out.filePath(QStringLiteral("calendar-hint.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 1160, 640).save(file);
+        std::printf("%s\n", qPrintable(file));
+        calendarWindow.close();
     }
 
     // Report pages: the record card and a list, as the preview and PDF show them.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/ModalWindow.h"
+
+namespace qh {
+
+class TLssCalendar;
+
+// "万年历查询": the perpetual calendar on today's month.
+class TfrmWNL : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit TfrmWNL(QWidget *parent = nullptr);
+    TLssCalendar *calendar() const { return m_calendar; }
+
+private:
+    TLssCalendar *m_calendar;
+};
+
+// The festival lists the window gives its calendar.
+QStringList solarFestivalLines();
+QStringList lunarFestivalLines();
+QStringList weekFestivalLines();
+
+} // namespace qh
