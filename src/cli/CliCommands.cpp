@@ -12,6 +12,10 @@
 #include "data/DatabaseKey.h"
 #include "data/ItemCaptions.h"
 #include "maintenance/ExitBackup.h"
+#include "records/RecordKinds.h"
+#include "tools/LssCalendarRules.h"
+#include "tools/TfrmWNL.h"
+#include "tools/TransDate.h"
 #include "ui/UiBackend.h"
 
 #include <QDate>
@@ -20,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,7 +67,7 @@ struct Arguments {
     QString option(const QString &name) const { return options.value(name); }
 };
 
-Arguments parse(const QStringList &args, const QStringList &valued, QString &error)
+Arguments parse(const QStringList &args, const QStringList &valued, const QStringList &flags, QString &error)
 {
     Arguments parsed;
     for (int i = 0; i < args.size(); ++i) {
@@ -71,6 +76,10 @@ Arguments parse(const QStringList &args, const QStringList &valued, QString &err
             parsed.help = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             const QString name = a.mid(2);
+            if (flags.contains(name)) {
+                parsed.options.insert(name, QStringLiteral("1"));
+                continue;
+            }
             if (!valued.contains(name)) {
                 error = QStringLiteral("未知的选项：%1").arg(a);
                 return parsed;
@@ -92,6 +101,9 @@ struct Subcommand {
     QStringList options;
     const char *permission; // nullptr: no operator needed
     std::function<int(const Arguments &, CliContext &, DM_Data *)> run;
+    QStringList flags = {};  // options without a value
+    // The permission when it depends on the arguments; nullptr for a usage error.
+    std::function<const char *(const Arguments &)> permissionFor = {};
 };
 
 QString readPassword(CliContext &context)
@@ -174,12 +186,58 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
     return 0;
 }
 
+// Writes the list to the workbook through the grid exporter; the exit status.
+int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &widths, const QStringList &titles,
+               const QString &file, CliContext &context)
+{
+    if (list.isEmpty()) {
+        *context.err << "表格内没有要导出的数据！\n";
+        return 1;
+    }
+    TDBGridToExcel exporter;
+    exporter.Grid = true;
+    exporter.FileName = file;
+    QObject::connect(&exporter, &TDBGridToExcel::OnWork, [&context](int count) {
+        if (count % 10000 == 0)
+            *context.err << "已导出 " << count << " 行\n" << Qt::flush;
+    });
+    const int rows = exporter.ExportDataSet(list, fields, widths, titles);
+    if (rows == 0)
+        return 1;
+    *context.out << rows << "\n";
+    return 0;
+}
+
+// A side-record list as its window shows it: every record joined to its employee.
+int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    Database &db = dm->UniCon1();
+    QString condition;
+    QVariantList params;
+    if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
+        condition = QStringLiteral("instr(baseinfo.Department, ?) > 0");
+        params << dept;
+    }
+    ListModel &list = dm->UniQuery8();
+    list.open(db, recordListSql(kind, condition), params);
+    QStringList fields;
+    QVector<int> widths;
+    for (const RecordColumn &column : kind.columns) {
+        fields << QLatin1String(column.field);
+        widths << column.width / 7;
+    }
+    return exportRows(list, fields, widths, recordColumnTitles(db, kind), args.positional[0], context);
+}
+
 int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
-        *context.err << "用法：qinghe-cli export [--dept PATH | --where FIELD=VALUE ...] [--columns A,B,...] OUT.xlsx\n";
+        *context.err << "用法：qinghe-cli export [--dept PATH | --where FIELD=VALUE ... | --table TABLE] "
+                        "[--columns A,B,...] OUT.xlsx\n";
         return 2;
     }
+    if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
+        return exportRecords(*findRecordKind(table), args, context, dm);
     Database &db = dm->UniCon1();
     // The same filters as the navigation tree: a department path by containment, other fields exactly.
     QStringList conditions;
@@ -220,22 +278,16 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
         *context.err << "没有可导出的列。\n";
         return 2;
     }
-    if (dm->UniQuery1().isEmpty()) {
-        *context.err << "表格内没有要导出的数据！\n";
-        return 1;
-    }
-    TDBGridToExcel exporter;
-    exporter.Grid = true;
-    exporter.FileName = args.positional[0];
-    QObject::connect(&exporter, &TDBGridToExcel::OnWork, [&context](int count) {
-        if (count % 10000 == 0)
-            *context.err << "已导出 " << count << " 行\n" << Qt::flush;
-    });
-    const int rows = exporter.ExportDataSet(dm->UniQuery1(), fields, widths, titles);
-    if (rows == 0)
-        return 1;
-    *context.out << rows << "\n";
-    return 0;
+    return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context);
+}
+
+const char *exportPermission(const Arguments &args)
+{
+    const QString table = args.option(QStringLiteral("table"));
+    if (table.isEmpty())
+        return "export";
+    const RecordKind *kind = findRecordKind(table);
+    return kind ? kind->permission : nullptr;
 }
 
 int backup(const Arguments &args, CliContext &context, DM_Data *dm)
@@ -302,46 +354,40 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
     return 1;
 }
 
-// What each printout prints: its list statement (current employees for the record card)
-// and the permission of the window that prints it.
+// What a printout prints: its list statement and the permission of the window
+// that prints it. The record card prints current employees.
 struct PrintedList {
-    const char *templateName;
-    const char *sql;
+    QString templateName;
+    QString sql;
     const char *permission;
+    QString departmentColumn;
 };
 
-const PrintedList kPrintedLists[] = {
-    {"baseinfo.rmf", "select * from baseinfo where sflz=0", "printinfo"},
-    {"ldht.rmf", "select ldht.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from ldht "
-                 "inner join baseinfo on ldht.BID=baseinfo.BID where 1", "hetong"},
-    {"peixun.rmf", "select peixun.*, baseinfo.Name, baseinfo.Department, baseinfo.EmployDate from peixun "
-                   "inner join baseinfo on peixun.BID=baseinfo.BID where 1", "pexun"},
-    {"zhengjian.rmf", "select zhengjian.*, baseinfo.Name, baseinfo.Department from zhengjian "
-                      "inner join baseinfo on zhengjian.BID=baseinfo.BID where 1", "zhengjian"},
-    {"gangwei.rmf", "select gangwei.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gangwei "
-                    "inner join baseinfo on gangwei.BID=baseinfo.BID where 1", "gangwei"},
-    {"gongzi.rmf", "select gongzi.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gongzi "
-                   "inner join baseinfo on gongzi.BID=baseinfo.BID where 1", "gongzi"},
-    {"gongshang.rmf", "select gongshang.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from gongshang "
-                      "inner join baseinfo on gongshang.BID=baseinfo.BID where 1", "gongshang"},
-    {"qingjia.rmf", "select qingjia.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from qingjia "
-                    "inner join baseinfo on qingjia.BID=baseinfo.BID where 1", "qingjia"},
-    {"dangfei.rmf", "select dfgl.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from dfgl "
-                    "inner join baseinfo on dfgl.BID=baseinfo.BID where 1", "dangfei"},
-};
-
-const PrintedList *printedList(const QString &templ)
+std::optional<PrintedList> printedList(const QString &templ)
 {
-    for (const PrintedList &p : kPrintedLists) {
-        if (QFileInfo(templ).fileName() == QLatin1String(p.templateName))
-            return &p;
+    const QString name = QFileInfo(templ).fileName();
+    if (name == QLatin1String("baseinfo.rmf"))
+        return PrintedList{name, QStringLiteral("select * from baseinfo where sflz=0"), "printinfo",
+                           QStringLiteral("Department")};
+    for (const RecordKind &kind : recordKinds()) {
+        if (name == QLatin1String(kind.reportTemplate))
+            return PrintedList{name, recordListSql(kind, QStringLiteral("1")), kind.permission,
+                               QStringLiteral("baseinfo.Department")};
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+QStringList printableTemplates()
+{
+    QStringList names{QStringLiteral("baseinfo.rmf")};
+    for (const RecordKind &kind : recordKinds())
+        names << QLatin1String(kind.reportTemplate);
+    return names;
 }
 
 int report(const Arguments &args, CliContext &context, DM_Data *dm)
 {
-    const PrintedList *printed = printedList(args.positional.value(0));
+    const std::optional<PrintedList> printed = printedList(args.positional.value(0));
     QString templ = args.positional.value(0);
     if (!QFileInfo(templ).isAbsolute() && !QFileInfo::exists(templ))
         templ = QDir(context.appDir).filePath(QStringLiteral("report/") + templ);
@@ -354,11 +400,10 @@ int report(const Arguments &args, CliContext &context, DM_Data *dm)
     }
     Database &db = dm->UniCon1();
     applyRecordCardCaptions(engine, db);
-    QString sql = QString::fromLatin1(printed->sql);
+    QString sql = printed->sql;
     QVariantList params;
     if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        sql += QStringLiteral(" and instr(%1Department, ?) > 0")
-                   .arg(printed == &kPrintedLists[0] ? QString() : QStringLiteral("baseinfo."));
+        sql += QStringLiteral(" and instr(%1, ?) > 0").arg(printed->departmentColumn);
         params << dept;
     }
     ListModel list;
@@ -377,21 +422,66 @@ int report(const Arguments &args, CliContext &context, DM_Data *dm)
     return 0;
 }
 
+// The status bar's lunar date and festivals of a day, or with --calendar the
+// perpetual calendar's texts of that day.
+int lunar(const Arguments &args, CliContext &context, DM_Data *)
+{
+    const QDate day = args.positional.size() == 1 ? QDate::fromString(args.positional[0], Qt::ISODate) : QDate();
+    if (!day.isValid()) {
+        *context.err << "用法：qinghe-cli lunar [--calendar] YYYY-MM-DD\n";
+        return 2;
+    }
+    QTextStream &out = *context.out;
+    if (args.options.contains(QStringLiteral("calendar"))) {
+        const lss::Lunar lunar = lss::toLunar(day);
+        if (!lunar.isValid()) {
+            *context.err << "万年历只能查询1900年1月31日至2100年12月31日。\n";
+            return 1;
+        }
+        const auto festivals = lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(),
+                                                             weekFestivalLines());
+        const int year = lss::yearIndex(day);
+        out << "农历=" << lss::yearInWords(lunar.year) << lss::monthName(lunar.month, lunar.leap)
+            << lss::dayName(lunar.day) << "\n";
+        out << "节气=" << lss::termName(lss::termOfDay(day)) << "\n";
+        out << "干支=" << lss::ganZhi(year) << "(" << lss::animal(year) << ")年" << lss::ganZhi(lss::monthIndex(day))
+            << "月" << lss::ganZhi(lss::dayIndex(day)) << "日\n";
+        out << "节日=" << lss::cellFestivalText(day, festivals) << "\n";
+        return 0;
+    }
+    TTransDate converter;
+    converter.setDate(day);
+    if (!converter.LunarDate().isValid()) {
+        *context.err << "农历换算只能查询1900年1月1日至2057年2月3日。\n";
+        return 1;
+    }
+    out << converter.lunarText() << "\n" << converter.Feast() << "\n";
+    return 0;
+}
+
 const std::map<QString, Subcommand> &subcommands()
 {
     static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator")};
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard NUMBER"), {}, nullptr, idcard}},
+        {QStringLiteral("lunar"),
+         {QStringLiteral("lunar [--calendar] YYYY-MM-DD"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
-         {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ...] "
+         {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ... | "
+                         "--table ldht|peixun|zhengjian|gangwei|gongzi|gongshang|qingjia|dfgl] "
                          "[--columns A,B,...] OUT.xlsx"),
-          operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns")},
-          "export", exportList}},
+          operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
+                                        QStringLiteral("table")},
+          "export", exportList, {}, exportPermission}},
         {QStringLiteral("backup"),
          {QStringLiteral("backup --operator NAME [--db FILE] [FOLDER]"), operatorOptions, "databuckup", backup}},
         {QStringLiteral("report"),
          {QStringLiteral("report --operator NAME [--db FILE] [--dept PATH] TEMPLATE.rmf OUT.pdf"),
-          operatorOptions + QStringList{QStringLiteral("dept")}, "printinfo", report}},
+          operatorOptions + QStringList{QStringLiteral("dept")}, "printinfo", report, {},
+          [](const Arguments &args) -> const char * {
+              const auto printed = args.positional.size() == 2 ? printedList(args.positional[0]) : std::nullopt;
+              return printed ? printed->permission : nullptr;
+          }}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator NAME [--db FILE]"), operatorOptions, "datacomp", check}},
     };
@@ -423,7 +513,7 @@ int runCli(const QStringList &args, CliContext &context)
     }
     const Subcommand &command = found->second;
     QString error;
-    const Arguments parsed = parse(args.mid(1), command.options, error);
+    const Arguments parsed = parse(args.mid(1), command.options, command.flags, error);
     if (!error.isEmpty()) {
         *context.err << error << "\n用法：qinghe-cli " << command.usage << "\n";
         return 2;
@@ -435,17 +525,12 @@ int runCli(const QStringList &args, CliContext &context)
     try {
         if (!command.permission)
             return command.run(parsed, context, nullptr);
-        const char *permission = command.permission;
-        if (args[0] == QLatin1String("report")) {
-            const PrintedList *printed = parsed.positional.size() == 2 ? printedList(parsed.positional[0]) : nullptr;
-            if (!printed) {
-                *context.err << "用法：qinghe-cli " << command.usage << "\n可打印的模板：";
-                for (const PrintedList &p : kPrintedLists)
-                    *context.err << " " << p.templateName;
-                *context.err << "\n";
-                return 2;
-            }
-            permission = printed->permission;
+        const char *permission = command.permissionFor ? command.permissionFor(parsed) : command.permission;
+        if (!permission) {
+            *context.err << "用法：qinghe-cli " << command.usage << "\n";
+            if (args[0] == QLatin1String("report"))
+                *context.err << "可打印的模板：" << printableTemplates().join(QLatin1Char(' ')) << "\n";
+            return 2;
         }
         int status = 1;
         std::unique_ptr<DM_Data> dm = openAsOperator(parsed, permission, context, status);

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -88,6 +91,80 @@ TEST_F(CliTest, ExportWritesTheChosenEmployees)
                              QStringLiteral("--where"), QStringLiteral("nosuch=1"), out},
                             QStringLiteral("888\n"));
     EXPECT_EQ(unknown.status, 2);
+}
+
+TEST_F(CliTest, LunarPrintsTheStatusBarTextsOrTheCalendarsNames)
+{
+    const CliRun status = run({QStringLiteral("lunar"), QStringLiteral("2016-05-08")});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.out, QStringLiteral("2016年 4月 2日\n母亲节 救助贫困母亲日 世界红十字日 世界微笑日\n"));
+    EXPECT_EQ(run({QStringLiteral("lunar"), QStringLiteral("2017-07-23")}).out, QStringLiteral("2017年 闰6月 1日\n\n"));
+
+    const CliRun calendar = run({QStringLiteral("lunar"), QStringLiteral("--calendar"), QStringLiteral("2016-06-19")});
+    EXPECT_EQ(calendar.status, 0);
+    EXPECT_EQ(calendar.out, QStringLiteral("农历=二零一六年五月十五\n节气=\n干支=丙申(猴)年甲午月壬申日\n节日=父亲节\n"));
+    EXPECT_TRUE(run({QStringLiteral("lunar"), QStringLiteral("--calendar"), QStringLiteral("2016-03-20")})
+                    .out.contains(QStringLiteral("节气=春分\n")));
+
+    const CliRun outside = run({QStringLiteral("lunar"), QStringLiteral("2060-01-01")});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_FALSE(outside.err.isEmpty());
+    EXPECT_EQ(run({QStringLiteral("lunar"), QStringLiteral("2016-13-01")}).status, 2);
+    EXPECT_EQ(run({QStringLiteral("lunar"), QStringLiteral("--help")}).status, 0);
+}
+
+TEST_F(CliTest, ExportTableWritesTheSideRecordListAsItsWindowShowsIt)
+{
+    archive.db().exec(QStringLiteral("update baseinfo set EmployDate='2015-03-01'"));
+    archive.db().exec(QStringLiteral("update zdsz set zd_name='进厂日期', sg=0 where zd='EmployDate'"));
+    archive.db().exec(QStringLiteral("insert into ldht (BID, StartDate, EndDate, Cizhi) values "
+                                     "('0001', '2016-03-01', '2019-02-28', ''), ('0003', '2017-01-01', '2020-12-31', '')"));
+    const QString out = archive.file(QStringLiteral("合同.xlsx"));
+    const CliRun r = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                          QStringLiteral("--table"), QStringLiteral("ldht"), out},
+                         QStringLiteral("888\n"));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2\n"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), out, QStringLiteral("full")});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput())
+                                .array()[0].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_GE(rows.size(), 3);
+    const QJsonArray header = rows[0].toArray();
+    EXPECT_EQ(header[0].toString(), QStringLiteral("编号"));
+    EXPECT_EQ(header[2].toString(), QStringLiteral("进厂日期")) << "the custom caption of the employment date";
+    EXPECT_EQ(header[3].toString(), QStringLiteral("签订劳动合同时间"));
+    EXPECT_EQ(header[15].toString(), QStringLiteral("辞职说明"));
+    EXPECT_EQ(rows[1].toArray()[1].toString(), QStringLiteral("员工1"));
+
+    const CliRun dept = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                             QStringLiteral("--table"), QStringLiteral("ldht"), QStringLiteral("--dept"),
+                             QStringLiteral("财务部"), out},
+                            QStringLiteral("888\n"));
+    EXPECT_EQ(dept.out, QStringLiteral("1\n"));
+    const CliRun empty = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                              QStringLiteral("--table"), QStringLiteral("peixun"), out},
+                             QStringLiteral("888\n"));
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, QStringLiteral("表格内没有要导出的数据！\n"));
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                   QStringLiteral("--table"), QStringLiteral("nosuch"), out},
+                  QStringLiteral("888\n"))
+                  .status,
+              2);
+    // The side list needs the permission of its window.
+    archive.db().exec(QStringLiteral("update operator set hetong=1, export=0 where username='访客'"));
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("访客"),
+                   QStringLiteral("--table"), QStringLiteral("ldht"), out},
+                  QStringLiteral("guest\n"))
+                  .status,
+              0);
+    const CliRun refused = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("访客"),
+                                QStringLiteral("--table"), QStringLiteral("peixun"), out},
+                               QStringLiteral("guest\n"));
+    EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
 }
 
 TEST_F(CliTest, WrongPasswordAndMissingPermissionTouchNothing)
