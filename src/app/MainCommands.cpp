@@ -42,8 +42,8 @@ const std::vector<MainCommand> &mainCommands()
 
         {"addnew", kArchive, nullptr, "档案登记(&N)", "addnew", "document-new", nullptr, false},
         {"modify", kArchive, nullptr, "修改(&M)", "modify", "document-properties", nullptr, false},
-        {"delete", kArchive, nullptr, "删除(&D)", "isdelete", "edit-delete", nullptr, false},
-        {"print", kArchive, nullptr, "打印(&P)", "printinfo", "document-print", nullptr, false},
+        {"delete", kArchive, nullptr, "删除(&D)", "isdelete", "edit-delete", nullptr, false, true},
+        {"print", kArchive, nullptr, "打印(&P)", "printinfo", "document-print", nullptr, false, true},
         {"search", kArchive, nullptr, "查询(&S)", "searchinfo", "system-search", nullptr, true},
         {"export", kArchive, nullptr, "导出EXCEL(&E)", "export", "x-office-spreadsheet", nullptr, true},
         {"import", kArchive, nullptr, "EXCEL导入(&I)", "fromexcel", "document-open", nullptr, false},

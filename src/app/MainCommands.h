@@ -17,6 +17,9 @@ struct MainCommand {
     const char *icon;
     const char *shortcut; // nullptr or a key sequence such as "F1"
     bool separatorBefore;
+    // The handler checks the permission itself, after a first test of its own
+    // (deletion: an empty list; printing: a missing template).
+    bool permissionCheckedByHandler = false;
 };
 
 struct ToolButtonSpec {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/PersonnelList.h"
 #include "ui/DataGrid.h"
 
 #include <QString>
@@ -15,14 +16,5 @@ class ListModel;
 const QVector<GridColumn> &personnelDesignColumns();
 // The design column showing a field (matched ignoring case), or nullptr.
 const GridColumn *personnelDesignColumn(const QString &field);
-
-// Rows of current employees for the personnel list: every column but the photo,
-// which the list never shows and which would cost memory for nothing.
-struct PersonnelFilter {
-    QString condition; // SQL with ? placeholders, ANDed with sflz=0; empty for all
-    QVariantList params;
-};
-QString personnelListSql(const QString &condition);
-void loadPersonnelList(Database &db, ListModel &list, const PersonnelFilter &filter = {});
 
 } // namespace qh

@@ -16,7 +16,11 @@
 #include "archive/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
+#include "personnel/PersonnelCommands.h"
+#include "personnel/RecordCardPrint.h"
 #include "personnel/TfrmAddInfo.h"
+#include "personnel/TfrmExportInfo.h"
+#include "personnel/TfrmSearchInfo.h"
 #include "personnel/TfrmEditInfo.h"
 #include "tools/TfrmWNL.h"
 #include "tools/TfrmYbqh.h"
@@ -251,7 +255,8 @@ void TfrmMain::runCommand(const QString &id)
     if (!handler)
         return;
     const MainCommand *command = findMainCommand(id);
-    if (command && command->permission && !CheckPermission(QString::fromLatin1(command->permission)))
+    if (command && command->permission && !command->permissionCheckedByHandler &&
+        !CheckPermission(QString::fromLatin1(command->permission)))
         return;
     handler();
 }
@@ -332,6 +337,29 @@ void TfrmMain::wireCommands()
             return;
         }
         TfrmEditInfo window(personnel(), this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("search"), [this] {
+        TfrmSearchInfo window(personnel(), [this] { updateHeadCount(); }, this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("delete"), [this] {
+        if (deletePersons(personnel(), m_grid->selectedRows(), this)) {
+            m_grid->table()->clearSelection();
+            updateHeadCount();
+        }
+    });
+    setCommand(QStringLiteral("seniority"), [this] {
+        if (recomputeSeniorityCommand(this))
+            showAll();
+    });
+    setCommand(QStringLiteral("print"), [this] { printPersonnelList(personnel(), this); });
+    setCommand(QStringLiteral("export"), [this] {
+        if (!personnel().isOpen() || personnel().isEmpty()) {
+            Msg::info(QStringLiteral("表格内没有要导出的数据！"));
+            return;
+        }
+        TfrmExportInfo window(m_twin, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("calendar"), [this] {

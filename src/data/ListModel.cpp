@@ -277,6 +277,24 @@ void ListModel::deleteCurrent()
     emit currentRowChanged(m_current);
 }
 
+void ListModel::forgetRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    int current = m_current;
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        endRemoveRows();
+        if (row < current)
+            --current;
+    }
+    m_current = m_rows.empty() ? -1 : std::clamp(current, 0, rowCount() - 1);
+    emit currentRowChanged(m_current);
+}
+
 int ListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

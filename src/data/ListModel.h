@@ -65,6 +65,8 @@ public:
     void updateCurrent(const Record &changes);
     // Deletes the current row from the table and the list.
     void deleteCurrent();
+    // Takes rows out of the list whose table rows were deleted by other means.
+    void forgetRows(QList<int> rows);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -2,15 +2,14 @@
 
 #include "EntryWindowKit.h"
 #include "PersonForm.h"
+#include "RecordCardPrint.h"
 #include "admin/CheckPermission.h"
 #include "archive/PersonEntryRules.h"
-#include "archive/RecordCard.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "report/TfrmDesigner.h"
-#include "report/TfrmPreview.h"
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -27,11 +26,6 @@ namespace {
 Database &db()
 {
     return DM_Data::instance()->UniCon1();
-}
-
-QString cardTemplate()
-{
-    return QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"));
 }
 
 } // namespace
@@ -157,36 +151,20 @@ void TfrmEditInfo::move(Move where)
 
 void TfrmEditInfo::previewCard()
 {
-    const QString file = cardTemplate();
-    if (!ReportEngine::templateExists(file))
+    if (!loadRecordCard(m_engine, this))
         return;
-    m_engine.clear();
-    if (!m_engine.load(file)) {
-        Msg::error(m_engine.error(), QStringLiteral("错误"), this);
-        return;
-    }
-    applyRecordCardCaptions(m_engine, db());
     ListModel &card = DM_Data::instance()->UniQuery8();
     card.open(db(), QStringLiteral("select * from baseinfo where bid=? and sflz=0"),
               {m_form->text(QStringLiteral("BID")).trimmed()});
-    BusyCursor busy;
-    m_engine.bindList(&card);
-    busy.restore();
-    showReportPreview(m_engine, this);
+    previewRecordCards(m_engine, card, this);
 }
 
 void TfrmEditInfo::designCard()
 {
-    const QString file = cardTemplate();
-    if (!ReportEngine::templateExists(file))
+    if (!ReportEngine::templateExists(QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"))))
         return;
-    if (!CheckPermission(QStringLiteral("modify_edit_report")))
+    if (!CheckPermission(QStringLiteral("modify_edit_report")) || !loadRecordCard(m_engine, this))
         return;
-    m_engine.clear();
-    if (!m_engine.load(file)) {
-        Msg::error(m_engine.error(), QStringLiteral("错误"), this);
-        return;
-    }
     TfrmDesigner designer(m_engine, db().columnNames(QStringLiteral("baseinfo")), this);
     runModal(&designer);
 }

@@ -18,6 +18,7 @@ class TfrmPreview : public ModalWindow {
 public:
     explicit TfrmPreview(ReportEngine &engine, QWidget *parent = nullptr);
 
+    const ReportEngine &engine() const { return m_engine; }
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
     void showPage(int page);

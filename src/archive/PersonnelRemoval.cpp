@@ -1,0 +1,58 @@
+#include "PersonnelRemoval.h"
+
+#include "PersonEntryRules.h"
+#include "PersonRules.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
+
+namespace qh {
+
+std::optional<PersonRow> firstMissingPerson(Database &db, const QList<PersonRow> &rows)
+{
+    for (const PersonRow &row : rows) {
+        const qint64 count =
+            db.scalar(QStringLiteral("select count(*) as yg_count from baseinfo where id=? and BID=?"),
+                      {row.id, row.number})
+                .toLongLong();
+        if (count == 0)
+            return row;
+    }
+    return std::nullopt;
+}
+
+void removePersons(Database &db, const QList<PersonRow> &rows)
+{
+    Transaction transaction(db);
+    for (const PersonRow &row : rows) {
+        db.exec(QStringLiteral("delete from baseinfo where id=?"), {row.id});
+        const bool numberStillHeld =
+            db.scalar(QStringLiteral("select count(*) from baseinfo where BID=?"), {row.number}).toLongLong() > 0;
+        if (numberStillHeld)
+            continue;
+        for (const QString &table : referringTables())
+            db.exec(QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table))),
+                    {row.number});
+    }
+    transaction.commit();
+}
+
+int recomputeSeniority(Database &db, const QDate &today)
+{
+    const ResultSet rows = db.query(QStringLiteral("select id, JobDate, EmployDate from baseinfo where sflz=0"));
+    Transaction transaction(db);
+    Statement update(db.handle(), QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
+    const auto years = [&today](const QString &date) -> QVariant {
+        const auto value = SeniorityYears(date, today);
+        return value ? QVariant(*value) : QVariant();
+    };
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        update.bindAll({years(rows.text(r, QStringLiteral("JobDate"))), years(rows.text(r, QStringLiteral("EmployDate"))),
+                        rows.value(r, QStringLiteral("id"))});
+        update.step();
+        update.reset();
+    }
+    transaction.commit();
+    return rows.rowCount();
+}
+
+} // namespace qh

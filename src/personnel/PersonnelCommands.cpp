@@ -1,0 +1,77 @@
+#include "PersonnelCommands.h"
+
+#include "admin/CheckPermission.h"
+#include "archive/PersonnelRemoval.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/ListModel.h"
+#include "ui/BusyCursor.h"
+#include "ui/Msg.h"
+
+namespace qh {
+
+namespace {
+Database &db()
+{
+    return DM_Data::instance()->UniCon1();
+}
+} // namespace
+
+bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent)
+{
+    if (!personnel.isOpen() || personnel.isEmpty() || rows.isEmpty()) {
+        Msg::info(QStringLiteral("没有要删除的员工档案数据！"), QStringLiteral("提示"), parent);
+        return false;
+    }
+    if (!CheckPermission(QStringLiteral("isdelete")))
+        return false;
+    const bool several = rows.size() > 1;
+    QList<PersonRow> picked;
+    for (int row : rows)
+        picked.append({personnel.integer(row, QStringLiteral("id")), personnel.text(row, QStringLiteral("BID"))});
+    const QString question = several
+        ? QStringLiteral("确实要删除这些选择的员工数据吗？  (共选择：%1人)\n\n系统会同时删除所有与该员工相关联的数据！")
+              .arg(rows.size())
+        : QStringLiteral("删除员工档案数据，会同时删除所有与该员工相关联的数据！\n\n确实要删除编号为〖%1〗，姓名为《%2》的档案数据记录？")
+              .arg(picked.first().number, personnel.text(rows.first(), QStringLiteral("Name")));
+    if (!Msg::ask(question, QStringLiteral("提示"), parent))
+        return false;
+
+    BusyCursor busy;
+    try {
+        if (const auto missing = firstMissingPerson(db(), picked)) {
+            busy.restore();
+            if (several)
+                Msg::warning(QStringLiteral("所选择编号为：%1 的员工不存在，可能已被其它客户端删除！").arg(missing->number),
+                             QStringLiteral("批量删除错误"), parent);
+            else
+                Msg::warning(QStringLiteral("准备删除的这个员工记录不存在，可能已经被其它客户端删除！"),
+                             QStringLiteral("提醒"), parent);
+            return false;
+        }
+        removePersons(db(), picked);
+    } catch (const AppError &e) {
+        busy.restore();
+        Msg::error(e.message(), QStringLiteral("错误"), parent);
+        return false;
+    }
+    personnel.forgetRows(rows);
+    return true;
+}
+
+bool recomputeSeniorityCommand(QWidget *parent)
+{
+    if (!Msg::ask(QStringLiteral("确实要重新计算人员的工龄吗？"), QStringLiteral("提示"), parent))
+        return false;
+    try {
+        BusyCursor busy;
+        recomputeSeniority(db());
+    } catch (const AppError &e) {
+        Msg::error(e.message(), QStringLiteral("错误"), parent);
+        return false;
+    }
+    Msg::info(QStringLiteral("已重新计算了各人员的工龄！"), QStringLiteral("提示"), parent);
+    return true;
+}
+
+} // namespace qh

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace qh {
+
+class ListModel;
+
+// 删除(&D): asks, tests that every picked employee still exists, then removes
+// them with their records. True when rows were removed (the list then lacks them).
+bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent);
+
+// 重新计算工龄: asks, recomputes every current employee's seniority and says so.
+// True when recomputed (the caller reloads the list).
+bool recomputeSeniorityCommand(QWidget *parent);
+
+} // namespace qh

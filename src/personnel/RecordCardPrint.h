@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace qh {
+
+class ListModel;
+class ReportEngine;
+
+// Clears the engine and loads report/baseinfo.rmf; shows the missing-file or
+// load error and answers false when it cannot.
+bool loadRecordCard(ReportEngine &engine, QWidget *parent);
+
+// Labels the loaded card with the current captions and previews one card per row of `rows`.
+void previewRecordCards(ReportEngine &engine, const ListModel &rows, QWidget *parent);
+
+// 打印(&P): the card of every employee of the personnel list, in its order
+// (template first, then the printinfo permission).
+void printPersonnelList(const ListModel &personnel, QWidget *parent);
+
+} // namespace qh

@@ -1,0 +1,266 @@
+#include "TfrmPicker.h"
+
+#include "PersonnelSearch.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/ItemCaptions.h"
+#include "data/ListModel.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/EnterChain.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+Database &db()
+{
+    return DM_Data::instance()->UniCon1();
+}
+
+ListModel &pickerList()
+{
+    return DM_Data::instance()->UniQuery7();
+}
+
+// How a caller's field takes its value from the list.
+enum class Conversion { Text, IntegerOrZero };
+struct PickedField {
+    const char *field;  // the caller's field
+    const char *column; // column of the picker's list
+    Conversion conversion = Conversion::Text;
+};
+
+struct CallerFields {
+    PickerCaller caller;
+    QVector<PickedField> fields;
+};
+
+const QVector<CallerFields> &callerFields()
+{
+    static const QVector<CallerFields> table = {
+        {PickerCaller::Contract, {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}}},
+        {PickerCaller::Training,
+         {{"编号", "BID"}, {"姓名", "Name"}, {"部门", "Department"}, {"入本单位时间", "EmployDate"}}},
+        {PickerCaller::Certificate, {{"编号", "BID"}, {"姓名", "Name"}}},
+        {PickerCaller::Post, {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}}},
+        {PickerCaller::Salary,
+         {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}, {"部门", "Department"}}},
+        {PickerCaller::Injury,
+         {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}, {"部门", "Department"}}},
+        {PickerCaller::Leave, {{"编号", "BID"}, {"姓名", "Name"}, {"部门", "Department"}}},
+        {PickerCaller::PartyDues,
+         {{"编号", "BID"},
+          {"姓名", "Name"},
+          {"部门", "Department"},
+          {"入本单位时间", "EmployDate"},
+          {"上次缴费时间", "df_scjfsj"},
+          {"累次缴费次数", "df_ljjfcs", Conversion::IntegerOrZero}}},
+        {PickerCaller::AddressBook,
+         {{"姓名", "Name"}, {"办公电话", "Phone1"}, {"手机号码", "Mobile"}, {"电子邮箱", "Email"}}},
+    };
+    return table;
+}
+
+// The narrowing criteria of "条件查询".
+const SearchCriterion kPickerCriteria[] = {
+    {"编号", "BID"}, {"姓名", "Name"}, {"性别", "Sex"}, {"民族", "Nation"}, {"籍贯", "NativePlace"}, {"家庭住址", "Address"},
+};
+
+void openPickerList(const QString &condition, const QVariantList &params)
+{
+    BusyCursor busy;
+    pickerList().open(db(), pickerListSql(condition), params);
+}
+
+} // namespace
+
+QString pickerListSql(const QString &condition)
+{
+    QString sql = QStringLiteral("select BID,Name,Sex,Nation,NativePlace,Address,EmployDate,Department,df_scjfsj,"
+                                 "df_ljjfcs,Phone1,Mobile,Email from baseinfo where ");
+    if (!condition.isEmpty())
+        sql += condition + QStringLiteral(" and ");
+    return sql + QStringLiteral("sflz=0");
+}
+
+PickedFields pickedFieldsFor(PickerCaller caller, const ListModel &list, int row)
+{
+    PickedFields picked;
+    for (const CallerFields &c : callerFields()) {
+        if (c.caller != caller)
+            continue;
+        for (const PickedField &f : c.fields) {
+            const QString column = QLatin1String(f.column);
+            const QString value = f.conversion == Conversion::IntegerOrZero
+                ? QString::number(list.integer(row, column))
+                : list.text(row, column);
+            picked.append({QString::fromUtf8(f.field), value});
+        }
+    }
+    return picked;
+}
+
+// ---------------------------------------------------------------- 查询系统
+
+TfrmPicker::TfrmPicker(PickerCaller caller, QWidget *parent) : ModalWindow(parent), m_caller(caller)
+{
+    setObjectName(QStringLiteral("frmPicker"));
+    setWindowTitle(QStringLiteral("查询系统"));
+    auto *layout = new QVBoxLayout(this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("grdPersons"));
+    QVector<GridColumn> columns = {
+        {QStringLiteral("BID"), QStringLiteral("编号"), 90},      {QStringLiteral("Name"), QStringLiteral("姓名"), 90},
+        {QStringLiteral("Sex"), QStringLiteral("性别"), 45},      {QStringLiteral("Nation"), QStringLiteral("民族"), 80},
+        {QStringLiteral("NativePlace"), QStringLiteral("籍贯"), 100},
+        {QStringLiteral("Address"), QStringLiteral("家庭住址"), 200},
+    };
+    ApplyItemCaptions(db(), {{QStringLiteral("Nation"), [&columns](const QString &t) { columns[3].caption = t; }},
+                             {QStringLiteral("NativePlace"), [&columns](const QString &t) { columns[4].caption = t; }},
+                             {QStringLiteral("Address"), [&columns](const QString &t) { columns[5].caption = t; }}});
+    m_grid->setColumns(columns);
+    m_grid->setList(&pickerList());
+    m_grid->setHint(QStringLiteral("请双击鼠标左键或按回车键选定！"));
+    layout->addWidget(m_grid);
+
+    QPushButton *choose = namedButton(this, QStringLiteral("选定"), "btnChoose");
+    QPushButton *narrow = namedButton(this, QStringLiteral("查询"), "btnNarrow");
+    QPushButton *all = namedButton(this, QStringLiteral("显示全部"), "btnShowAll");
+    QPushButton *close = namedButton(this, QStringLiteral("关闭"), "btnClose");
+    for (QPushButton *b : {choose, narrow, all, close})
+        b->setAutoDefault(false);
+    layout->addLayout(buttonRow({choose, narrow, all, close}));
+    connect(choose, &QPushButton::clicked, this, &TfrmPicker::choose);
+    connect(narrow, &QPushButton::clicked, this, &TfrmPicker::narrow);
+    connect(all, &QPushButton::clicked, this, &TfrmPicker::showAll);
+    connect(close, &QPushButton::clicked, this, &TfrmPicker::reject);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &TfrmPicker::choose);
+    releaseOnClose(pickerList());
+    setProperty(kResizableWindow, true);
+    resize(660, 460);
+    showAll();
+}
+
+void TfrmPicker::showAll()
+{
+    try {
+        openPickerList({}, {});
+    } catch (const AppError &e) {
+        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }
+}
+
+void TfrmPicker::narrow()
+{
+    TfrmPickerSearch search(this);
+    runModal(&search);
+}
+
+void TfrmPicker::choose()
+{
+    ListModel &list = pickerList();
+    if (!list.isOpen() || list.isEmpty()) {
+        Msg::info(QStringLiteral("表格内没有要选定的记录！"), QStringLiteral("提示"), this);
+        return;
+    }
+    m_picked = pickedFieldsFor(m_caller, list, qMax(0, list.currentRow()));
+    accept();
+}
+
+void TfrmPicker::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the grid chooses, as a double click does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->table()->hasFocus()) {
+        choose();
+        return;
+    }
+    ModalWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- 条件查询
+
+TfrmPickerSearch::TfrmPickerSearch(QWidget *parent) : ModalWindow(parent)
+{
+    setObjectName(QStringLiteral("frmPickerSearch"));
+    setWindowTitle(QStringLiteral("条件查询"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("档案资料查询"), this);
+    auto *grid = new QGridLayout(group);
+    m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), group);
+    m_fuzzy->setObjectName(QStringLiteral("rbFuzzy"));
+    auto *exact = new QRadioButton(QStringLiteral("精确查询"), group);
+    exact->setObjectName(QStringLiteral("rbExact"));
+    m_fuzzy->setChecked(true);
+    auto *modes = new QHBoxLayout;
+    modes->addWidget(m_fuzzy);
+    modes->addWidget(exact);
+    modes->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("查询方式："), group), 0, 0);
+    grid->addLayout(modes, 0, 1);
+    m_criterion = new QComboBox(group);
+    m_criterion->setObjectName(QStringLiteral("cmbCriterion"));
+    for (const SearchCriterion &c : kPickerCriteria)
+        m_criterion->addItem(QString::fromUtf8(c.caption));
+    m_criterion->setCurrentIndex(-1);
+    grid->addWidget(new QLabel(QStringLiteral("查询依据："), group), 1, 0);
+    grid->addWidget(m_criterion, 1, 1);
+    m_text = new QLineEdit(group);
+    m_text->setObjectName(QStringLiteral("edtText"));
+    grid->addWidget(new QLabel(QStringLiteral("查询条件："), group), 2, 0);
+    grid->addWidget(m_text, 2, 1);
+    layout->addWidget(group);
+    QPushButton *searchButton = namedButton(this, QStringLiteral("查询(&S)"), "btnSearch");
+    QPushButton *cancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    layout->addLayout(buttonRow({searchButton, cancel}));
+    connect(searchButton, &QPushButton::clicked, this, &TfrmPickerSearch::search);
+    connect(cancel, &QPushButton::clicked, this, &TfrmPickerSearch::reject);
+
+    // Enter: list → text box → 查询(&S).
+    new EnterChain({m_criterion, m_text}, searchButton, this);
+    setMinimumWidth(360);
+}
+
+void TfrmPickerSearch::search()
+{
+    const int index = m_criterion->currentIndex();
+    if (index < 0) {
+        Msg::info(QStringLiteral("请选择查询依据！"), QStringLiteral("提示"), this);
+        m_criterion->setFocus();
+        return;
+    }
+    const SearchMode mode = m_fuzzy->isChecked() ? SearchMode::Fuzzy : SearchMode::Exact;
+    const PersonnelFilter filter =
+        searchCondition(QLatin1String(kPickerCriteria[index].column), false, mode, {m_text->text(), {}, {}});
+    try {
+        openPickerList(filter.condition, filter.params);
+    } catch (const AppError &e) {
+        Msg::error(e.message(), QStringLiteral("错误"), this);
+        return;
+    }
+    accept();
+}
+
+std::optional<PickedFields> pickEmployee(QWidget *parent, PickerCaller caller)
+{
+    TfrmPicker picker(caller, parent);
+    runModal(&picker);
+    return picker.picked();
+}
+
+} // namespace qh

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/ModalWindow.h"
+
+#include <QList>
+#include <QPair>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace qh {
+
+class DataGrid;
+class ListModel;
+
+// The entry forms that pick an employee, each receiving its own fields.
+enum class PickerCaller { Contract, Training, Certificate, Post, Salary, Injury, Leave, PartyDues, AddressBook };
+
+// The caller's fields and their values, in the order of the caller kinds table.
+using PickedFields = QList<QPair<QString, QString>>;
+
+// What a caller receives from a row of the picker's list.
+PickedFields pickedFieldsFor(PickerCaller caller, const ListModel &list, int row);
+
+// The picker's list statement, with a further condition for narrowing.
+QString pickerListSql(const QString &condition = {});
+
+// "查询系统": lists the current employees and hands one of them to the caller.
+class TfrmPicker : public ModalWindow {
+    Q_OBJECT
+public:
+    TfrmPicker(PickerCaller caller, QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    void showAll();
+    void narrow();
+    // 选定: the current row's fields for the caller; closes the window.
+    void choose();
+    const std::optional<PickedFields> &picked() const { return m_picked; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PickerCaller m_caller;
+    DataGrid *m_grid;
+    std::optional<PickedFields> m_picked;
+};
+
+// "条件查询": narrows the picker's list by one criterion.
+class TfrmPickerSearch : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPickerSearch(QWidget *parent = nullptr);
+    void search();
+
+private:
+    QRadioButton *m_fuzzy;
+    QComboBox *m_criterion;
+    QLineEdit *m_text;
+};
+
+// Opens the picker for a caller; the chosen employee's fields, or nothing.
+std::optional<PickedFields> pickEmployee(QWidget *parent, PickerCaller caller);
+
+} // namespace qh
