@@ -5,6 +5,10 @@
 
 #include "app/NavigationTree.h"
 #include "app/PersonnelColumns.h"
+#include "archive/PersonEntryRules.h"
+#include "archive/PersonnelRemoval.h"
+#include "data/Transaction.h"
+#include "personnel/PersonnelSearch.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
@@ -128,6 +132,111 @@ BENCHMARK(BM_SortByName_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByBirthDate_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByBirthDate)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- searches
+
+PersonnelFilter fuzzyNameSearch()
+{
+    return searchCondition(QStringLiteral("Name"), false, SearchMode::Fuzzy, {QStringLiteral("张"), {}, {}});
+}
+
+PersonnelFilter fiveCriteriaSearch()
+{
+    return advancedSearchFilter(
+        {{QStringLiteral("Name"), false, {QStringLiteral("张"), {}, {}}},
+         {QStringLiteral("Department"), false, {QStringLiteral("技术"), {}, {}}},
+         {QStringLiteral("Sex"), false, {QStringLiteral("男"), {}, {}}},
+         {QStringLiteral("BirthDate"), true, {{}, QDate(1970, 1, 1), QDate(1990, 12, 31)}},
+         {QStringLiteral("EmployDate"), true, {{}, QDate(2000, 1, 1), QDate(2020, 12, 31)}}},
+        SearchMode::Fuzzy);
+}
+
+void searchFloor(benchmark::State &state, const PersonnelFilter &f)
+{
+    stepBare(archive(), personnelListSql(f.condition), f.params, state);
+}
+
+void searchList(benchmark::State &state, const PersonnelFilter &f)
+{
+    ListModel list;
+    for (auto _ : state)
+        loadPersonnelList(archive(), list, f);
+    state.counters["rows"] = list.rowCount();
+}
+
+void BM_SearchFuzzyName_Floor(benchmark::State &state) { searchFloor(state, fuzzyNameSearch()); }
+void BM_SearchFuzzyName(benchmark::State &state) { searchList(state, fuzzyNameSearch()); }
+void BM_SearchFiveCriteria_Floor(benchmark::State &state) { searchFloor(state, fiveCriteriaSearch()); }
+void BM_SearchFiveCriteria(benchmark::State &state) { searchList(state, fiveCriteriaSearch()); }
+BENCHMARK(BM_SearchFuzzyName_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFuzzyName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFiveCriteria_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFiveCriteria)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- deletion and recomputation
+// Both run inside an outer transaction that is rolled back, so that every
+// iteration meets the same archive; the rollback is part of each figure.
+
+QList<PersonRow> hundredEmployees()
+{
+    const ResultSet rows =
+        archive().query(QStringLiteral("select id, BID from baseinfo where sflz=0 order by id limit 100 offset 5000"));
+    QList<PersonRow> picked;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        picked.append({rows.integer(r, QStringLiteral("id")), rows.text(r, QStringLiteral("BID"))});
+    return picked;
+}
+
+void BM_Delete100_Floor(benchmark::State &state)
+{
+    const QList<PersonRow> picked = hundredEmployees();
+    QStringList ids, numbers;
+    for (const PersonRow &p : picked) {
+        ids << QString::number(p.id);
+        numbers << QLatin1Char('\'') + p.number + QLatin1Char('\'');
+    }
+    for (auto _ : state) {
+        Transaction scope(archive());
+        archive().exec(QStringLiteral("delete from baseinfo where id in (%1)").arg(ids.join(QLatin1Char(','))));
+        for (const QString &table : referringTables())
+            archive().exec(QStringLiteral("delete from %1 where BID in (%2)").arg(table, numbers.join(QLatin1Char(','))));
+    }
+}
+
+void BM_Delete100(benchmark::State &state)
+{
+    const QList<PersonRow> picked = hundredEmployees();
+    for (auto _ : state) {
+        Transaction scope(archive());
+        benchmark::DoNotOptimize(firstMissingPerson(archive(), picked));
+        removePersons(archive(), picked);
+    }
+    state.counters["employees"] = picked.size();
+}
+
+void BM_RecomputeSeniority_Floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Transaction scope(archive());
+        archive().exec(QStringLiteral("update baseinfo set gl=?-cast(substr(JobDate,1,4) as integer), "
+                                      "bdwgl=?-cast(substr(EmployDate,1,4) as integer) where sflz=0"),
+                       {QDate::currentDate().year(), QDate::currentDate().year()});
+    }
+}
+
+void BM_RecomputeSeniority(benchmark::State &state)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        Transaction scope(archive());
+        rows = recomputeSeniority(archive());
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_Delete100_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeSeniority_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeSeniority)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
