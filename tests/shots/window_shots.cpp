@@ -31,6 +31,11 @@
 #include "app/PersonnelColumns.h"
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmAddInfo.h"
+#include "personnel/TfrmExportInfo.h"
+#include "personnel/TfrmPicker.h"
+#include "personnel/TfrmSearchInfo.h"
+#include "ui/DataGrid.h"
+#include <QComboBox>
 #include "personnel/TfrmEditInfo.h"
 #include <QBuffer>
 #include "ui/TestRecorder.h"
@@ -242,6 +247,20 @@ int main(int argc, char **argv)
             qh::TfrmEditInfo edit(list);
             edit.form()->showStoredPhoto(QStringLiteral("jpg"), jpeg, qh::PhotoRule::OnOpen);
             shoot(&edit, out.filePath(QStringLiteral("edit.png")));
+        }
+        {
+            qh::TfrmSearchInfo search(list, {});
+            search.findChild<QComboBox *>(QStringLiteral("cmbCriterion"))->setCurrentIndex(4);
+            shoot(&search, out.filePath(QStringLiteral("search.png")));
+            qh::TfrmAdvancedSearch advanced(list, {});
+            shoot(&advanced, out.filePath(QStringLiteral("advanced-search.png")));
+            qh::TfrmPicker picker(qh::PickerCaller::Contract);
+            shoot(&picker, out.filePath(QStringLiteral("picker.png")));
+            qh::TfrmPickerSearch narrowing;
+            shoot(&narrowing, out.filePath(QStringLiteral("picker-search.png")));
+            qh::DataGrid twin;
+            qh::TfrmExportInfo exportWindow(&twin);
+            shoot(&exportWindow, out.filePath(QStringLiteral("export.png")));
         }
         list.close();
     }
