@@ -1,5 +1,7 @@
 #include "PersonForm.h"
 
+#include "EntryWindowKit.h"
+
 #include "admin/OperatorRules.h"
 #include "archive/PersonEntryRules.h"
 #include "archive/TfrmPz.h"
@@ -197,23 +199,12 @@ QWidget *PersonForm::buildField(const PersonField &spec)
         break;
     }
     case PersonFieldKind::Department: {
-        auto *box = new QWidget(this);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(2);
-        auto *edit = new QLineEdit(box);
+        const DepartmentBox department = makeDepartmentBox(this, [this](QLineEdit *) { pickDepartmentPath(); });
+        QWidget *box = department.widget;
+        QLineEdit *edit = department.edit;
         edit->setObjectName(fieldName(spec.column));
         edit->installEventFilter(new DigitsOnlyFilter(edit));
         connect(edit, &QLineEdit::textChanged, this, changed);
-        auto *pick = new QToolButton(box);
-        pick->setObjectName(QStringLiteral("btnPickDepartment"));
-        pick->setText(QStringLiteral("…"));
-        pick->setToolTip(QStringLiteral("点击选择部门"));
-        pick->setFocusPolicy(Qt::NoFocus);
-        connect(pick, &QToolButton::clicked, this, &PersonForm::pickDepartmentPath);
-        row->addWidget(edit, 1);
-        row->addWidget(pick);
-        box->setFocusProxy(edit);
         box->setFixedWidth(kFieldWidth);
         m_fields.insert(QLatin1String(spec.column), edit);
         m_chainOrder << edit;

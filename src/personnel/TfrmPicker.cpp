@@ -1,5 +1,6 @@
 #include "TfrmPicker.h"
 
+#include "EntryWindowKit.h"
 #include "PersonnelSearch.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
@@ -200,30 +201,14 @@ TfrmPickerSearch::TfrmPickerSearch(QWidget *parent) : ModalWindow(parent)
     setObjectName(QStringLiteral("frmPickerSearch"));
     setWindowTitle(QStringLiteral("条件查询"));
     auto *layout = new QVBoxLayout(this);
-    auto *group = new QGroupBox(QStringLiteral("档案资料查询"), this);
-    auto *grid = new QGridLayout(group);
-    m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), group);
-    m_fuzzy->setObjectName(QStringLiteral("rbFuzzy"));
-    auto *exact = new QRadioButton(QStringLiteral("精确查询"), group);
-    exact->setObjectName(QStringLiteral("rbExact"));
-    m_fuzzy->setChecked(true);
-    auto *modes = new QHBoxLayout;
-    modes->addWidget(m_fuzzy);
-    modes->addWidget(exact);
-    modes->addStretch();
-    grid->addWidget(new QLabel(QStringLiteral("查询方式："), group), 0, 0);
-    grid->addLayout(modes, 0, 1);
-    m_criterion = new QComboBox(group);
-    m_criterion->setObjectName(QStringLiteral("cmbCriterion"));
+    QStringList captions;
     for (const SearchCriterion &c : kPickerCriteria)
-        m_criterion->addItem(QString::fromUtf8(c.caption));
-    m_criterion->setCurrentIndex(-1);
-    grid->addWidget(new QLabel(QStringLiteral("查询依据："), group), 1, 0);
-    grid->addWidget(m_criterion, 1, 1);
-    m_text = new QLineEdit(group);
-    m_text->setObjectName(QStringLiteral("edtText"));
-    grid->addWidget(new QLabel(QStringLiteral("查询条件："), group), 2, 0);
-    grid->addWidget(m_text, 2, 1);
+        captions << QString::fromUtf8(c.caption);
+    const SearchGroup g = makeSearchGroup(this, captions, 1);
+    m_fuzzy = g.fuzzy;
+    m_criterion = g.criterion;
+    m_text = g.text;
+    QGroupBox *group = g.group;
     layout->addWidget(group);
     QPushButton *searchButton = namedButton(this, QStringLiteral("查询(&S)"), "btnSearch");
     QPushButton *cancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");

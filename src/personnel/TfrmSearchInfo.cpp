@@ -1,5 +1,7 @@
 #include "TfrmSearchInfo.h"
 
+#include "EntryWindowKit.h"
+
 #include "admin/OperatorRules.h"
 #include "codes/CodeTables.h"
 #include "codes/TfrmDepartSet.h"
@@ -43,23 +45,6 @@ QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &name)
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
     return picker;
-}
-
-// "查询方式：" with its two radio buttons, fuzzy selected.
-QRadioButton *addModeRow(QGridLayout *grid, QWidget *parent)
-{
-    auto *fuzzy = new QRadioButton(QStringLiteral("模糊查询"), parent);
-    fuzzy->setObjectName(QStringLiteral("rbFuzzy"));
-    auto *exact = new QRadioButton(QStringLiteral("精确查询"), parent);
-    exact->setObjectName(QStringLiteral("rbExact"));
-    fuzzy->setChecked(true);
-    auto *row = new QHBoxLayout;
-    row->addWidget(fuzzy);
-    row->addWidget(exact);
-    row->addStretch();
-    grid->addWidget(new QLabel(QStringLiteral("查询方式："), parent), 0, 0);
-    grid->addLayout(row, 0, 1, 1, -1);
-    return fuzzy;
 }
 
 // Enter in a field moves to the search button.
@@ -111,21 +96,15 @@ TfrmSearchInfo::TfrmSearchInfo(ListModel &personnel, std::function<void()> listC
     setObjectName(QStringLiteral("frmSearchInfo"));
     setWindowTitle(QStringLiteral("档案资料查询"));
     auto *layout = new QVBoxLayout(this);
-    auto *group = new QGroupBox(QStringLiteral("档案资料查询"), this);
-    auto *grid = new QGridLayout(group);
-    m_fuzzy = addModeRow(grid, group);
-
-    m_criterion = new QComboBox(group);
-    m_criterion->setObjectName(QStringLiteral("cmbCriterion"));
+    QStringList captions;
     for (const SearchCriterion &c : simpleSearchCriteria())
-        m_criterion->addItem(QString::fromUtf8(c.caption));
-    m_criterion->setCurrentIndex(-1);
-    m_criterion->setMaxVisibleItems(20);
-    grid->addWidget(new QLabel(QStringLiteral("查询依据："), group), 1, 0);
-    grid->addWidget(m_criterion, 1, 1, 1, 3);
-
-    m_text = new QLineEdit(group);
-    m_text->setObjectName(QStringLiteral("edtText"));
+        captions << QString::fromUtf8(c.caption);
+    const SearchGroup g = makeSearchGroup(this, captions, 3);
+    QGroupBox *group = g.group;
+    QGridLayout *grid = g.grid;
+    m_fuzzy = g.fuzzy;
+    m_criterion = g.criterion;
+    m_text = g.text;
     m_from = datePicker(group, QDate::currentDate().addDays(-7), QStringLiteral("dtpFrom"));
     m_toLabel = new QLabel(QStringLiteral("至"), group);
     m_to = datePicker(group, QDate::currentDate(), QStringLiteral("dtpTo"));
@@ -206,7 +185,7 @@ TfrmAdvancedSearch::TfrmAdvancedSearch(ListModel &personnel, std::function<void(
     auto *grid = new QGridLayout(group);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    m_fuzzy = addModeRow(grid, group);
+    m_fuzzy = addSearchModeRow(grid, group);
 
     // Text-like criteria three to a row, date ranges two to a row below them.
     int textAt = 0;
@@ -253,24 +232,13 @@ QWidget *TfrmAdvancedSearch::buildInput(const AdvancedCriterion &c)
         input = new QLineEdit(this);
         break;
     case SearchInput::Department: {
-        auto *box = new QWidget(this);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(2);
-        auto *edit = new QLineEdit(box);
-        edit->setObjectName(QStringLiteral("in_") + column);
-        auto *pick = new QToolButton(box);
-        pick->setObjectName(QStringLiteral("btnPickDepartment"));
-        pick->setText(QStringLiteral("…"));
-        pick->setToolTip(QStringLiteral("点击选择部门"));
-        connect(pick, &QToolButton::clicked, this, [this, edit] {
+        const DepartmentBox department = makeDepartmentBox(this, [this](QLineEdit *edit) {
             if (const auto path = pickDepartment(this, DepartmentCaller::AdvancedSearch))
                 edit->setText(*path);
         });
-        row->addWidget(edit, 1);
-        row->addWidget(pick);
-        m_inputs.insert(column, edit);
-        return box;
+        department.edit->setObjectName(QStringLiteral("in_") + column);
+        m_inputs.insert(column, department.edit);
+        return department.widget;
     }
     case SearchInput::DateRange: {
         auto *box = new QWidget(this);
