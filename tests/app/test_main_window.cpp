@@ -279,6 +279,49 @@ TEST_F(MainWindowTest, RegistrationAndEditingOpenFromTheWindow)
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("没有要修改的档案数据！")});
 }
 
+TEST_F(MainWindowTest, ArchiveCommandsOpenTheirWindowsAndCalendarNeedsNoPermission)
+{
+    TfrmMain main;
+    logIn(main);
+    QStringList titles;
+    const auto record = [&titles](QDialog *d) {
+        titles << d->windowTitle();
+        d->reject();
+    };
+    for (const char *id : {"search", "export", "calendar"}) {
+        recorder.onNextDialog(record);
+        main.commandAction(QString::fromLatin1(id))->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{"档案资料查询", "导出到Excel", "万年历查询"}));
+
+    // Seniority: asked, recomputed, said, and the list reloaded.
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    main.commandAction(QStringLiteral("seniority"))->trigger();
+    EXPECT_EQ(recorder.texts(),
+              (QStringList{QStringLiteral("确实要重新计算人员的工龄吗？"), QStringLiteral("已重新计算了各人员的工龄！")}));
+
+    // Deleting the current row takes it out of the grid and the head count.
+    ListModel &list = archive.dm().UniQuery1();
+    list.setCurrentRow(0);
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    main.commandAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(shownNumbers(), (QStringList{"0002", "0003", "0004", "0006"}));
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数4人"));
+
+    // With no permissions the calendar still opens; deletion with an empty list says so before the check.
+    archive.db().exec(QStringLiteral("update operator set isdelete=0, searchinfo=0"));
+    recorder.clear();
+    main.commandAction(QStringLiteral("search"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+    archive.db().exec(QStringLiteral("update baseinfo set sflz=1"));
+    main.showAll();
+    recorder.clear();
+    main.commandAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("没有要删除的员工档案数据！")});
+}
+
 TEST_F(MainWindowTest, SavedColumnsAreAppliedAtStart)
 {
     // Hide 曾用名 and put 姓名 first.
