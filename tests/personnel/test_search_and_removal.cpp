@@ -85,6 +85,12 @@ protected:
     TestRecorder recorder;
 };
 
+// Makes a row of the picker's list current, as a click would.
+void selectPickerRow(TfrmPicker *picker, int row)
+{
+    picker->grid()->list()->setCurrentRow(row);
+}
+
 int criterionIndex(const char *caption)
 {
     const auto &all = simpleSearchCriteria();
@@ -282,6 +288,18 @@ TEST_F(SearchTest, PartyDuesCallerGetsEmptyDateAndZeroCount)
     const auto picked = pickEmployee(nullptr, PickerCaller::Certificate);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->first().second, QStringLiteral("0002"));
+
+    // Enter in the grid chooses the current row.
+    recorder.onNextDialog([](QDialog *d) {
+        auto *picker = static_cast<TfrmPicker *>(d);
+        activate(picker);
+        selectPickerRow(picker, 2);
+        picker->grid()->table()->setFocus();
+        pressEnter(picker->grid()->table());
+    });
+    const auto entered = pickEmployee(nullptr, PickerCaller::Certificate);
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_EQ(entered->first().second, QStringLiteral("0003"));
 }
 
 // ---------------------------------------------------------------- deletion
