@@ -433,20 +433,14 @@ int lunar(const Arguments &args, CliContext &context, DM_Data *)
     }
     QTextStream &out = *context.out;
     if (args.options.contains(QStringLiteral("calendar"))) {
-        const lss::Lunar lunar = lss::toLunar(day);
-        if (!lunar.isValid()) {
+        if (!lss::toLunar(day).isValid()) {
             *context.err << "万年历只能查询1900年1月31日至2100年12月31日。\n";
             return 1;
         }
-        const auto festivals = lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(),
-                                                             weekFestivalLines());
-        const int year = lss::yearIndex(day);
-        out << "农历=" << lss::yearInWords(lunar.year) << lss::monthName(lunar.month, lunar.leap)
-            << lss::dayName(lunar.day) << "\n";
+        out << "农历=" << lss::lunarWords(day) << "\n";
         out << "节气=" << lss::termName(lss::termOfDay(day)) << "\n";
-        out << "干支=" << lss::ganZhi(year) << "(" << lss::animal(year) << ")年" << lss::ganZhi(lss::monthIndex(day))
-            << "月" << lss::ganZhi(lss::dayIndex(day)) << "日\n";
-        out << "节日=" << lss::cellFestivalText(day, festivals) << "\n";
+        out << "干支=" << lss::ganZhiText(day) << "\n";
+        out << "节日=" << lss::cellFestivalText(day, calendarFestivals()) << "\n";
         return 0;
     }
     TTransDate converter;

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -151,7 +152,6 @@ QWidget *PersonForm::buildGroup(const QString &title, const QVector<PersonField>
 QWidget *PersonForm::buildField(const PersonField &spec)
 {
     QWidget *editor = nullptr;
-    QWidget *focusTarget = nullptr;
     const auto changed = [this] { markModified(); };
     switch (spec.kind) {
     case PersonFieldKind::Text:
@@ -215,9 +215,8 @@ QWidget *PersonForm::buildField(const PersonField &spec)
     }
     editor->setObjectName(fieldName(spec.column));
     editor->setFixedWidth(kFieldWidth);
-    focusTarget = editor;
     m_fields.insert(QLatin1String(spec.column), editor);
-    m_chainOrder << focusTarget;
+    m_chainOrder << editor;
     return editor;
 }
 
@@ -297,8 +296,7 @@ QWidget *PersonForm::memoOfFirstPage() const
 
 void PersonForm::fillLists(Database &db)
 {
-    const bool wasLoading = m_loading;
-    m_loading = true;
+    const QScopedValueRollback quiet(m_loading, true);
     auto fill = [this](const QString &column, const QStringList &items) {
         auto *combo = qobject_cast<QComboBox *>(field(column));
         const QString kept = combo->currentText();
@@ -316,7 +314,6 @@ void PersonForm::fillLists(Database &db)
         }
     }
     fill(QStringLiteral("reguser"), operatorNames(db));
-    m_loading = wasLoading;
 }
 
 void PersonForm::applyCaptions(Database &db)
@@ -414,7 +411,13 @@ Record PersonForm::values(const QString &number) const
 
 void PersonForm::showRow(const ListModel &list, int row)
 {
-    m_loading = true;
+    showFields(list, row);
+    m_modified = false;
+}
+
+void PersonForm::showFields(const ListModel &list, int row)
+{
+    const QScopedValueRollback quiet(m_loading, true);
     for (const QVector<PersonField> *group : {&basicInfoFields(), &unitInfoFields(), &memoFields()}) {
         for (const PersonField &spec : *group) {
             const QString column = QLatin1String(spec.column);
@@ -426,13 +429,17 @@ void PersonForm::showRow(const ListModel &list, int row)
             setText(column, stored);
         }
     }
-    m_loading = false;
-    m_modified = false;
 }
 
 void PersonForm::clearForNextRecord()
 {
-    m_loading = true;
+    clearFields();
+    m_modified = false;
+}
+
+void PersonForm::clearFields()
+{
+    const QScopedValueRollback quiet(m_loading, true);
     for (const QVector<PersonField> *group : {&basicInfoFields(), &unitInfoFields(), &memoFields()}) {
         for (const PersonField &spec : *group) {
             switch (spec.kind) {
@@ -447,8 +454,6 @@ void PersonForm::clearForNextRecord()
         }
     }
     clearPicture();
-    m_loading = false;
-    m_modified = false;
 }
 
 void PersonForm::markModified()
@@ -539,27 +544,25 @@ void PersonForm::showStoredPhoto(const QString &pType, const QByteArray &data, P
         stored.picture.loadFromData(data);
     if (!stored.picture.isNull())
         stored.jpeg = isJpegData(data) ? data : encodeJpeg(stored.picture);
-    const bool wasLoading = m_loading;
-    m_loading = true;
+    const QScopedValueRollback quiet(m_loading, true);
     setPicture(stored);
-    m_loading = wasLoading;
 }
 
 Record PersonForm::storePhoto(const QString &number)
 {
-    const std::optional<QByteArray> held = m_photo.picture.isNull() ? std::nullopt : m_photo.jpeg;
+    // Without a picture neither held data nor a marker may bring one back.
     const bool holdsPicture = !m_photo.picture.isNull();
-    const StoredPhoto stored = StorePersonPhoto(paths::appDir(), holdsPicture ? held : std::nullopt,
+    const StoredPhoto stored = StorePersonPhoto(paths::appDir(), holdsPicture ? m_photo.jpeg : std::nullopt,
                                                 holdsPicture ? m_photo.marker : QString(), m_photo.chosenFile, number);
     // The panel now shows the JPEG that was stored; it stands as the row's own photo.
     HeldPhoto now;
     now.picture = stored.shown;
     if (!stored.shown.isNull())
         now.jpeg = stored.photo.toByteArray();
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    setPicture(now);
-    m_loading = wasLoading;
+    {
+        const QScopedValueRollback quiet(m_loading, true);
+        setPicture(now);
+    }
     return {{QStringLiteral("photo"), stored.photo}, {QStringLiteral("p_type"), stored.p_type}};
 }
 

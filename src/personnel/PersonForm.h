@@ -87,6 +87,9 @@ private:
     QWidget *buildPhotoPanel();
     QWidget *buildMemoGroup();
     void pickDepartmentPath();
+    // Field filling without the modified signal.
+    void showFields(const ListModel &list, int row);
+    void clearFields();
     void setPicture(const HeldPhoto &photo);
     void markModified();
     QWidget *memoOfFirstPage() const;

@@ -13,9 +13,14 @@
 
 namespace qh {
 
+QString recordCardTemplateFile()
+{
+    return QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"));
+}
+
 bool loadRecordCard(ReportEngine &engine, QWidget *parent)
 {
-    const QString file = QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"));
+    const QString file = recordCardTemplateFile();
     if (!ReportEngine::templateExists(file))
         return false;
     engine.clear();

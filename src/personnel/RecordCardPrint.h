@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace qh {
 
 class ListModel;
 class ReportEngine;
+
+// report/baseinfo.rmf beside the executable: the card and the list printout.
+QString recordCardTemplateFile();
 
 // Clears the engine and loads report/baseinfo.rmf; shows the missing-file or
 // load error and answers false when it cannot.

@@ -5,7 +5,6 @@
 #include "RecordCardPrint.h"
 #include "admin/CheckPermission.h"
 #include "archive/PersonEntryRules.h"
-#include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
@@ -15,7 +14,6 @@
 #include "ui/Msg.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -161,7 +159,8 @@ void TfrmEditInfo::previewCard()
 
 void TfrmEditInfo::designCard()
 {
-    if (!ReportEngine::templateExists(QDir(paths::reportFolder()).filePath(QStringLiteral("baseinfo.rmf"))))
+    // The template is tested before the permission, and loaded after it.
+    if (!ReportEngine::templateExists(recordCardTemplateFile()))
         return;
     if (!CheckPermission(QStringLiteral("modify_edit_report")) || !loadRecordCard(m_engine, this))
         return;

@@ -11,6 +11,7 @@
 #include "data/Values.h"
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
+#include "ui/EnterChain.h"
 #include "ui/Msg.h"
 #include "ui/WidgetKit.h"
 
@@ -21,7 +22,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,30 +46,6 @@ QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &name)
     picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
     return picker;
 }
-
-// Enter in a field moves to the search button.
-class EnterToButton : public QObject {
-public:
-    EnterToButton(QWidget *field, QPushButton *button) : QObject(field), m_button(button)
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_button->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-
-private:
-    QPushButton *m_button;
-};
 
 } // namespace
 
@@ -126,7 +102,7 @@ TfrmSearchInfo::TfrmSearchInfo(ListModel &personnel, std::function<void()> listC
     connect(advanced, &QPushButton::clicked, this, &TfrmSearchInfo::openAdvanced);
     connect(cancel, &QPushButton::clicked, this, &TfrmSearchInfo::reject);
     connect(m_criterion, &QComboBox::currentIndexChanged, this, &TfrmSearchInfo::criterionChosen);
-    new EnterToButton(m_text, m_searchButton);
+    new EnterChain({m_text}, m_searchButton, this); // Enter in the text box moves to 查询(&S)
     setMinimumWidth(420);
 }
 

@@ -281,21 +281,31 @@ QString cellFestivalText(const QDate &date, const FestivalLists &festivals)
     return found.join(QLatin1Char(' ')).trimmed();
 }
 
-QString hintText(const QDate &date, const FestivalLists &festivals)
+QString lunarWords(const QDate &date)
 {
     const Lunar lunar = toLunar(date);
+    if (!lunar.isValid())
+        return {};
+    return yearInWords(lunar.year) + monthName(lunar.month, lunar.leap) + dayName(lunar.day);
+}
+
+QString ganZhiText(const QDate &date)
+{
+    const int year = yearIndex(date);
+    return ganZhi(year) + QStringLiteral("(") + animal(year) + QStringLiteral(")年") + ganZhi(monthIndex(date)) +
+           QStringLiteral("月") + ganZhi(dayIndex(date)) + QStringLiteral("日");
+}
+
+QString hintText(const QDate &date, const FestivalLists &festivals)
+{
     QString text = QStringLiteral("公元= %1年%2月%3日 %4  第%5周")
                        .arg(date.year())
                        .arg(date.month())
                        .arg(date.day())
                        .arg(weekdayName(date))
                        .arg(weekNumber(date));
-    text += QStringLiteral("\n农历= ");
-    if (lunar.isValid())
-        text += yearInWords(lunar.year) + monthName(lunar.month, lunar.leap) + dayName(lunar.day);
-    const int year = yearIndex(date);
-    text += QStringLiteral("\n干支= ") + ganZhi(year) + QStringLiteral("(") + animal(year) + QStringLiteral(")年") +
-            ganZhi(monthIndex(date)) + QStringLiteral("月") + ganZhi(dayIndex(date)) + QStringLiteral("日");
+    text += QStringLiteral("\n农历= ") + lunarWords(date);
+    text += QStringLiteral("\n干支= ") + ganZhiText(date);
     const QString festival = cellFestivalText(date, festivals);
     if (!festival.isEmpty())
         text += QStringLiteral("\n节日= ") + festival;

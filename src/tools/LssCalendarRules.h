@@ -49,6 +49,11 @@ QString dayName(int day);                // 初一 ... 三十
 QString yearInWords(int year);           // 二零一六年
 QString weekdayName(const QDate &date);  // 星期日 ...
 
+// The lunar date in words ("二零一六年五月十五"), empty outside the table.
+QString lunarWords(const QDate &date);
+// The sexagenary names of the day: "丙申(猴)年甲午月壬申日".
+QString ganZhiText(const QDate &date);
+
 // Week number of the hint (weeks starting on Sunday).
 int weekNumber(const QDate &date);
 // First cell of the 6 x 7 month page: the Sunday before the 1st (a whole week

@@ -16,8 +16,6 @@ QStringList lines(std::initializer_list<const char *> texts)
     return out;
 }
 
-} // namespace
-
 QStringList solarFestivalLines()
 {
     return lines({
@@ -64,6 +62,13 @@ QStringList weekFestivalLines()
                   "1011=国际住房日", "1013=国际减轻自然灾害日(减灾日)", "1144=感恩节"});
 }
 
+} // namespace
+
+lss::FestivalLists calendarFestivals()
+{
+    return lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(), weekFestivalLines());
+}
+
 TfrmWNL::TfrmWNL(QWidget *parent) : ModalWindow(parent)
 {
     setObjectName(QStringLiteral("frmWNL"));
@@ -71,8 +76,7 @@ TfrmWNL::TfrmWNL(QWidget *parent) : ModalWindow(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_calendar = new TLssCalendar(this);
-    m_calendar->setFestivals(lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(),
-                                                           weekFestivalLines()));
+    m_calendar->setFestivals(calendarFestivals());
     m_calendar->setDate(QDate::currentDate());
     layout->addWidget(m_calendar);
     setFixedSize(801, 523);

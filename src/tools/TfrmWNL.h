@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LssCalendarRules.h"
 #include "ui/ModalWindow.h"
 
 namespace qh {
@@ -17,9 +18,7 @@ private:
     TLssCalendar *m_calendar;
 };
 
-// The festival lists the window gives its calendar.
-QStringList solarFestivalLines();
-QStringList lunarFestivalLines();
-QStringList weekFestivalLines();
+// The festival lists the window gives its calendar (solar, lunar and week festivals).
+lss::FestivalLists calendarFestivals();
 
 } // namespace qh

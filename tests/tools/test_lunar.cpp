@@ -189,8 +189,7 @@ TEST(LssCalendar, RangeEndsAndEve)
     EXPECT_EQ(lss::leapDays(2017), 30) << "the next year's nibble 15 marks a 30-day leap month";
     EXPECT_EQ(lss::leapDays(2033), 29);
 
-    const lss::FestivalLists lists =
-        lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(), weekFestivalLines());
+    const lss::FestivalLists lists = calendarFestivals();
     EXPECT_EQ(lss::cellFestivalText(d("2017-01-27"), lists), QStringLiteral("除夕"));
     EXPECT_EQ(lss::cellFestivalText(d("2017-01-28"), lists), QStringLiteral("春节"));
     EXPECT_EQ(lss::cellFestivalText(d("2016-02-07"), lists), QStringLiteral("除夕 国际声援南非日"));
@@ -250,8 +249,7 @@ TEST(LssCalendar, WeekNumbersAndPageStart)
 
 TEST(LssCalendar, HintPanelText)
 {
-    const lss::FestivalLists lists =
-        lss::FestivalLists::fromLines(solarFestivalLines(), lunarFestivalLines(), weekFestivalLines());
+    const lss::FestivalLists lists = calendarFestivals();
     EXPECT_EQ(lss::hintText(d("2016-06-19"), lists),
               QStringLiteral("公元= 2016年6月19日 星期日  第26周\n农历= 二零一六年五月十五\n"
                              "干支= 丙申(猴)年甲午月壬申日\n节日= 父亲节"));
