@@ -4,13 +4,14 @@
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
 #include "data/AppPaths.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    qh::Application app(argc, argv);
 
     qh::SingleInstance instance(qh::SingleInstance::lockNameFor(QCoreApplication::applicationFilePath()));
     if (!instance.acquire())
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
     if (!data || qh::App::endRequested())
         return 1;
 
-    qh::TfrmMain mainWindow;
+    qh::TfrmMain mainWindow(*data);
     QObject::connect(&instance, &qh::SingleInstance::raiseRequested, &mainWindow, &qh::TfrmMain::bringToFront);
     mainWindow.showMaximized();
     return QApplication::exec();

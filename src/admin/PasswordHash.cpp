@@ -45,6 +45,8 @@ QString hashPassword(const QString &password, HashCost cost)
 
 bool verifyPassword(const QString &storedHash, const QString &password)
 {
+    if (password.size() > kMaxPasswordLength)
+        return false;
     ensureSodium();
     const QByteArray hash = storedHash.toLatin1();
     if (!storedHash.startsWith(QLatin1String("$argon2")) || hash.size() >= crypto_pwhash_STRBYTES)

@@ -11,6 +11,10 @@ enum class HashCost {
     Minimal      // tests only: the same format at libsodium's lowest cost
 };
 
+// The longest password a window or the command line takes: longer input is
+// refused rather than hashed (a huge input would only cost memory and time).
+inline constexpr int kMaxPasswordLength = 256;
+
 QString hashPassword(const QString &password, HashCost cost = HashCost::Interactive);
 
 // The cost of hashes the windows write; tests lower it.

@@ -19,7 +19,7 @@
 
 namespace qh {
 
-TfrmCzy::TfrmCzy(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instance()->UniQuery8())
+TfrmCzy::TfrmCzy(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_list(data.UniQuery8()), m_data(data)
 {
     setObjectName(QStringLiteral("frmCzy"));
     setWindowTitle(QStringLiteral("添加或删除操作员"));
@@ -33,6 +33,7 @@ TfrmCzy::TfrmCzy(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instanc
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("NameEdt"));
     m_password = new QLineEdit(this);
+    m_password->setMaxLength(kMaxPasswordLength);
     m_password->setObjectName(QStringLiteral("PasswordEdt"));
     m_add = namedButton(this, QStringLiteral("添加(&A)"), "AddBtn");
     auto *remove = namedButton(this, QStringLiteral("删除(&D)"), "DelBtn");
@@ -63,7 +64,7 @@ TfrmCzy::TfrmCzy(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instanc
     setTabOrder(m_name, m_password);
     setTabOrder(m_password, m_add);
 
-    openOperatorList(DM_Data::instance()->UniCon1(), m_list);
+    openOperatorList(m_data.UniCon1(), m_list);
     m_grid->setList(&m_list);
 }
 
@@ -82,7 +83,7 @@ void TfrmCzy::addClicked()
         return;
     }
     try {
-        if (operatorExists(DM_Data::instance()->UniCon1(), name)) {
+        if (operatorExists(m_data.UniCon1(), name)) {
             Msg::error(QStringLiteral("操作员名称重复，请检查！"), QStringLiteral("提醒"));
             m_name->setFocus();
             return;

@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 
@@ -14,7 +16,7 @@ class ListModel;
 class TfrmCzy : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmCzy(QWidget *parent = nullptr);
+    explicit TfrmCzy(DM_Data &data, QWidget *parent = nullptr);
 
 private:
     void addClicked();
@@ -25,6 +27,7 @@ private:
     QLineEdit *m_name;
     QLineEdit *m_password;
     QPushButton *m_add;
+    DM_Data &m_data;
 };
 
 } // namespace qh

@@ -22,7 +22,7 @@ namespace {
 constexpr int kColumnRole = Qt::UserRole + 1;
 }
 
-TfrmQuanxian::TfrmQuanxian(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instance()->UniQuery8())
+TfrmQuanxian::TfrmQuanxian(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_list(data.UniQuery8()), m_data(data)
 {
     setObjectName(QStringLiteral("frmquanxian"));
     setWindowTitle(QStringLiteral("设置操作员权限"));
@@ -72,7 +72,7 @@ TfrmQuanxian::TfrmQuanxian(QWidget *parent) : ModalWindow(parent), m_list(DM_Dat
     connect(grant, &QPushButton::clicked, this, &TfrmQuanxian::grantClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    openPermissionList(DM_Data::instance()->UniCon1(), m_list);
+    openPermissionList(m_data.UniCon1(), m_list);
     m_grid->setList(&m_list);
     connect(&m_list, &ListModel::currentRowChanged, this, &TfrmQuanxian::showPermissionsOfCurrent);
     showPermissionsOfCurrent();
@@ -106,7 +106,7 @@ void TfrmQuanxian::showPermissionsOfCurrent()
     if (!m_list.isOpen() || m_list.isEmpty())
         return;
     const QSet<QString> granted =
-        grantedPermissions(DM_Data::instance()->UniCon1(), m_list.fieldText(QStringLiteral("username")));
+        grantedPermissions(m_data.UniCon1(), m_list.fieldText(QStringLiteral("username")));
     for (const Permission &p : permissionCatalog()) {
         const QString column = QString::fromLatin1(p.column);
         itemFor(column)->setCheckState(0, granted.contains(column) ? Qt::Checked : Qt::Unchecked);
@@ -128,7 +128,7 @@ void TfrmQuanxian::grantClicked()
         return;
     try {
         BusyCursor busy;
-        storePermissions(DM_Data::instance()->UniCon1(), m_list, tickedColumns());
+        storePermissions(m_data.UniCon1(), m_list, tickedColumns());
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

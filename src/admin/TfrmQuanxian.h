@@ -9,6 +9,8 @@ class QTreeWidgetItem;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 
@@ -17,7 +19,7 @@ class ListModel;
 class TfrmQuanxian : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmQuanxian(QWidget *parent = nullptr);
+    explicit TfrmQuanxian(DM_Data &data, QWidget *parent = nullptr);
 
     QTreeWidget *tree() const { return m_tree; }
     QTreeWidgetItem *itemFor(const QString &column) const;
@@ -30,6 +32,7 @@ private:
     ListModel &m_list;
     DataGrid *m_grid;
     QTreeWidget *m_tree;
+    DM_Data &m_data;
 };
 
 } // namespace qh

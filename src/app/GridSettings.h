@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/DataGrid.h"
+#include "data/GridColumns.h"
+
+#include <QVector>
 
 #include <QStringList>
 #include <QVector>

@@ -26,25 +26,21 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
-
 QLineEdit *passwordBox(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(kMaxPasswordLength);
     return edit;
 }
 
-QComboBox *operatorList(QWidget *parent)
+QComboBox *operatorList(Database &db, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("UserCmb"));
     combo->setEditable(false);
-    combo->addItems(operatorNames(db()));
+    combo->addItems(operatorNames(db));
     if (combo->count() > 0)
         combo->setCurrentIndex(0);
     return combo;
@@ -81,14 +77,14 @@ void layOutLogin(QDialog *window, const QString &groupCaption, QComboBox *user, 
 
 // ---------------------------------------------------------------- login
 
-TfrmLogin::TfrmLogin(QWidget *parent) : ModalWindow(parent)
+TfrmLogin::TfrmLogin(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登陆"));
     session().loginSucceeded = false;
     QDir().mkpath(paths::inAppDir(QStringLiteral("backup")));
 
-    m_user = operatorList(this);
+    m_user = operatorList(m_data.UniCon1(), this);
     m_password = passwordBox(this, "PasswordEdt");
     auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
     auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
@@ -106,7 +102,7 @@ void TfrmLogin::okClicked()
 {
     const QString name = m_user->currentText().trimmed();
     // With no operator at all there is nobody to check; every permission check then refuses.
-    if (m_user->count() > 0 && !passwordMatches(db(), name, m_password->text())) {
+    if (m_user->count() > 0 && !passwordMatches(m_data.UniCon1(), name, m_password->text())) {
         Msg::warning(QStringLiteral("密码错误，请重新输入！"));
         m_password->setFocus();
         m_password->selectAll();
@@ -125,11 +121,11 @@ void TfrmLogin::onClosing()
 
 // ---------------------------------------------------------------- re-login
 
-TfrmReLogin::TfrmReLogin(QWidget *parent) : ModalWindow(parent)
+TfrmReLogin::TfrmReLogin(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmReLogin"));
     setWindowTitle(QStringLiteral("操作员重新登陆"));
-    m_user = operatorList(this);
+    m_user = operatorList(m_data.UniCon1(), this);
     m_password = passwordBox(this, "PasswordEdt");
     auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
     auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
@@ -144,7 +140,7 @@ TfrmReLogin::TfrmReLogin(QWidget *parent) : ModalWindow(parent)
 void TfrmReLogin::okClicked()
 {
     const QString name = m_user->currentText().trimmed();
-    if (!passwordMatches(db(), name, m_password->text())) {
+    if (!passwordMatches(m_data.UniCon1(), name, m_password->text())) {
         if (m_wrong >= 2) {
             Msg::warning(QStringLiteral("对不起，错误密码连续输入超过三次！"));
             App::requestEnd();
@@ -161,7 +157,7 @@ void TfrmReLogin::okClicked()
 
 // ---------------------------------------------------------------- lock
 
-TfrmLock::TfrmLock(QWidget *parent) : ModalWindow(parent)
+TfrmLock::TfrmLock(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmLock"));
     setWindowTitle(QStringLiteral("暂时离开......"));
@@ -178,7 +174,7 @@ TfrmLock::TfrmLock(QWidget *parent) : ModalWindow(parent)
                             this);
     hint->setObjectName(QStringLiteral("HintLbl"));
     hint->setStyleSheet(QStringLiteral("color: #b00000;"));
-    hint->setVisible(passwordMatches(db(), session().currentOperator.trimmed(), initialAdministratorPassword()));
+    hint->setVisible(passwordMatches(m_data.UniCon1(), session().currentOperator.trimmed(), initialAdministratorPassword()));
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("操 作 员"), this), 0, 0);
@@ -204,7 +200,7 @@ TfrmLock::TfrmLock(QWidget *parent) : ModalWindow(parent)
 
 void TfrmLock::okClicked()
 {
-    if (!passwordMatches(db(), session().currentOperator.trimmed(), m_password->text())) {
+    if (!passwordMatches(m_data.UniCon1(), session().currentOperator.trimmed(), m_password->text())) {
         Msg::warning(QStringLiteral("请输入正确的登陆密码解除锁定！"), QStringLiteral("密码错误"));
         m_password->setFocus();
         m_password->selectAll();
@@ -219,14 +215,13 @@ void TfrmLock::onClosing()
 {
     if (session().loginSucceeded)
         return;
-    if (DM_Data *dm = DM_Data::instance())
-        dm->disconnect();
+    m_data.disconnect();
     App::requestEnd();
 }
 
 // ---------------------------------------------------------------- password change
 
-TfrmModifyPass::TfrmModifyPass(QWidget *parent) : ModalWindow(parent)
+TfrmModifyPass::TfrmModifyPass(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmModifyPass"));
     setWindowTitle(QStringLiteral("修改口令"));
@@ -280,12 +275,12 @@ void TfrmModifyPass::okClicked()
     if (rejectQuotes(m_new, QStringLiteral("修改的密码")))
         return;
     try {
-        if (!passwordMatches(db(), m_user->text(), oldPassword)) {
+        if (!passwordMatches(m_data.UniCon1(), m_user->text(), oldPassword)) {
             Msg::error(QStringLiteral("原密码错误！无权修改。"));
             m_old->setFocus();
             return;
         }
-        setOperatorPassword(db(), m_user->text(), newPassword);
+        setOperatorPassword(m_data.UniCon1(), m_user->text(), newPassword);
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

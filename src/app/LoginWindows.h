@@ -9,18 +9,22 @@ class QPushButton;
 
 namespace qh {
 
+class DM_Data;
+
 // "登陆": chooses the operator of this run. Closing it without a successful
 // login ends the program.
 class TfrmLogin : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget *parent = nullptr);
+    explicit TfrmLogin(DM_Data &data, QWidget *parent = nullptr);
 
 protected:
     void onClosing() override;
 
 private:
     void okClicked();
+
+    DM_Data &m_data;
 
     QComboBox *m_user;
     QLineEdit *m_password;
@@ -31,11 +35,13 @@ private:
 class TfrmReLogin : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmReLogin(QWidget *parent = nullptr);
+    explicit TfrmReLogin(DM_Data &data, QWidget *parent = nullptr);
     int wrongPasswords() const { return m_wrong; }
 
 private:
     void okClicked();
+
+    DM_Data &m_data;
 
     QComboBox *m_user;
     QLineEdit *m_password;
@@ -47,13 +53,15 @@ private:
 class TfrmLock : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmLock(QWidget *parent = nullptr);
+    explicit TfrmLock(DM_Data &data, QWidget *parent = nullptr);
 
 protected:
     void onClosing() override;
 
 private:
     void okClicked();
+
+    DM_Data &m_data;
 
     QLineEdit *m_password;
 };
@@ -62,10 +70,12 @@ private:
 class TfrmModifyPass : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmModifyPass(QWidget *parent = nullptr);
+    explicit TfrmModifyPass(DM_Data &data, QWidget *parent = nullptr);
 
 private:
     void okClicked();
+
+    DM_Data &m_data;
 
     QLineEdit *m_user;
     QLineEdit *m_old;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "archive/PersonnelList.h"
-#include "ui/DataGrid.h"
+#include "data/GridColumns.h"
+
+#include <QVector>
 
 #include <QString>
 #include <QVariantList>

@@ -26,7 +26,7 @@ void addUnticked(QListWidget *list, const QString &caption)
 }
 } // namespace
 
-TfrmGridSet::TfrmGridSet(QWidget *parent) : ModalWindow(parent)
+TfrmGridSet::TfrmGridSet(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmGridSet"));
     setWindowTitle(QStringLiteral("档案资料表格显示设置"));
@@ -80,7 +80,7 @@ TfrmGridSet::TfrmGridSet(QWidget *parent) : ModalWindow(parent)
     connect(ok, &QPushButton::clicked, this, &TfrmGridSet::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    Database &db = DM_Data::instance()->UniCon1();
+    Database &db = m_data.UniCon1();
     m_shown->addItems(shownFieldCaptions(db));
     for (const QString &caption : hiddenFieldCaptions(db))
         addUnticked(m_hidden, caption);
@@ -143,7 +143,7 @@ void TfrmGridSet::okClicked()
         hidden << m_hidden->item(i)->text();
     try {
         BusyCursor busy;
-        storeShownFields(DM_Data::instance()->UniCon1(), shown, hidden);
+        storeShownFields(m_data.UniCon1(), shown, hidden);
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

@@ -29,6 +29,7 @@
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
 #include "maintenance/ExitBackup.h"
+#include "ui/Application.h"
 #include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -54,11 +55,6 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
-
 QString weekdayText(const QDate &day)
 {
     static const char *names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
@@ -67,7 +63,7 @@ QString weekdayText(const QDate &day)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(DM_Data &data, QWidget *parent) : QMainWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(applicationTitle());
@@ -178,7 +174,7 @@ void TfrmMain::buildCentre()
     gridMenu->addAction(QStringLiteral("设置表格列显示"), this, [this] {
         if (!CheckPermission(QStringLiteral("grid_set")))
             return;
-        TfrmGridSet chooser(this);
+        TfrmGridSet chooser(m_data, this);
         runModal(&chooser);
     });
     gridMenu->addAction(QStringLiteral("保存表格的属性"), this, &TfrmMain::saveGridLayout);
@@ -237,7 +233,7 @@ QLabel *TfrmMain::panel(int index) const
 
 ListModel &TfrmMain::personnel() const
 {
-    return DM_Data::instance()->UniQuery1();
+    return m_data.UniQuery1();
 }
 
 // ---------------------------------------------------------------- commands
@@ -255,32 +251,35 @@ void TfrmMain::runCommand(const QString &id)
     if (!handler)
         return;
     const MainCommand *command = findMainCommand(id);
-    if (command && command->permission && !command->permissionCheckedByHandler &&
-        !CheckPermission(QString::fromLatin1(command->permission)))
-        return;
-    handler();
+    // A locked or failing database shows its message; the program goes on.
+    reportFailures([&] {
+        if (command && command->permission && !command->permissionCheckedByHandler &&
+            !CheckPermission(QString::fromLatin1(command->permission)))
+            return;
+        handler();
+    });
 }
 
 void TfrmMain::wireCommands()
 {
     setCommand(QStringLiteral("lock"), [this] { lockProgram(); });
     setCommand(QStringLiteral("relogin"), [this] {
-        TfrmReLogin window(this);
+        TfrmReLogin window(m_data, this);
         if (runModal(&window) != QDialog::Accepted)
             return;
         m_panels[0]->setText(QStringLiteral("当前操作员：") + session().currentOperator);
         bringToFront();
     });
     setCommand(QStringLiteral("modifypass"), [this] {
-        TfrmModifyPass window(this);
+        TfrmModifyPass window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("operators"), [this] {
-        TfrmCzy window(this);
+        TfrmCzy window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("permissions"), [this] {
-        TfrmQuanxian window(this);
+        TfrmQuanxian window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("exit"), [this] { close(); });
@@ -308,12 +307,12 @@ void TfrmMain::wireCommands()
     });
     for (const CodeTableKind &kind : codeTableKinds()) {
         setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
-            TfrmCodeSet window(kind, this);
+            TfrmCodeSet window(m_data, kind, this);
             runModal(&window);
         });
     }
     setCommand(QStringLiteral("depaset"), [this] {
-        TfrmDepartSet window(this); // maintenance mode: no caller
+        TfrmDepartSet window(m_data, this); // maintenance mode: no caller
         runModal(&window);
     });
     setCommand(QStringLiteral("idcard"), [this] {
@@ -321,13 +320,13 @@ void TfrmMain::wireCommands()
         runModal(&window);
     });
     setCommand(QStringLiteral("postcodes"), [this] {
-        TfrmYbqh window(this);
+        TfrmYbqh window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("addnew"), [this] {
         if (!personnel().isOpen())
             showAll();
-        TfrmAddInfo window(personnel(), this);
+        TfrmAddInfo window(m_data, this);
         connect(&window, &TfrmAddInfo::personSaved, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
@@ -336,30 +335,30 @@ void TfrmMain::wireCommands()
             Msg::info(QStringLiteral("没有要修改的档案数据！"));
             return;
         }
-        TfrmEditInfo window(personnel(), this);
+        TfrmEditInfo window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("search"), [this] {
-        TfrmSearchInfo window(personnel(), [this] { updateHeadCount(); }, this);
+        TfrmSearchInfo window(m_data, [this] { updateHeadCount(); }, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("delete"), [this] {
-        if (deletePersons(personnel(), m_grid->selectedRows(), this)) {
+        if (deletePersons(m_data, m_grid->selectedRows(), this)) {
             m_grid->table()->clearSelection();
             updateHeadCount();
         }
     });
     setCommand(QStringLiteral("seniority"), [this] {
-        if (recomputeSeniorityCommand(this))
+        if (recomputeSeniorityCommand(m_data, this))
             showAll();
     });
-    setCommand(QStringLiteral("print"), [this] { printPersonnelList(personnel(), this); });
+    setCommand(QStringLiteral("print"), [this] { printPersonnelList(m_data, this); });
     setCommand(QStringLiteral("export"), [this] {
         if (!personnel().isOpen() || personnel().isEmpty()) {
             Msg::info(QStringLiteral("表格内没有要导出的数据！"));
             return;
         }
-        TfrmExportInfo window(m_twin, this);
+        TfrmExportInfo window(m_data, m_twin, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("calendar"), [this] {
@@ -389,7 +388,7 @@ void TfrmMain::startDesktopProgram(const QStringList &candidates, const QString 
 void TfrmMain::lockProgram()
 {
     hide();
-    TfrmLock lock;
+    TfrmLock lock(m_data);
     if (runModal(&lock) == QDialog::Accepted)
         showMaximized();
 }
@@ -417,8 +416,15 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::runLogin()
 {
-    TfrmLogin login(this);
-    runModal(&login);
+    // Without the operator list there is no way in: say why and end.
+    const bool shown = reportFailures([this] {
+        TfrmLogin login(m_data, this);
+        runModal(&login);
+    });
+    if (!shown) {
+        App::requestEnd();
+        return;
+    }
     if (!session().loginSucceeded)
         return; // the program is ending
     loadAfterLogin();
@@ -433,8 +439,8 @@ void TfrmMain::loadAfterLogin()
     m_panels[4]->setText(weekdayText(today));
     m_panels[6]->setText(m_lunarText ? m_lunarText(today) : QString());
     try {
-        const BaseSettings settings = readBaseSettings(db());
-        m_tree->build(db(), settings.title);
+        const BaseSettings settings = readBaseSettings(m_data.UniCon1());
+        m_tree->build(m_data.UniCon1(), settings.title);
         showAll();
         m_panels[1]->setText(settings.title);
         if (settings.leftWidth > 0)
@@ -449,7 +455,7 @@ void TfrmMain::loadAfterLogin()
 void TfrmMain::applySavedColumns()
 {
     try {
-        const QVector<GridColumn> columns = applyFieldShow(db(), personnelDesignColumns());
+        const QVector<GridColumn> columns = applyFieldShow(m_data.UniCon1(), personnelDesignColumns());
         m_grid->setColumns(columns);
         m_twin->setColumns(columns);
     } catch (const AppError &e) {
@@ -463,7 +469,7 @@ void TfrmMain::loadFilter(const PersonnelFilter &filter)
 {
     try {
         BusyCursor busy;
-        loadPersonnelList(db(), personnel(), filter);
+        loadPersonnelList(m_data.UniCon1(), personnel(), filter);
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
@@ -492,7 +498,7 @@ void TfrmMain::togglePicture()
     if (!showPicture)
         return;
     try {
-        const QString file = backgroundPicture(readBaseSettings(db()).picPath, paths::appDir());
+        const QString file = backgroundPicture(readBaseSettings(m_data.UniCon1()).picPath, paths::appDir());
         QPixmap pixmap;
         if (!pixmap.load(file, "JPEG"))
             throw AppError(QStringLiteral("无法打开图片文件“%1”。").arg(QDir::toNativeSeparators(file)));
@@ -505,7 +511,7 @@ void TfrmMain::togglePicture()
 void TfrmMain::saveTreeWidth()
 {
     try {
-        writeBaseSettings(db(), {{QStringLiteral("left_width"), m_tree->width()}});
+        writeBaseSettings(m_data.UniCon1(), {{QStringLiteral("left_width"), m_tree->width()}});
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;
@@ -527,7 +533,7 @@ void TfrmMain::saveGridLayout()
     }
     try {
         BusyCursor busy;
-        storeGridLayout(db(), visible);
+        storeGridLayout(m_data.UniCon1(), visible);
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;
@@ -554,15 +560,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::backupOnExit()
 {
-    DM_Data *dm = DM_Data::instance();
-    if (!dm || !dm->isConnected())
+    if (!m_data.isConnected())
         return;
     try {
-        const BaseSettings settings = readBaseSettings(db());
+        const BaseSettings settings = readBaseSettings(m_data.UniCon1());
         if (!settings.isExit)
             return;
         BusyCursor busy;
-        backupDatabaseForDay(db(), settings.backPath, paths::appDir(), QDate::currentDate());
+        backupDatabaseForDay(m_data.UniCon1(), settings.backPath, paths::appDir(), QDate::currentDate());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }

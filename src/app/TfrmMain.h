@@ -10,6 +10,8 @@ class QTimer;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 class NavigationTree;
@@ -22,7 +24,7 @@ struct PersonnelFilter;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(DM_Data &data, QWidget *parent = nullptr);
 
     // Brings the window forward when a second start asks for it.
     void bringToFront();
@@ -84,6 +86,7 @@ private:
     QList<QLabel *> m_panels;
     QTimer *m_clock = nullptr;
     std::function<QString(const QDate &)> m_lunarText;
+    DM_Data &m_data;
     bool m_loginStarted = false;
 };
 

@@ -8,7 +8,6 @@ namespace qh {
 std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number, const QString &name,
                                              const std::optional<QString> &loadedNumber)
 {
-    using ui::MsgIcon;
     if (number.isEmpty())
         return EntryRefusal{QStringLiteral("请填写编号！"), QStringLiteral("提醒"), MsgIcon::Information,
                             EntryRefusal::Number};

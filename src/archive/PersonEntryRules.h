@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/ListModel.h"
-#include "ui/UiBackend.h"
+#include "data/MsgIcon.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ struct EntryRefusal {
     enum Field { Number, Name };
     QString text;
     QString caption;
-    ui::MsgIcon icon;
+    MsgIcon icon;
     Field field;
 };
 

@@ -1,10 +1,12 @@
 #include "CliCommands.h"
 
 #include "admin/OperatorRules.h"
-#include "app/NavigationTree.h"
+#include "admin/PasswordHash.h"
 #include "app/PersonnelColumns.h"
+#include "archive/PersonnelList.h"
 #include "archive/RecordCard.h"
-#include "archive/TDBGridToExcel.h"
+#include "archive/PersonEntryRules.h"
+#include "archive/WorkbookWriter.h"
 #include "report/ReportEngine.h"
 #include "archive/ascidnum.h"
 #include "data/BaseSettings.h"
@@ -12,11 +14,11 @@
 #include "data/DatabaseKey.h"
 #include "data/ItemCaptions.h"
 #include "maintenance/ExitBackup.h"
+#include "records/PrintedLists.h"
 #include "records/RecordKinds.h"
 #include "tools/LssCalendarRules.h"
-#include "tools/TfrmWNL.h"
+#include "tools/CalendarFestivals.h"
 #include "tools/TransDate.h"
-#include "ui/UiBackend.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,32 +33,6 @@
 namespace qh::cli {
 
 namespace {
-
-// Messages of the shared rules (the exporter's, for example) go to standard error;
-// nothing waits for a user.
-class ConsoleBackend final : public ui::UiBackend {
-public:
-    explicit ConsoleBackend(QTextStream &err) : m_err(err), m_previous(ui::setBackend(this)) {}
-    ~ConsoleBackend() override { ui::setBackend(m_previous); }
-
-    void showMessage(QWidget *, ui::MsgIcon, const QString &, const QString &text) override { m_err << text << "\n"; }
-    bool ask(QWidget *, const QString &, const QString &text) override
-    {
-        m_err << text << "\n";
-        return false;
-    }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    int runModal(QDialog *) override { return 0; }
-    bool openUrl(const QUrl &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    void requestEnd() override {}
-
-private:
-    QTextStream &m_err;
-    ui::UiBackend *m_previous;
-};
 
 // Options of the form --name VALUE (repeatable) and the remaining positional arguments.
 struct Arguments {
@@ -106,8 +82,12 @@ struct Subcommand {
     std::function<const char *(const Arguments &)> permissionFor = {};
 };
 
-QString readPassword(CliContext &context)
+// One line of standard input, at most kMaxPasswordLength characters: a longer
+// line is no password and is not read further into memory.
+std::optional<QString> readPassword(CliContext &context)
 {
+    auto readCapped = [&context] { return context.in->readLine(kMaxPasswordLength + 1); };
+    QString line;
     if (context.interactive) {
         *context.err << "密码：" << Qt::flush;
         termios saved{};
@@ -117,13 +97,16 @@ QString readPassword(CliContext &context)
             quiet.c_lflag &= ~tcflag_t(ECHO);
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
         }
-        const QString line = context.in->readLine();
+        line = readCapped();
         if (terminal)
             tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         *context.err << "\n";
-        return line;
+    } else {
+        line = readCapped();
     }
-    return context.in->readLine();
+    if (line.size() > kMaxPasswordLength)
+        return std::nullopt;
+    return line;
 }
 
 // Opens the archive and checks the operator's password and the command's permission.
@@ -150,7 +133,12 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         *context.err << "请用 --operator 指定操作员。\n";
         return nullptr;
     }
-    if (!passwordMatches(dm->UniCon1(), name, readPassword(context))) {
+    const std::optional<QString> password = readPassword(context);
+    if (!password) {
+        *context.err << "密码太长（最多 " << kMaxPasswordLength << " 个字符）。\n";
+        return nullptr;
+    }
+    if (!passwordMatches(dm->UniCon1(), name, *password)) {
         *context.err << "密码错误，请重新输入！\n";
         return nullptr;
     }
@@ -186,7 +174,7 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
     return 0;
 }
 
-// Writes the list to the workbook through the grid exporter; the exit status.
+// Writes the list to the workbook with cells framed, as the windows' exports do; the exit status.
 int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &widths, const QStringList &titles,
                const QString &file, CliContext &context)
 {
@@ -194,16 +182,22 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
         *context.err << "表格内没有要导出的数据！\n";
         return 1;
     }
-    TDBGridToExcel exporter;
-    exporter.Grid = true;
-    exporter.FileName = file;
-    QObject::connect(&exporter, &TDBGridToExcel::OnWork, [&context](int count) {
-        if (count % 10000 == 0)
-            *context.err << "已导出 " << count << " 行\n" << Qt::flush;
-    });
-    const int rows = exporter.ExportDataSet(list, fields, widths, titles);
-    if (rows == 0)
+    WorkbookWriter writer;
+    writer.Grid = true;
+    int rows = 0;
+    try {
+        rows = writer.write(list, fields, widths, titles, file, [&context](int count) {
+            if (count % 10000 == 0)
+                *context.err << "已导出 " << count << " 行\n" << Qt::flush;
+        });
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
         return 1;
+    }
+    if (rows == 0) {
+        *context.err << "没有可导出的列。\n";
+        return 1;
+    }
     *context.out << rows << "\n";
     return 0;
 }
@@ -337,13 +331,12 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
         for (int r = 0; r < rs.rowCount(); ++r)
             findings << QString::fromUtf8(rule.what) + QStringLiteral("：") + rs.value(r, 0).toString();
     }
-    for (const char *table : {"dfgl", "fzda", "gangwei", "gongshang", "gongzi", "ldht", "lzda", "peixun",
-                              "personchang", "qingjia", "zhengjian"}) {
+    for (const QString &table : referringTables()) {
         const QVariant orphans = db.scalar(
             QStringLiteral("select count(*) from %1 t where not exists (select 1 from baseinfo b where b.BID = t.BID)")
-                .arg(QLatin1String(table)));
+                .arg(Database::quoteIdentifier(db.checkedTable(table))));
         if (orphans.toInt() > 0)
-            findings << QStringLiteral("%1 中有 %2 条记录找不到对应的人员").arg(QLatin1String(table)).arg(orphans.toInt());
+            findings << QStringLiteral("%1 中有 %2 条记录找不到对应的人员").arg(table).arg(orphans.toInt());
     }
     for (const QString &f : std::as_const(findings))
         *context.out << f << "\n";
@@ -354,45 +347,16 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
     return 1;
 }
 
-// What a printout prints: its list statement and the permission of the window
-// that prints it. The record card prints current employees.
-struct PrintedList {
-    QString templateName;
-    QString sql;
-    const char *permission;
-    QString departmentColumn;
-};
-
-std::optional<PrintedList> printedList(const QString &templ)
-{
-    const QString name = QFileInfo(templ).fileName();
-    if (name == QLatin1String("baseinfo.rmf"))
-        return PrintedList{name, QStringLiteral("select * from baseinfo where sflz=0"), "printinfo",
-                           QStringLiteral("Department")};
-    for (const RecordKind &kind : recordKinds()) {
-        if (name == QLatin1String(kind.reportTemplate))
-            return PrintedList{name, recordListSql(kind, QStringLiteral("1")), kind.permission,
-                               QStringLiteral("baseinfo.Department")};
-    }
-    return std::nullopt;
-}
-
-QStringList printableTemplates()
-{
-    QStringList names{QStringLiteral("baseinfo.rmf")};
-    for (const RecordKind &kind : recordKinds())
-        names << QLatin1String(kind.reportTemplate);
-    return names;
-}
-
 int report(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     const std::optional<PrintedList> printed = printedList(args.positional.value(0));
     QString templ = args.positional.value(0);
     if (!QFileInfo(templ).isAbsolute() && !QFileInfo::exists(templ))
         templ = QDir(context.appDir).filePath(QStringLiteral("report/") + templ);
-    if (!ReportEngine::templateExists(templ))
+    if (!ReportEngine::templateExists(templ)) {
+        *context.err << ReportEngine::missingTemplateMessage(templ) << "\n";
         return 1;
+    }
     ReportEngine engine;
     if (!engine.load(templ)) {
         *context.err << engine.error() << "\n";
@@ -414,8 +378,10 @@ int report(const Arguments &args, CliContext &context, DM_Data *dm)
     }
     engine.bindList(&list);
     const int pages = engine.prepare();
-    if (!engine.exportPdf(args.positional[1])) {
-        *context.err << "无法写入文件“" << args.positional[1] << "”。\n";
+    try {
+        engine.exportPdf(args.positional[1]);
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
         return 1;
     }
     *context.out << pages << "\n";
@@ -494,7 +460,6 @@ void printUsage(QTextStream &out)
 
 int runCli(const QStringList &args, CliContext &context)
 {
-    ConsoleBackend console(*context.err);
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         printUsage(*context.out);
         return args.isEmpty() ? 2 : 0;

@@ -23,15 +23,10 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
 
 } // namespace
 
-TfrmCodeSet::TfrmCodeSet(const CodeTableKind &kind, QWidget *parent)
-    : ModalWindow(parent), m_kind(kind), m_list(DM_Data::instance()->UniQuery8())
+TfrmCodeSet::TfrmCodeSet(DM_Data &data, const CodeTableKind &kind, QWidget *parent) : ModalWindow(parent), m_kind(kind), m_list(data.UniQuery8()), m_data(data)
 {
     setObjectName(QString::fromLatin1(kind.listWindow).mid(1));
     setWindowTitle(word("", "设置"));
@@ -59,7 +54,7 @@ TfrmCodeSet::TfrmCodeSet(const CodeTableKind &kind, QWidget *parent)
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
 
-    openCodeList(db(), m_list, kind);
+    openCodeList(m_data.UniCon1(), m_list, kind);
     m_grid->setList(&m_list);
     updateFooter();
 }
@@ -163,7 +158,7 @@ void TfrmCodeSetAdd::saveClicked()
         m_value->setFocus();
         return;
     }
-    Database &database = DM_Data::instance()->UniCon1();
+    Database &database = m_list.database();
     try {
         if (m_mode == Mode::Add) {
             if (codeValueExists(database, m_kind, value)) {

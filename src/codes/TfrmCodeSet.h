@@ -7,6 +7,8 @@ class QLineEdit;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 
@@ -14,7 +16,7 @@ class ListModel;
 class TfrmCodeSet : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmCodeSet(const CodeTableKind &kind, QWidget *parent = nullptr);
+    explicit TfrmCodeSet(DM_Data &data, const CodeTableKind &kind, QWidget *parent = nullptr);
 
     void addClicked();
     void editClicked();
@@ -28,6 +30,7 @@ private:
     const CodeTableKind &m_kind;
     ListModel &m_list;
     DataGrid *m_grid;
+    DM_Data &m_data;
 };
 
 // The entry window of one code table, for adding ("新增…") and renaming ("修改…").

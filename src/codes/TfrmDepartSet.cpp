@@ -23,10 +23,6 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
 
 int levelOf(const QTreeWidgetItem *item)
 {
@@ -43,8 +39,7 @@ QString rootCaption()
 
 } // namespace
 
-TfrmDepartSet::TfrmDepartSet(QWidget *parent, std::optional<DepartmentCaller> caller)
-    : ModalWindow(parent), m_caller(caller)
+TfrmDepartSet::TfrmDepartSet(DM_Data &data, QWidget *parent, std::optional<DepartmentCaller> caller) : ModalWindow(parent), m_caller(caller), m_data(data)
 {
     setObjectName(QStringLiteral("frmDepartSet"));
     setWindowTitle(QStringLiteral("部门类型设置"));
@@ -102,7 +97,7 @@ void TfrmDepartSet::loadTree()
         BusyCursor busy;
         m_tree->clear();
         auto *root = new QTreeWidgetItem(m_tree, {rootCaption()});
-        const QList<DepartmentChild> top = departmentChildren(db(), DepartmentNode{});
+        const QList<DepartmentChild> top = departmentChildren(m_data.UniCon1(), DepartmentNode{});
         for (const DepartmentChild &child : top)
             addNode(root, child.name, child.hasChildren);
         if (!top.isEmpty()) {
@@ -129,7 +124,7 @@ void TfrmDepartSet::expandNode(QTreeWidgetItem *item)
         return;
     try {
         BusyCursor busy;
-        const QList<DepartmentChild> children = departmentChildren(db(), nodeOf(item));
+        const QList<DepartmentChild> children = departmentChildren(m_data.UniCon1(), nodeOf(item));
         qDeleteAll(item->takeChildren());
         for (const DepartmentChild &child : children)
             addNode(item, child.name, child.hasChildren);
@@ -165,13 +160,13 @@ QTreeWidgetItem *TfrmDepartSet::selectedOrRoot()
 
 bool TfrmDepartSet::tableEmpty()
 {
-    return db().scalar(QStringLiteral("select count(*) as bm_Sum from department_set")).toInt() == 0;
+    return m_data.UniCon1().scalar(QStringLiteral("select count(*) as bm_Sum from department_set")).toInt() == 0;
 }
 
 void TfrmDepartSet::addClicked()
 {
     QTreeWidgetItem *parent = selectedOrRoot();
-    Tfrmbm_set_add entry(Tfrmbm_set_add::Mode::Add, nodeOf(parent), this);
+    Tfrmbm_set_add entry(m_data.UniCon1(), Tfrmbm_set_add::Mode::Add, nodeOf(parent), this);
     if (runModal(&entry) != QDialog::Accepted)
         return;
     if (levelOf(parent) > 0 && parent->childCount() == 0 && !parent->isExpanded()) {
@@ -193,7 +188,7 @@ void TfrmDepartSet::editClicked()
         Msg::error(QStringLiteral("【部门列表】为系统默认，不能被修改！"));
         return;
     }
-    Tfrmbm_set_add entry(Tfrmbm_set_add::Mode::Rename, nodeOf(item), this);
+    Tfrmbm_set_add entry(m_data.UniCon1(), Tfrmbm_set_add::Mode::Rename, nodeOf(item), this);
     if (runModal(&entry) == QDialog::Accepted)
         item->setText(0, entry.savedName());
 }
@@ -222,7 +217,7 @@ void TfrmDepartSet::deleteClicked()
         DepartmentResult result;
         {
             BusyCursor busy;
-            result = deleteDepartment(db(), nodeOf(item), grandParent);
+            result = deleteDepartment(m_data.UniCon1(), nodeOf(item), grandParent);
         }
         if (result == DepartmentResult::HasChildren) {
             Msg::error(hasChildrenMessage);
@@ -265,8 +260,8 @@ QString Tfrmbm_set_add::parentCaption(const QString &parentName)
     return parentName.left(20) + QLatin1Char('\n') + parentName.mid(20);
 }
 
-Tfrmbm_set_add::Tfrmbm_set_add(Mode mode, const DepartmentNode &node, QWidget *parent)
-    : ModalWindow(parent), m_mode(mode), m_node(node)
+Tfrmbm_set_add::Tfrmbm_set_add(Database &db, Mode mode, const DepartmentNode &node, QWidget *parent)
+    : ModalWindow(parent), m_mode(mode), m_node(node), m_db(db)
 {
     setObjectName(QStringLiteral("frmbm_set_add"));
     setWindowTitle(mode == Mode::Add ? QStringLiteral("新增部门类型") : QStringLiteral("修改部门类型"));
@@ -316,7 +311,7 @@ void Tfrmbm_set_add::saveClicked()
     DepartmentResult result;
     try {
         BusyCursor busy;
-        result = m_mode == Mode::Add ? addDepartment(db(), m_node, name) : renameDepartment(db(), m_node, name);
+        result = m_mode == Mode::Add ? addDepartment(m_db, m_node, name) : renameDepartment(m_db, m_node, name);
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;
@@ -340,9 +335,9 @@ void Tfrmbm_set_add::saveClicked()
     accept();
 }
 
-std::optional<QString> pickDepartment(QWidget *parent, DepartmentCaller caller)
+std::optional<QString> pickDepartment(DM_Data &data, QWidget *parent, DepartmentCaller caller)
 {
-    TfrmDepartSet window(parent, caller);
+    TfrmDepartSet window(data, parent, caller);
     if (runModal(&window) != QDialog::Accepted || window.pickedPath().isEmpty())
         return std::nullopt;
     return window.pickedPath();

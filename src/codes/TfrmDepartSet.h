@@ -13,6 +13,9 @@ class QTreeWidgetItem;
 
 namespace qh {
 
+class Database;
+class DM_Data;
+
 // The entry forms that pick a department; each receives the picked path in its department field.
 enum class DepartmentCaller { Registration, Editing, AdvancedSearch, Transfer, Reinstatement };
 
@@ -21,7 +24,7 @@ class TfrmDepartSet : public ModalWindow {
     Q_OBJECT
 public:
     // Maintenance mode without a caller; picking mode with one.
-    explicit TfrmDepartSet(QWidget *parent = nullptr, std::optional<DepartmentCaller> caller = std::nullopt);
+    explicit TfrmDepartSet(DM_Data &data, QWidget *parent = nullptr, std::optional<DepartmentCaller> caller = std::nullopt);
 
     QTreeWidget *tree() const { return m_tree; }
     QTreeWidgetItem *findNode(const QStringList &pathFromTop) const;
@@ -45,6 +48,7 @@ private:
     std::optional<DepartmentCaller> m_caller;
     QTreeWidget *m_tree;
     QString m_picked;
+    DM_Data &m_data;
 };
 
 // "新增部门类型" / "修改部门类型".
@@ -53,7 +57,7 @@ class Tfrmbm_set_add : public ModalWindow {
 public:
     enum class Mode { Add, Rename };
     // For adding, `node` is the parent; for renaming, the node itself.
-    Tfrmbm_set_add(Mode mode, const DepartmentNode &node, QWidget *parent = nullptr);
+    Tfrmbm_set_add(Database &db, Mode mode, const DepartmentNode &node, QWidget *parent = nullptr);
 
     // The name that was saved.
     QString savedName() const { return m_saved; }
@@ -67,9 +71,10 @@ private:
     DepartmentNode m_node;
     QLineEdit *m_name;
     QString m_saved;
+    Database &m_db;
 };
 
 // Opens the tree in picking mode for a caller and returns the picked path.
-std::optional<QString> pickDepartment(QWidget *parent, DepartmentCaller caller);
+std::optional<QString> pickDepartment(DM_Data &data, QWidget *parent, DepartmentCaller caller);
 
 } // namespace qh

@@ -1,5 +1,7 @@
 #include "DM_Data.h"
 
+#include <QDir>
+
 namespace qh {
 
 namespace {
@@ -20,7 +22,22 @@ DM_Data::~DM_Data()
 
 std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &key)
 {
-    return std::make_unique<DM_Data>(Database::open(path, key));
+    std::unique_ptr<Database> db = Database::open(path, key);
+    // A zero-byte or foreign file opens as an empty database; say so before any window reads it.
+    for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
+        if (!db->hasTable(QString::fromLatin1(table)))
+            throw DbError(QStringLiteral("数据库文件“%1”不是本系统的数据库（缺少数据表 %2），"
+                                         "请重新安装软件或用备份恢复数据。")
+                              .arg(QDir::toNativeSeparators(path), QString::fromLatin1(table)));
+    }
+    return std::make_unique<DM_Data>(std::move(db));
+}
+
+Database &DM_Data::UniCon1()
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("数据库连接已经关闭"));
+    return *m_connection;
 }
 
 DM_Data *DM_Data::instance()

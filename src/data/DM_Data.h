@@ -17,13 +17,15 @@ public:
     explicit DM_Data(std::unique_ptr<Database> connection);
     ~DM_Data();
 
-    // Opens persondata.mdb with the key setting; throws DbError on failure.
+    // Opens persondata.mdb with the key setting; throws DbError on failure, also
+    // for a file that opens but lacks the archive's tables (an empty file, say).
     static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
 
     // The data module of this run (set while one exists).
     static DM_Data *instance();
 
-    Database &UniCon1() { return *m_connection; }
+    // Throws DbError after disconnect().
+    Database &UniCon1();
     ListModel &UniQuery1() { return m_query1; }
     ListModel &UniQuery7() { return m_query7; }
     ListModel &UniQuery8() { return m_query8; }

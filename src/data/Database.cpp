@@ -1,11 +1,60 @@
 #include "Database.h"
 
+#include "OutputFile.h"
 #include "SqlCipher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <utility>
+
 namespace qh {
+
+namespace {
+
+// The engine's own text, preceded by what it means for the operator where the
+// English text alone would leave an office user guessing.
+QString explainedMessage(int code, const QString &engineText)
+{
+    const char *meaning = nullptr;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        meaning = "数据库正被其他程序使用，请稍后再试。";
+        break;
+    case SQLITE_CORRUPT:
+        meaning = "数据库文件已损坏，请用备份恢复数据。";
+        break;
+    case SQLITE_NOTADB:
+        meaning = "数据库文件已损坏，或者不是本系统的数据库文件，或者数据库密钥不对。";
+        break;
+    case SQLITE_READONLY:
+        meaning = "数据库文件是只读的，修改无法保存。";
+        break;
+    case SQLITE_FULL:
+        meaning = "磁盘空间已满，修改无法保存。";
+        break;
+    case SQLITE_IOERR:
+        meaning = "读写数据库文件时出错。";
+        break;
+    case SQLITE_CANTOPEN:
+        meaning = "无法打开数据库文件。";
+        break;
+    default:
+        return engineText;
+    }
+    return QString::fromUtf8(meaning) + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+DbError engineError(sqlite3 *db, int code)
+{
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    return DbError(explainedMessage(code, text), code);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- ResultSet
 
@@ -53,9 +102,27 @@ bool ResultSet::yes(int row, const QString &column) const
 
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)
         fail();
+    if (!m_stmt)
+        throw DbError(QStringLiteral("没有要执行的语句"));
+    // Whatever follows the statement must be empty or comments; a second
+    // statement would otherwise be skipped without a word.
+    sqlite3_stmt *next = nullptr;
+    const char *end = utf8.constData() + utf8.size();
+    if (tail && tail < end) {
+        const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw DbError(QStringLiteral("一次只能执行一条语句：") + QString::fromUtf8(tail).trimmed());
+        }
+    }
 }
 
 Statement::~Statement()
@@ -65,7 +132,7 @@ Statement::~Statement()
 
 void Statement::fail() const
 {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    throw engineError(m_db, sqlite3_extended_errcode(m_db));
 }
 
 void Statement::bindAll(const QVariantList &params)
@@ -165,10 +232,14 @@ QVariant Statement::column(int column) const
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
+{
+    OutputFile::registerOpenDatabase(m_path);
+}
 
 Database::~Database()
 {
+    OutputFile::unregisterOpenDatabase(m_path);
     sqlite3_close_v2(m_db);
 }
 
@@ -179,15 +250,14 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
     const int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     db->m_key = key;
-    if (rc != SQLITE_OK) {
-        const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw))
-                                    : QString::fromUtf8(sqlite3_errstr(rc));
-        throw DbError(message, rc);
-    }
+    if (rc != SQLITE_OK)
+        throw engineError(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
+    // Another program (a scheduled qinghe-cli job) may hold the file for a moment.
+    sqlite3_busy_timeout(raw, kDefaultBusyTimeoutMs);
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(raw, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(raw)));
+        throw engineError(raw, sqlite3_extended_errcode(raw));
     // 4 KiB pages hold a whole personnel row; the engine's 1 KiB default spreads
     // each row over overflow pages that must all be decrypted.
     db->exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(kCipherPageSize));
@@ -200,8 +270,17 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
 std::unique_ptr<Database> Database::open(const QString &path, const QString &key)
 {
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("unable to open database file"), SQLITE_CANTOPEN);
+        throw DbError(explainedMessage(SQLITE_CANTOPEN, QStringLiteral("unable to open database file")),
+                      SQLITE_CANTOPEN);
     return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+}
+
+std::unique_ptr<Database> Database::openReadOnly(const QString &path, const QString &key)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(explainedMessage(SQLITE_CANTOPEN, QStringLiteral("unable to open database file")),
+                      SQLITE_CANTOPEN);
+    return openWith(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
@@ -219,13 +298,17 @@ void Database::exec(const QString &sql, const QVariantList &params)
 
 void Database::execScript(const QString &sql)
 {
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
     char *error = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(m_db);
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw DbError(message, sqlite3_extended_errcode(m_db));
+        throw DbError(explainedMessage(code, message), code);
     }
+    m_columnCache.clear(); // a script may change the schema
 }
 
 ResultSet Database::query(const QString &sql, const QVariantList &params)
@@ -268,6 +351,45 @@ bool Database::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+bool Database::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void Database::onRollback(QObject *owner, std::function<void()> action)
+{
+    for (const auto &[known, existing] : m_rollbackActions) {
+        if (known == owner)
+            return; // one action per owner: it redoes everything the owner shows
+    }
+    m_rollbackActions.emplace_back(owner, std::move(action));
+}
+
+void Database::transactionRolledBack(bool wholeTransaction)
+{
+    // A savepoint's rollback keeps the actions: the enclosing transaction may still roll back.
+    auto actions = wholeTransaction ? std::exchange(m_rollbackActions, {}) : m_rollbackActions;
+    for (const auto &[owner, action] : actions) {
+        if (!owner)
+            continue;
+        try {
+            action();
+        } catch (const AppError &) {
+            // Runs while a transaction guard unwinds; the owner copes with what it could not redo.
+        }
+    }
+}
+
+void Database::transactionCommitted()
+{
+    m_rollbackActions.clear();
+}
+
 QStringList Database::tableNames()
 {
     const ResultSet rs = query(QStringLiteral(
@@ -295,10 +417,14 @@ QString Database::checkedTable(const QString &table)
 
 QStringList Database::columnNames(const QString &table)
 {
+    const QString cacheKey = table.toLower();
+    if (const auto cached = m_columnCache.constFind(cacheKey); cached != m_columnCache.constEnd())
+        return *cached;
     const ResultSet rs = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(checkedTable(table))));
     QStringList names;
     for (int r = 0; r < rs.rowCount(); ++r)
         names << rs.text(r, QStringLiteral("name"));
+    m_columnCache.insert(cacheKey, names);
     return names;
 }
 
@@ -321,24 +447,32 @@ qint64 Database::nextId(const QString &table, const QString &idColumn)
     return last.isNull() ? 1 : last.toLongLong() + 1;
 }
 
-void Database::backupTo(const QString &target)
+void Database::backupTo(const QString &target, const std::function<void(int, int)> &progress)
 {
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    OutputFile output(target);
     {
         // The copy is keyed before the first page is written, so it is never plaintext.
-        auto copy = create(partial, m_key);
+        auto copy = create(output.partialPath(), m_key);
         sqlite3_backup *backup = sqlite3_backup_init(copy->m_db, "main", m_db, "main");
         if (!backup)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(copy->m_db)), sqlite3_extended_errcode(copy->m_db));
-        const int rc = sqlite3_backup_step(backup, -1);
+            throw engineError(copy->m_db, sqlite3_extended_errcode(copy->m_db));
+        int rc;
+        do {
+            rc = sqlite3_backup_step(backup, 256);
+            if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+                const int all = sqlite3_backup_pagecount(backup);
+                progress(all - sqlite3_backup_remaining(backup), all);
+            }
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+            throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target))
-        throw DbError(QStringLiteral("无法写入文件“%1”").arg(target));
+    output.commit();
 }
 
 QString Database::quoteIdentifier(const QString &name)

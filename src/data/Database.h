@@ -5,7 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,14 +87,17 @@ public:
     static std::unique_ptr<Database> open(const QString &path, const QString &key);
     // Creates a new, empty encrypted file (used only to build the delivered database).
     static std::unique_ptr<Database> create(const QString &path, const QString &key);
+    // Opens an existing file for reading only (the command line's read-only jobs).
+    static std::unique_ptr<Database> openReadOnly(const QString &path, const QString &key);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     const QString &path() const { return m_path; }
 
+    // One statement per call: text after the first statement is refused, never silently skipped.
     void exec(const QString &sql, const QVariantList &params = {});
-    // Several statements without parameters (schema scripts, VACUUM).
+    // Several statements without parameters (the schema scripts of the database builder).
     void execScript(const QString &sql);
     ResultSet query(const QString &sql, const QVariantList &params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
@@ -99,9 +106,23 @@ public:
     int changes() const;
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // True when the file could only be opened for reading (write-protected file or folder).
+    bool isReadOnly() const;
+    // How long a statement waits for another program's lock before it fails.
+    void setBusyTimeout(int milliseconds);
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    // Work to redo when the open transaction is rolled back, for example a list
+    // that showed a row the database no longer holds. `owner` ends the action's
+    // life early; actions are forgotten when the transaction commits.
+    void onRollback(QObject *owner, std::function<void()> action);
+    // Called by Transaction: the whole transaction or a savepoint inside it ended.
+    void transactionRolledBack(bool wholeTransaction);
+    void transactionCommitted();
 
     bool hasTable(const QString &table);
     QStringList tableNames();
+    // The table's columns as the schema spells them (read once per table and kept).
     QStringList columnNames(const QString &table);
     // Throws unless the table exists; returns its name as the schema spells it.
     QString checkedTable(const QString &table);
@@ -113,9 +134,11 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
-    // Writes a consistent copy of the open database to `target` (replaced if it
-    // exists) through the online backup API, encrypted with this file's key.
-    void backupTo(const QString &target);
+    // Writes a consistent copy of the open database to `target` through the
+    // online backup API, encrypted with this file's key. The copy is written
+    // beside the target and renamed over it only when complete, so an earlier
+    // copy survives a failure. `progress` gets (pages copied, pages in all).
+    void backupTo(const QString &target, const std::function<void(int, int)> &progress = {});
 
     static QString quoteIdentifier(const QString &name);
 
@@ -129,6 +152,8 @@ private:
     sqlite3 *m_db;
     QString m_path;
     QString m_key; // kept for copies; never shown
+    QHash<QString, QStringList> m_columnCache; // by lower-case table name
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_rollbackActions;
 };
 
 } // namespace qh

@@ -1,5 +1,7 @@
 #include "ListModel.h"
 
+#include "Transaction.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,6 +93,13 @@ void ListModel::reload()
             }
         }
     }
+}
+
+Database &ListModel::database() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("数据集没有打开"));
+    return *m_db;
 }
 
 void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
@@ -215,6 +224,7 @@ int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
               .arg(Database::quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     m_db->exec(sql, params);
     const QByteArray row = rowFromTable(m_db->lastInsertRowId(), shownOnly);
+    followRollback();
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);
@@ -239,10 +249,16 @@ void ListModel::updateCurrent(const Record &changes)
     if (sets.isEmpty())
         return;
     params << keyValue(m_current);
-    m_db->exec(QStringLiteral("update %1 set %2 where %3=?")
-                   .arg(Database::quoteIdentifier(table), sets.join(QLatin1Char(',')),
-                        Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
-               params);
+    {
+        Transaction step(*m_db);
+        m_db->exec(QStringLiteral("update %1 set %2 where %3=?")
+                       .arg(Database::quoteIdentifier(table), sets.join(QLatin1Char(',')),
+                            Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
+                   params);
+        requireOneRowChanged(QStringLiteral("修改"));
+        step.commit();
+    }
+    followRollback();
 
     // Mirror the change in the list without reading the table again.
     const int n = int(m_columns.size());
@@ -265,10 +281,16 @@ void ListModel::deleteCurrent()
     if (m_current < 0)
         throw DbError(QStringLiteral("没有当前记录"));
     const QString table = m_db->checkedTable(m_writeTable);
-    m_db->exec(QStringLiteral("delete from %1 where %2=?")
-                   .arg(Database::quoteIdentifier(table),
-                        Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
-               {keyValue(m_current)});
+    {
+        Transaction step(*m_db);
+        m_db->exec(QStringLiteral("delete from %1 where %2=?")
+                       .arg(Database::quoteIdentifier(table),
+                            Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
+                   {keyValue(m_current)});
+        requireOneRowChanged(QStringLiteral("删除"));
+        step.commit();
+    }
+    followRollback();
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
     m_rows.erase(m_rows.begin() + removed);
@@ -293,6 +315,30 @@ void ListModel::forgetRows(QList<int> rows)
     }
     m_current = m_rows.empty() ? -1 : std::clamp(current, 0, rowCount() - 1);
     emit currentRowChanged(m_current);
+}
+
+void ListModel::requireOneRowChanged(const QString &action) const
+{
+    const int changed = m_db->changes();
+    if (changed == 1)
+        return;
+    if (changed == 0)
+        throw DbError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），%1没有完成。").arg(action));
+    throw DbError(QStringLiteral("这条记录的关键字在数据库中不唯一（%1条），%2没有完成。").arg(changed).arg(action));
+}
+
+void ListModel::followRollback()
+{
+    // Inside a transaction the list runs ahead of the database: should the
+    // transaction roll back, the list shows again what the database holds.
+    if (m_db && m_db->inTransaction())
+        m_db->onRollback(this, [this] {
+            try {
+                reload();
+            } catch (const AppError &) {
+                close(); // better an empty list than rows that do not exist
+            }
+        });
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const

@@ -25,6 +25,8 @@ public:
     void open(Database &db, const QString &sql, const QVariantList &params = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The connection the list was opened on; DbError when it is closed.
+    Database &database() const;
     bool isEmpty() const { return m_rows.empty(); }
     // Runs the last statement again and keeps the current row on the same key when it still exists.
     void reload();
@@ -32,6 +34,9 @@ public:
     // Table and key column that append/update/delete write to.
     void setWriteTarget(const QString &table, const QString &keyColumn);
     const QString &writeTable() const { return m_writeTable; }
+    const QString &keyColumn() const { return m_keyColumn; }
+    // The key of a row (the write target's key column), invalid when there is none.
+    QVariant keyValue(int row) const;
 
     const QStringList &columns() const { return m_columns; }
     // Declared type of a column in its table ("TEXT", "INTEGER", ...); empty for expressions.
@@ -61,9 +66,10 @@ public:
     // `shownOnly` gives values of list columns that are not stored in the table
     // (for example the employee's name joined to a side record).
     int appendRecord(const Record &stored, const Record &shownOnly = {});
-    // Writes the fields to the current row's table row and to the list.
+    // Writes the fields to the current row's table row and to the list. Exactly
+    // one table row must change; otherwise nothing is written and DbError says why.
     void updateCurrent(const Record &changes);
-    // Deletes the current row from the table and the list.
+    // Deletes the current row from the table and the list; exactly one table row must go.
     void deleteCurrent();
     // Takes rows out of the list whose table rows were deleted by other means.
     void forgetRows(QList<int> rows);
@@ -82,9 +88,10 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    QVariant keyValue(int row) const;
     QByteArray rowFromTable(const QVariant &rowid, const Record &shownOnly);
     void requireWriteTarget() const;
+    void requireOneRowChanged(const QString &action) const;
+    void followRollback();
 
     Database *m_db = nullptr;
     QString m_sql;

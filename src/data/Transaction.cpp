@@ -4,27 +4,48 @@
 
 namespace qh {
 
+namespace {
+int g_savepointSerial = 0;
+}
+
 Transaction::Transaction(Database &db) : m_db(db), m_owns(!db.inTransaction())
 {
-    if (m_owns)
+    if (m_owns) {
         m_db.exec(QStringLiteral("BEGIN"));
+    } else {
+        m_savepoint = QStringLiteral("qh_step_%1").arg(++g_savepointSerial);
+        m_db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (m_owns && !m_done && m_db.inTransaction()) {
-        try {
-            m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError &) {
-            // The engine may already have rolled back on its own; nothing is left to undo.
+    if (m_done)
+        return;
+    try {
+        if (m_owns) {
+            if (m_db.inTransaction())
+                m_db.exec(QStringLiteral("ROLLBACK"));
+        } else if (m_db.inTransaction()) {
+            m_db.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            m_db.exec(QStringLiteral("RELEASE ") + m_savepoint);
         }
+    } catch (const DbError &) {
+        // The engine may already have rolled back on its own; nothing is left to undo.
     }
+    m_db.transactionRolledBack(m_owns || !m_db.inTransaction());
 }
 
 void Transaction::commit()
 {
-    if (m_owns && !m_done)
+    if (m_done)
+        return;
+    if (m_owns) {
         m_db.exec(QStringLiteral("COMMIT"));
+        m_db.transactionCommitted();
+    } else {
+        m_db.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    }
     m_done = true;
 }
 

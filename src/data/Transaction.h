@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QString>
+
 namespace qh {
 
 class Database;
 
-// Begins a transaction unless one is already open. commit() commits it; leaving
-// the scope without commit() rolls it back. A guard that found a transaction
-// open leaves both to the guard that began it.
+// Begins a transaction, or a savepoint when one is already open. commit()
+// commits it (releases the savepoint); leaving the scope without commit()
+// rolls it back, so a failed inner step never lets its half-done work be
+// committed by the outer guard. Lists that showed rows written inside are
+// told to show what the database holds again (Database::onRollback).
 class Transaction {
 public:
     explicit Transaction(Database &db);
@@ -20,6 +24,7 @@ public:
 private:
     Database &m_db;
     bool m_owns;
+    QString m_savepoint; // set for a nested guard
     bool m_done = false;
 };
 

@@ -106,7 +106,8 @@ QByteArray encodeJpeg(const QImage &picture)
 
 } // namespace
 
-PersonForm::PersonForm(DepartmentCaller caller, QWidget *parent) : QWidget(parent), m_caller(caller)
+PersonForm::PersonForm(DM_Data &data, DepartmentCaller caller, QWidget *parent)
+    : QWidget(parent), m_data(data), m_caller(caller)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -466,7 +467,7 @@ void PersonForm::markModified()
 
 void PersonForm::pickDepartmentPath()
 {
-    if (const auto path = pickDepartment(window(), m_caller))
+    if (const auto path = pickDepartment(m_data, window(), m_caller))
         setText(QStringLiteral("Department"), *path);
 }
 
@@ -483,8 +484,8 @@ void PersonForm::choosePicture()
 {
     const QString file = Dialogs::openFile(
         window(), QStringLiteral("选择图片"),
-        QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                       "Bitmaps (*.bmp)"));
+        FileFilter(QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
+                                  "Bitmaps (*.bmp)")));
     const QString name = file.trimmed().toLower();
     if (name.isEmpty())
         return;

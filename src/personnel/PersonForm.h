@@ -18,6 +18,8 @@ class QTabWidget;
 
 namespace qh {
 
+class DM_Data;
+
 class Database;
 class EnterChain;
 
@@ -35,7 +37,7 @@ struct HeldPhoto {
 class PersonForm : public QWidget {
     Q_OBJECT
 public:
-    PersonForm(DepartmentCaller caller, QWidget *parent = nullptr);
+    PersonForm(DM_Data &data, DepartmentCaller caller, QWidget *parent = nullptr);
 
     // Enter moves through the fields; the last one hands the focus to `confirm`.
     void setUpEnterChain(QAbstractButton *confirm);
@@ -94,6 +96,7 @@ private:
     void markModified();
     QWidget *memoOfFirstPage() const;
 
+    DM_Data &m_data;
     DepartmentCaller m_caller;
     QHash<QString, QWidget *> m_fields;
     QHash<QString, QLabel *> m_labels;

@@ -11,14 +11,12 @@
 namespace qh {
 
 namespace {
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
 } // namespace
 
-bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent)
+bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent)
 {
+    ListModel &personnel = data.UniQuery1();
+    Database &db = data.UniCon1();
     if (!personnel.isOpen() || personnel.isEmpty() || rows.isEmpty()) {
         Msg::info(QStringLiteral("没有要删除的员工档案数据！"), QStringLiteral("提示"), parent);
         return false;
@@ -39,7 +37,7 @@ bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent
 
     BusyCursor busy;
     try {
-        if (const auto missing = firstMissingPerson(db(), picked)) {
+        if (const auto missing = firstMissingPerson(db, picked)) {
             busy.restore();
             if (several)
                 Msg::warning(QStringLiteral("所选择编号为：%1 的员工不存在，可能已被其它客户端删除！").arg(missing->number),
@@ -49,7 +47,7 @@ bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent
                              QStringLiteral("提醒"), parent);
             return false;
         }
-        removePersons(db(), picked);
+        removePersons(db, picked);
     } catch (const AppError &e) {
         busy.restore();
         Msg::error(e.message(), QStringLiteral("错误"), parent);
@@ -59,13 +57,14 @@ bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent
     return true;
 }
 
-bool recomputeSeniorityCommand(QWidget *parent)
+bool recomputeSeniorityCommand(DM_Data &data, QWidget *parent)
 {
+    Database &db = data.UniCon1();
     if (!Msg::ask(QStringLiteral("确实要重新计算人员的工龄吗？"), QStringLiteral("提示"), parent))
         return false;
     try {
         BusyCursor busy;
-        recomputeSeniority(db());
+        recomputeSeniority(db);
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), parent);
         return false;

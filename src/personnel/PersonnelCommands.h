@@ -6,14 +6,14 @@ class QWidget;
 
 namespace qh {
 
-class ListModel;
+class DM_Data;
 
-// 删除(&D): asks, tests that every picked employee still exists, then removes
+// 删除(&D) on rows of the main list (UniQuery1): asks, tests that every picked employee still exists, then removes
 // them with their records. True when rows were removed (the list then lacks them).
-bool deletePersons(ListModel &personnel, const QList<int> &rows, QWidget *parent);
+bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent);
 
 // 重新计算工龄: asks, recomputes every current employee's seniority and says so.
 // True when recomputed (the caller reloads the list).
-bool recomputeSeniorityCommand(QWidget *parent);
+bool recomputeSeniorityCommand(DM_Data &data, QWidget *parent);
 
 } // namespace qh

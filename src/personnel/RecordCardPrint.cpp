@@ -21,7 +21,7 @@ QString recordCardTemplateFile()
 bool loadRecordCard(ReportEngine &engine, QWidget *parent)
 {
     const QString file = recordCardTemplateFile();
-    if (!ReportEngine::templateExists(file))
+    if (!templateAvailable(file))
         return false;
     engine.clear();
     if (!engine.load(file)) {
@@ -31,9 +31,9 @@ bool loadRecordCard(ReportEngine &engine, QWidget *parent)
     return true;
 }
 
-void previewRecordCards(ReportEngine &engine, const ListModel &rows, QWidget *parent)
+void previewRecordCards(ReportEngine &engine, Database &db, const ListModel &rows, QWidget *parent)
 {
-    applyRecordCardCaptions(engine, DM_Data::instance()->UniCon1());
+    applyRecordCardCaptions(engine, db);
     {
         BusyCursor busy;
         engine.bindList(&rows);
@@ -41,14 +41,14 @@ void previewRecordCards(ReportEngine &engine, const ListModel &rows, QWidget *pa
     showReportPreview(engine, parent);
 }
 
-void printPersonnelList(const ListModel &personnel, QWidget *parent)
+void printPersonnelList(DM_Data &data, QWidget *parent)
 {
     ReportEngine engine;
     if (!loadRecordCard(engine, parent))
         return;
     if (!CheckPermission(QStringLiteral("printinfo")))
         return;
-    previewRecordCards(engine, personnel, parent);
+    previewRecordCards(engine, data.UniCon1(), data.UniQuery1(), parent);
 }
 
 } // namespace qh

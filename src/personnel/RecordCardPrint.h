@@ -6,6 +6,8 @@ class QWidget;
 
 namespace qh {
 
+class DM_Data;
+class Database;
 class ListModel;
 class ReportEngine;
 
@@ -17,10 +19,10 @@ QString recordCardTemplateFile();
 bool loadRecordCard(ReportEngine &engine, QWidget *parent);
 
 // Labels the loaded card with the current captions and previews one card per row of `rows`.
-void previewRecordCards(ReportEngine &engine, const ListModel &rows, QWidget *parent);
+void previewRecordCards(ReportEngine &engine, Database &db, const ListModel &rows, QWidget *parent);
 
 // 打印(&P): the card of every employee of the personnel list, in its order
 // (template first, then the printinfo permission).
-void printPersonnelList(const ListModel &personnel, QWidget *parent);
+void printPersonnelList(DM_Data &data, QWidget *parent);
 
 } // namespace qh

@@ -16,12 +16,13 @@
 
 namespace qh {
 
-TfrmAddInfo::TfrmAddInfo(ListModel &personnel, QWidget *parent) : ModalWindow(parent), m_personnel(personnel)
+TfrmAddInfo::TfrmAddInfo(DM_Data &data, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_personnel(data.UniQuery1())
 {
     setObjectName(QStringLiteral("frmAddInfo"));
     setWindowTitle(QStringLiteral("人事档案信息录入"));
     auto *layout = new QVBoxLayout(this);
-    m_form = new PersonForm(DepartmentCaller::Registration, this);
+    m_form = new PersonForm(m_data, DepartmentCaller::Registration, this);
     QAbstractButton *saveButton =
         addEntryToolBar(this, layout, {{"  保存(&S) ", "btnSave"}, {"  取消(&C)  ", "btnCancel"}});
     connect(saveButton, &QAbstractButton::clicked, this, &TfrmAddInfo::save);
@@ -30,7 +31,7 @@ TfrmAddInfo::TfrmAddInfo(ListModel &personnel, QWidget *parent) : ModalWindow(pa
     layout->addWidget(m_form);
     m_form->setUpEnterChain(saveButton);
 
-    Database &db = DM_Data::instance()->UniCon1();
+    Database &db = m_data.UniCon1();
     m_form->setText(QStringLiteral("gl"), QStringLiteral("0"));
     m_form->setText(QStringLiteral("bdwgl"), QStringLiteral("0"));
     m_form->memoPages()->setCurrentIndex(0);
@@ -43,7 +44,7 @@ TfrmAddInfo::TfrmAddInfo(ListModel &personnel, QWidget *parent) : ModalWindow(pa
 
 void TfrmAddInfo::save()
 {
-    Database &db = DM_Data::instance()->UniCon1();
+    Database &db = m_data.UniCon1();
     const QString number = m_form->text(QStringLiteral("BID")).trimmed();
     if (const auto refusal = checkPersonEntry(db, number, m_form->text(QStringLiteral("Name")))) {
         showEntryRefusal(*refusal, m_form);

@@ -6,6 +6,8 @@ class QAction;
 
 namespace qh {
 
+class DM_Data;
+
 class ListModel;
 class PersonForm;
 
@@ -14,7 +16,7 @@ class PersonForm;
 class TfrmAddInfo : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmAddInfo(ListModel &personnel, QWidget *parent = nullptr);
+    TfrmAddInfo(DM_Data &data, QWidget *parent = nullptr);
 
     PersonForm *form() const { return m_form; }
     // Checks and inserts the record; on success the next blank record is shown.
@@ -25,7 +27,8 @@ signals:
     void personSaved();
 
 private:
-    ListModel &m_personnel;
+    DM_Data &m_data;
+    ListModel &m_personnel; // the main grid's list
     PersonForm *m_form;
 };
 

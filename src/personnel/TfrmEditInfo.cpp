@@ -1,5 +1,6 @@
 #include "TfrmEditInfo.h"
 
+#include "report/TfrmPreview.h"
 #include "EntryWindowKit.h"
 #include "PersonForm.h"
 #include "RecordCardPrint.h"
@@ -21,19 +22,16 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
 
 } // namespace
 
-TfrmEditInfo::TfrmEditInfo(ListModel &personnel, QWidget *parent) : ModalWindow(parent), m_personnel(personnel)
+TfrmEditInfo::TfrmEditInfo(DM_Data &data, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_personnel(data.UniQuery1())
 {
     setObjectName(QStringLiteral("frmEditInfo"));
     setWindowTitle(QStringLiteral("人事档案信息修改"));
     auto *layout = new QVBoxLayout(this);
-    m_form = new PersonForm(DepartmentCaller::Editing, this);
+    m_form = new PersonForm(m_data, DepartmentCaller::Editing, this);
     QAbstractButton *saveButton = addEntryToolBar(this, layout,
                                                   {{"保存(&S)", "btnSave"},
                                                    {"取消(&C)", "btnCancel"},
@@ -56,11 +54,11 @@ TfrmEditInfo::TfrmEditInfo(ListModel &personnel, QWidget *parent) : ModalWindow(
     on("btnDesignCard", [this] { designCard(); });
     layout->addWidget(m_form);
     m_form->setUpEnterChain(saveButton);
-    releaseOnClose(DM_Data::instance()->UniQuery8());
+    releaseOnClose(m_data.UniQuery8());
 
     m_form->memoPages()->setCurrentIndex(0);
-    m_form->applyCaptions(db());
-    m_form->fillLists(db());
+    m_form->applyCaptions(m_data.UniCon1());
+    m_form->fillLists(m_data.UniCon1());
     showCurrentRow(true);
 }
 
@@ -68,7 +66,7 @@ void TfrmEditInfo::showCurrentRow(bool opening)
 {
     const int row = m_personnel.currentRow();
     m_form->showRow(m_personnel, row);
-    const ResultSet stored = db().query(QStringLiteral("select p_type, photo from baseinfo where id=?"),
+    const ResultSet stored = m_data.UniCon1().query(QStringLiteral("select p_type, photo from baseinfo where id=?"),
                                         {m_personnel.value(row, QStringLiteral("id"))});
     m_form->showStoredPhoto(stored.text(0, QStringLiteral("p_type")),
                             stored.value(0, QStringLiteral("photo")).toByteArray(),
@@ -88,16 +86,16 @@ void TfrmEditInfo::save()
 bool TfrmEditInfo::saveRow()
 {
     const QString number = m_form->text(QStringLiteral("BID")).trimmed();
-    if (const auto refusal = checkPersonEntry(db(), number, m_form->text(QStringLiteral("Name")), m_loadedNumber)) {
+    if (const auto refusal = checkPersonEntry(m_data.UniCon1(), number, m_form->text(QStringLiteral("Name")), m_loadedNumber)) {
         showEntryRefusal(*refusal, m_form);
         return false;
     }
     BusyCursor busy;
     bool rowWritten = false;
     try {
-        Transaction transaction(db());
+        Transaction transaction(m_data.UniCon1());
         // Every save carries the number into the side and history records, also unchanged.
-        renumberReferringTables(db(), m_loadedNumber, number);
+        renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);
         Record record = m_form->values(number);
         record += m_form->storePhoto(number);
         m_personnel.updateCurrent(record);
@@ -151,20 +149,20 @@ void TfrmEditInfo::previewCard()
 {
     if (!loadRecordCard(m_engine, this))
         return;
-    ListModel &card = DM_Data::instance()->UniQuery8();
-    card.open(db(), QStringLiteral("select * from baseinfo where bid=? and sflz=0"),
+    ListModel &card = m_data.UniQuery8();
+    card.open(m_data.UniCon1(), QStringLiteral("select * from baseinfo where bid=? and sflz=0"),
               {m_form->text(QStringLiteral("BID")).trimmed()});
-    previewRecordCards(m_engine, card, this);
+    previewRecordCards(m_engine, m_data.UniCon1(), card, this);
 }
 
 void TfrmEditInfo::designCard()
 {
     // The template is tested before the permission, and loaded after it.
-    if (!ReportEngine::templateExists(recordCardTemplateFile()))
+    if (!templateAvailable(recordCardTemplateFile()))
         return;
     if (!CheckPermission(QStringLiteral("modify_edit_report")) || !loadRecordCard(m_engine, this))
         return;
-    TfrmDesigner designer(m_engine, db().columnNames(QStringLiteral("baseinfo")), this);
+    TfrmDesigner designer(m_engine, m_data.UniCon1().columnNames(QStringLiteral("baseinfo")), this);
     runModal(&designer);
 }
 

@@ -5,6 +5,8 @@
 
 namespace qh {
 
+class DM_Data;
+
 class ListModel;
 class PersonForm;
 
@@ -13,7 +15,7 @@ class PersonForm;
 class TfrmEditInfo : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmEditInfo(ListModel &personnel, QWidget *parent = nullptr);
+    TfrmEditInfo(DM_Data &data, QWidget *parent = nullptr);
 
     PersonForm *form() const { return m_form; }
     // The number the shown row had when it was loaded.
@@ -34,7 +36,8 @@ private:
     bool saveRow();
     void showCurrentRow(bool opening);
 
-    ListModel &m_personnel;
+    DM_Data &m_data;
+    ListModel &m_personnel; // the main grid's list
     PersonForm *m_form;
     QString m_loadedNumber;
     ReportEngine m_engine;

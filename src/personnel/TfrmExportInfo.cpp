@@ -61,7 +61,7 @@ const ExportItem kItems[] = {
 
 } // namespace
 
-TfrmExportInfo::TfrmExportInfo(DataGrid *hiddenGrid, QWidget *parent) : ModalWindow(parent), m_grid(hiddenGrid)
+TfrmExportInfo::TfrmExportInfo(DM_Data &data, DataGrid *hiddenGrid, QWidget *parent) : ModalWindow(parent), m_grid(hiddenGrid), m_data(data)
 {
     setObjectName(QStringLiteral("frmExportInfo"));
     setWindowTitle(QStringLiteral("导出到Excel"));
@@ -81,7 +81,7 @@ TfrmExportInfo::TfrmExportInfo(DataGrid *hiddenGrid, QWidget *parent) : ModalWin
             holders.insert(QLatin1String(item.captionKey), [check](const QString &caption) { check->setText(caption); });
         ++at;
     }
-    ApplyItemCaptions(DM_Data::instance()->UniCon1(), holders);
+    ApplyItemCaptions(m_data.UniCon1(), holders);
 
     auto *all = new QRadioButton(QStringLiteral("全部选中"), group);
     all->setObjectName(QStringLiteral("rbAll"));

@@ -11,6 +11,8 @@ class QRadioButton;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 
 // "导出到Excel": the operator ticks the personnel items to export, and the
@@ -18,7 +20,7 @@ class DataGrid;
 class TfrmExportInfo : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmExportInfo(DataGrid *hiddenGrid, QWidget *parent = nullptr);
+    TfrmExportInfo(DM_Data &data, DataGrid *hiddenGrid, QWidget *parent = nullptr);
 
     QCheckBox *checkBox(const QString &field) const { return m_checks.value(field); }
     void tickAll(bool ticked);
@@ -30,6 +32,7 @@ private:
     QHash<QString, QCheckBox *> m_checks;
     QLabel *m_progressLabel;
     QProgressBar *m_progress;
+    DM_Data &m_data;
 };
 
 } // namespace qh

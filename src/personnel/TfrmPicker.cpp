@@ -29,16 +29,6 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
-
-ListModel &pickerList()
-{
-    return DM_Data::instance()->UniQuery7();
-}
-
 // How a caller's field takes its value from the list.
 enum class Conversion { Text, IntegerOrZero };
 struct PickedField {
@@ -83,10 +73,10 @@ const SearchCriterion kPickerCriteria[] = {
     {"编号", "BID"}, {"姓名", "Name"}, {"性别", "Sex"}, {"民族", "Nation"}, {"籍贯", "NativePlace"}, {"家庭住址", "Address"},
 };
 
-void openPickerList(const QString &condition, const QVariantList &params)
+void openPickerList(DM_Data &data, const QString &condition, const QVariantList &params)
 {
     BusyCursor busy;
-    pickerList().open(db(), pickerListSql(condition), params);
+    data.UniQuery7().open(data.UniCon1(), pickerListSql(condition), params);
 }
 
 } // namespace
@@ -119,7 +109,7 @@ PickedFields pickedFieldsFor(PickerCaller caller, const ListModel &list, int row
 
 // ---------------------------------------------------------------- 查询系统
 
-TfrmPicker::TfrmPicker(PickerCaller caller, QWidget *parent) : ModalWindow(parent), m_caller(caller)
+TfrmPicker::TfrmPicker(DM_Data &data, PickerCaller caller, QWidget *parent) : ModalWindow(parent), m_caller(caller), m_data(data)
 {
     setObjectName(QStringLiteral("frmPicker"));
     setWindowTitle(QStringLiteral("查询系统"));
@@ -132,11 +122,11 @@ TfrmPicker::TfrmPicker(PickerCaller caller, QWidget *parent) : ModalWindow(paren
         {QStringLiteral("NativePlace"), QStringLiteral("籍贯"), 100},
         {QStringLiteral("Address"), QStringLiteral("家庭住址"), 200},
     };
-    ApplyItemCaptions(db(), {{QStringLiteral("Nation"), [&columns](const QString &t) { columns[3].caption = t; }},
+    ApplyItemCaptions(m_data.UniCon1(), {{QStringLiteral("Nation"), [&columns](const QString &t) { columns[3].caption = t; }},
                              {QStringLiteral("NativePlace"), [&columns](const QString &t) { columns[4].caption = t; }},
                              {QStringLiteral("Address"), [&columns](const QString &t) { columns[5].caption = t; }}});
     m_grid->setColumns(columns);
-    m_grid->setList(&pickerList());
+    m_grid->setList(&m_data.UniQuery7());
     m_grid->setHint(QStringLiteral("请双击鼠标左键或按回车键选定！"));
     layout->addWidget(m_grid);
 
@@ -152,7 +142,7 @@ TfrmPicker::TfrmPicker(PickerCaller caller, QWidget *parent) : ModalWindow(paren
     connect(all, &QPushButton::clicked, this, &TfrmPicker::showAll);
     connect(close, &QPushButton::clicked, this, &TfrmPicker::reject);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &TfrmPicker::choose);
-    releaseOnClose(pickerList());
+    releaseOnClose(m_data.UniQuery7());
     setProperty(kResizableWindow, true);
     resize(660, 460);
     showAll();
@@ -161,7 +151,7 @@ TfrmPicker::TfrmPicker(PickerCaller caller, QWidget *parent) : ModalWindow(paren
 void TfrmPicker::showAll()
 {
     try {
-        openPickerList({}, {});
+        openPickerList(m_data, {}, {});
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), this);
     }
@@ -169,13 +159,13 @@ void TfrmPicker::showAll()
 
 void TfrmPicker::narrow()
 {
-    TfrmPickerSearch search(this);
+    TfrmPickerSearch search(m_data, this);
     runModal(&search);
 }
 
 void TfrmPicker::choose()
 {
-    ListModel &list = pickerList();
+    ListModel &list = m_data.UniQuery7();
     if (!list.isOpen() || list.isEmpty()) {
         Msg::info(QStringLiteral("表格内没有要选定的记录！"), QStringLiteral("提示"), this);
         return;
@@ -196,7 +186,7 @@ void TfrmPicker::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- 条件查询
 
-TfrmPickerSearch::TfrmPickerSearch(QWidget *parent) : ModalWindow(parent)
+TfrmPickerSearch::TfrmPickerSearch(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("frmPickerSearch"));
     setWindowTitle(QStringLiteral("条件查询"));
@@ -233,7 +223,7 @@ void TfrmPickerSearch::search()
     const PersonnelFilter filter =
         searchCondition(QLatin1String(kPickerCriteria[index].column), false, mode, {m_text->text(), {}, {}});
     try {
-        openPickerList(filter.condition, filter.params);
+        openPickerList(m_data, filter.condition, filter.params);
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), this);
         return;
@@ -241,9 +231,9 @@ void TfrmPickerSearch::search()
     accept();
 }
 
-std::optional<PickedFields> pickEmployee(QWidget *parent, PickerCaller caller)
+std::optional<PickedFields> pickEmployee(DM_Data &data, QWidget *parent, PickerCaller caller)
 {
-    TfrmPicker picker(caller, parent);
+    TfrmPicker picker(data, caller, parent);
     runModal(&picker);
     return picker.picked();
 }

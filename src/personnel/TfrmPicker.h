@@ -12,6 +12,8 @@ class QRadioButton;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 
@@ -31,7 +33,7 @@ QString pickerListSql(const QString &condition = {});
 class TfrmPicker : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmPicker(PickerCaller caller, QWidget *parent = nullptr);
+    TfrmPicker(DM_Data &data, PickerCaller caller, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
     void showAll();
@@ -47,22 +49,24 @@ private:
     PickerCaller m_caller;
     DataGrid *m_grid;
     std::optional<PickedFields> m_picked;
+    DM_Data &m_data;
 };
 
 // "条件查询": narrows the picker's list by one criterion.
 class TfrmPickerSearch : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmPickerSearch(QWidget *parent = nullptr);
+    explicit TfrmPickerSearch(DM_Data &data, QWidget *parent = nullptr);
     void search();
 
 private:
     QRadioButton *m_fuzzy;
     QComboBox *m_criterion;
     QLineEdit *m_text;
+    DM_Data &m_data;
 };
 
 // Opens the picker for a caller; the chosen employee's fields, or nothing.
-std::optional<PickedFields> pickEmployee(QWidget *parent, PickerCaller caller);
+std::optional<PickedFields> pickEmployee(DM_Data &data, QWidget *parent, PickerCaller caller);
 
 } // namespace qh

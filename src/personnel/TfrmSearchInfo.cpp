@@ -33,10 +33,6 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
 
 QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &name)
 {
@@ -49,12 +45,12 @@ QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &name)
 
 } // namespace
 
-bool applyPersonnelSearch(ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,
+bool applyPersonnelSearch(Database &db, ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,
                           QWidget *parent)
 {
     try {
         BusyCursor busy;
-        loadPersonnelList(db(), personnel, filter);
+        loadPersonnelList(db, personnel, filter);
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), parent);
         return false;
@@ -66,8 +62,8 @@ bool applyPersonnelSearch(ListModel &personnel, const PersonnelFilter &filter, c
 
 // ---------------------------------------------------------------- 档案资料查询
 
-TfrmSearchInfo::TfrmSearchInfo(ListModel &personnel, std::function<void()> listChanged, QWidget *parent)
-    : ModalWindow(parent), m_personnel(personnel), m_listChanged(std::move(listChanged))
+TfrmSearchInfo::TfrmSearchInfo(DM_Data &data, std::function<void()> listChanged, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_personnel(data.UniQuery1()), m_listChanged(std::move(listChanged))
 {
     setObjectName(QStringLiteral("frmSearchInfo"));
     setWindowTitle(QStringLiteral("档案资料查询"));
@@ -138,21 +134,21 @@ void TfrmSearchInfo::search()
     const SearchCriterion &c = simpleSearchCriteria()[index];
     const PersonnelFilter filter =
         searchCondition(QLatin1String(c.column), c.isDate, mode(), {m_text->text(), m_from->date(), m_to->date()});
-    if (applyPersonnelSearch(m_personnel, filter, m_listChanged, this))
+    if (applyPersonnelSearch(m_data.UniCon1(), m_personnel, filter, m_listChanged, this))
         accept();
 }
 
 void TfrmSearchInfo::openAdvanced()
 {
-    TfrmAdvancedSearch advanced(m_personnel, m_listChanged, this);
+    TfrmAdvancedSearch advanced(m_data, m_listChanged, this);
     if (runModal(&advanced) == QDialog::Accepted)
         accept(); // the advanced search closes the simple one with it
 }
 
 // ---------------------------------------------------------------- 高级查询
 
-TfrmAdvancedSearch::TfrmAdvancedSearch(ListModel &personnel, std::function<void()> listChanged, QWidget *parent)
-    : ModalWindow(parent), m_personnel(personnel), m_listChanged(std::move(listChanged))
+TfrmAdvancedSearch::TfrmAdvancedSearch(DM_Data &data, std::function<void()> listChanged, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_personnel(data.UniQuery1()), m_listChanged(std::move(listChanged))
 {
     setObjectName(QStringLiteral("frmAdvancedSearch"));
     setWindowTitle(QStringLiteral("高级查询"));
@@ -209,7 +205,7 @@ QWidget *TfrmAdvancedSearch::buildInput(const AdvancedCriterion &c)
         break;
     case SearchInput::Department: {
         const DepartmentBox department = makeDepartmentBox(this, [this](QLineEdit *edit) {
-            if (const auto path = pickDepartment(this, DepartmentCaller::AdvancedSearch))
+            if (const auto path = pickDepartment(m_data, this, DepartmentCaller::AdvancedSearch))
                 edit->setText(*path);
         });
         department.edit->setObjectName(QStringLiteral("in_") + column);
@@ -238,9 +234,9 @@ QWidget *TfrmAdvancedSearch::buildInput(const AdvancedCriterion &c)
         else if (c.input == SearchInput::YesNo)
             combo->addItems({QStringLiteral("是"), QStringLiteral("否")});
         else if (c.input == SearchInput::Operator)
-            combo->addItems(operatorNames(db()));
+            combo->addItems(operatorNames(m_data.UniCon1()));
         else
-            combo->addItems(codeValues(db(), QLatin1String(c.codeTable), QLatin1String(c.codeColumn)));
+            combo->addItems(codeValues(m_data.UniCon1(), QLatin1String(c.codeTable), QLatin1String(c.codeColumn)));
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         input = combo;
@@ -276,7 +272,7 @@ void TfrmAdvancedSearch::search()
         return;
     }
     const SearchMode mode = m_fuzzy->isChecked() ? SearchMode::Fuzzy : SearchMode::Exact;
-    if (applyPersonnelSearch(m_personnel, advancedSearchFilter(ticked, mode), m_listChanged, this))
+    if (applyPersonnelSearch(m_data.UniCon1(), m_personnel, advancedSearchFilter(ticked, mode), m_listChanged, this))
         accept();
 }
 

@@ -15,18 +15,22 @@ class QRadioButton;
 
 namespace qh {
 
+class Database;
+
+class DM_Data;
+
 class ListModel;
 
 // Loads a search result into the personnel list and refreshes the head count;
 // false (and the message shown) when the statement failed.
-bool applyPersonnelSearch(ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,
+bool applyPersonnelSearch(Database &db, ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,
                           QWidget *parent);
 
 // "档案资料查询": one criterion over the personnel list.
 class TfrmSearchInfo : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmSearchInfo(ListModel &personnel, std::function<void()> listChanged, QWidget *parent = nullptr);
+    TfrmSearchInfo(DM_Data &data, std::function<void()> listChanged, QWidget *parent = nullptr);
 
     void search();
     void openAdvanced();
@@ -35,7 +39,8 @@ private:
     void criterionChosen(int index);
     SearchMode mode() const;
 
-    ListModel &m_personnel;
+    DM_Data &m_data;
+    ListModel &m_personnel; // the main grid's list
     std::function<void()> m_listChanged;
     QRadioButton *m_fuzzy;
     QComboBox *m_criterion;
@@ -50,7 +55,7 @@ private:
 class TfrmAdvancedSearch : public ModalWindow {
     Q_OBJECT
 public:
-    TfrmAdvancedSearch(ListModel &personnel, std::function<void()> listChanged, QWidget *parent = nullptr);
+    TfrmAdvancedSearch(DM_Data &data, std::function<void()> listChanged, QWidget *parent = nullptr);
 
     void search();
     QCheckBox *checkBox(const QString &column) const { return m_checks.value(column); }
@@ -61,7 +66,8 @@ public:
 private:
     QWidget *buildInput(const AdvancedCriterion &criterion);
 
-    ListModel &m_personnel;
+    DM_Data &m_data;
+    ListModel &m_personnel; // the main grid's list
     std::function<void()> m_listChanged;
     QRadioButton *m_fuzzy;
     QHash<QString, QCheckBox *> m_checks;

@@ -1,9 +1,12 @@
 #include "ReportEngine.h"
 
 #include "data/ListModel.h"
-#include "ui/Msg.h"
+#include "data/DbError.h"
+#include "data/OutputFile.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -26,12 +29,13 @@ void drawObjectFrame(QPainter &painter, const QRectF &r, int frame)
 
 bool ReportEngine::templateExists(const QString &file)
 {
-    if (QFileInfo(file).isFile())
-        return true;
-    Msg::warning(QStringLiteral("找不到报表文件“") + QFileInfo(file).fileName() +
-                     QStringLiteral("”，重新安装软件可能会解决问题。"),
-                 QStringLiteral("报表文件丢失"));
-    return false;
+    return QFileInfo(file).isFile();
+}
+
+QString ReportEngine::missingTemplateMessage(const QString &file)
+{
+    return QStringLiteral("找不到报表文件“") + QFileInfo(file).fileName() +
+           QStringLiteral("”，重新安装软件可能会解决问题。");
 }
 
 void ReportEngine::clear()
@@ -217,16 +221,27 @@ void ReportEngine::printTo(QPagedPaintDevice &device)
     }
 }
 
-bool ReportEngine::exportPdf(const QString &file)
+void ReportEngine::exportPdf(const QString &file)
 {
-    QPdfWriter pdf(file);
-    pdf.setResolution(300);
-    pdf.setPageLayout(QPageLayout(QPageSize(m_template.page.size), m_template.page.orientation, QMarginsF(0, 0, 0, 0),
-                                  QPageLayout::Millimeter));
-    pdf.setTitle(QFileInfo(m_file).completeBaseName());
-    pdf.setCreator(QStringLiteral("青禾人事档案管理系统"));
-    printTo(pdf);
-    return QFileInfo(file).size() > 0;
+    OutputFile output(file);
+    QFile partial(output.partialPath());
+    if (!partial.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    {
+        QPdfWriter pdf(&partial);
+        pdf.setResolution(300);
+        pdf.setPageLayout(QPageLayout(QPageSize(m_template.page.size), m_template.page.orientation,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        pdf.setTitle(QFileInfo(m_file).completeBaseName());
+        pdf.setCreator(QStringLiteral("青禾人事档案管理系统"));
+        printTo(pdf);
+    }
+    // A full disk shows only here: the writer itself never reports a failed write.
+    const bool written = partial.flush() && partial.error() == QFileDevice::NoError && partial.size() > 0;
+    partial.close();
+    if (!written)
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(file), partial.errorString()));
+    output.commit();
 }
 
 } // namespace qh

@@ -21,8 +21,9 @@ void drawObjectFrame(QPainter &painter, const QRectF &rect, int frame);
 // command: test the file, clear, load, set memos, bind the list, preview.
 class ReportEngine {
 public:
-    // Shows "找不到报表文件“name”，重新安装软件可能会解决问题。" and answers false when the file is missing.
     static bool templateExists(const QString &file);
+    // "找不到报表文件“name”，重新安装软件可能会解决问题。"
+    static QString missingTemplateMessage(const QString &file);
 
     void clear();
     // False with the reason in error() for an unreadable or damaged file.
@@ -46,7 +47,9 @@ public:
     // The texts a page shows (for finding text in the preview).
     QStringList pageTexts(int page) const;
 
-    bool exportPdf(const QString &file);
+    // Writes all pages to a PDF file (beside it first, renamed over it when
+    // complete); AppError with the message to show when it cannot.
+    void exportPdf(const QString &file);
     // Paints every page on a printer or PDF device already set up.
     void printTo(QPagedPaintDevice &device);
 

@@ -1,5 +1,7 @@
 #include "TfrmPreview.h"
 
+#include "data/DbError.h"
+
 #include "ReportEngine.h"
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
@@ -143,21 +145,29 @@ bool TfrmPreview::findText(const QString &text)
     return false;
 }
 
+bool templateAvailable(const QString &file)
+{
+    if (ReportEngine::templateExists(file))
+        return true;
+    Msg::warning(ReportEngine::missingTemplateMessage(file), QStringLiteral("报表文件丢失"));
+    return false;
+}
+
 bool TfrmPreview::savePdf()
 {
     const QString file = Dialogs::saveFileInDocuments(
-        this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
-        QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral(".pdf"));
+        this, QStringLiteral("导出PDF"), FileFilter(QStringLiteral("PDF 文件 (*.pdf)")),
+        QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf"));
     if (file.isEmpty())
         return false;
-    bool ok;
-    {
+    try {
         BusyCursor busy;
-        ok = m_engine.exportPdf(file);
+        m_engine.exportPdf(file);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return false;
     }
-    if (!ok)
-        Msg::error(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
-    return ok;
+    return true;
 }
 
 void TfrmPreview::printPages()

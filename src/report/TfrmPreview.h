@@ -11,6 +11,10 @@ namespace qh {
 
 class ReportEngine;
 
+// True when the template file is there; otherwise the operator is told
+// "找不到报表文件…" (caption "报表文件丢失").
+bool templateAvailable(const QString &file);
+
 // The print preview: pages with zoom and navigation, printing, page setup,
 // saving as PDF and finding text.
 class TfrmPreview : public ModalWindow {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LssCalendarRules.h"
+#include "CalendarFestivals.h"
 #include "ui/ModalWindow.h"
 
 namespace qh {
@@ -18,7 +18,5 @@ private:
     TLssCalendar *m_calendar;
 };
 
-// The festival lists the window gives its calendar (solar, lunar and week festivals).
-lss::FestivalLists calendarFestivals();
 
 } // namespace qh

@@ -20,25 +20,20 @@ namespace qh {
 
 namespace {
 
-Database &db()
-{
-    return DM_Data::instance()->UniCon1();
-}
-
 // Search criteria in list order and the column each searches.
 const std::pair<const char *, const char *> kCriteria[] = {
     {"省份", "province"}, {"城市", "city"}, {"区号", "tel_id"}, {"邮编", "post_id"}};
 
-bool pairExists(const QString &province, const QString &city)
+bool pairExists(Database &db, const QString &province, const QString &city)
 {
-    return db().scalar(QStringLiteral("select count(province) as YB_Sum from ybqh where province=? and city=?"),
+    return db.scalar(QStringLiteral("select count(province) as YB_Sum from ybqh where province=? and city=?"),
                        {province, city})
                .toInt() > 0;
 }
 
 } // namespace
 
-TfrmYbqh::TfrmYbqh(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::instance()->UniQuery8())
+TfrmYbqh::TfrmYbqh(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_list(data.UniQuery8()), m_data(data)
 {
     setObjectName(QStringLiteral("frmYbqh"));
     setWindowTitle(QStringLiteral("邮编区号查询"));
@@ -85,7 +80,7 @@ TfrmYbqh::TfrmYbqh(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::insta
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &TfrmYbqh::editRecord);
 
-    m_list.open(db(), QStringLiteral("select * from ybqh order by id"));
+    m_list.open(m_data.UniCon1(), QStringLiteral("select * from ybqh order by id"));
     m_list.setWriteTarget(QStringLiteral("ybqh"), QStringLiteral("id"));
     m_grid->setList(&m_list);
 }
@@ -93,7 +88,7 @@ TfrmYbqh::TfrmYbqh(QWidget *parent) : ModalWindow(parent), m_list(DM_Data::insta
 void TfrmYbqh::search()
 {
     const QString column = QString::fromLatin1(kCriteria[qMax(0, m_criterion->currentIndex())].second);
-    m_list.open(db(), QStringLiteral("select * from ybqh where %1 like ?").arg(column),
+    m_list.open(m_data.UniCon1(), QStringLiteral("select * from ybqh where %1 like ?").arg(column),
                 {QLatin1Char('%') + m_text->text().trimmed() + QLatin1Char('%')});
     m_list.setWriteTarget(QStringLiteral("ybqh"), QStringLiteral("id"));
 }
@@ -164,7 +159,7 @@ TfrmYbqhEdit::TfrmYbqhEdit(ListModel &list, const QString &province, const QStri
     if (m_editing) {
         m_province->setText(province);
         m_city->setText(city);
-        const ResultSet rs = db().query(QStringLiteral("select tel_id,post_id from ybqh where province=? and city=?"),
+        const ResultSet rs = m_list.database().query(QStringLiteral("select tel_id,post_id from ybqh where province=? and city=?"),
                                         {province, city});
         m_area->setText(rs.text(0, QStringLiteral("tel_id")));
         m_post->setText(rs.text(0, QStringLiteral("post_id")));
@@ -188,7 +183,7 @@ void TfrmYbqhEdit::saveClicked()
     }
     const bool samePair = m_editing && province == m_oldProvince && city == m_oldCity;
     try {
-        if (!samePair && pairExists(province, city)) {
+        if (!samePair && pairExists(m_list.database(), province, city)) {
             Msg::warning(m_editing ? QStringLiteral("修改后的省份和城市名与数据库中已有记录重复！")
                                    : QStringLiteral("要保存的省份和城市名与数据库中已有记录重复！"),
                          QStringLiteral("记录重复"));

@@ -7,6 +7,8 @@ class QLineEdit;
 
 namespace qh {
 
+class DM_Data;
+
 class DataGrid;
 class ListModel;
 
@@ -14,7 +16,7 @@ class ListModel;
 class TfrmYbqh : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TfrmYbqh(QWidget *parent = nullptr);
+    explicit TfrmYbqh(DM_Data &data, QWidget *parent = nullptr);
 
     void search();
     void addRecord();
@@ -26,6 +28,7 @@ private:
     DataGrid *m_grid;
     QComboBox *m_criterion;
     QLineEdit *m_text;
+    DM_Data &m_data;
 };
 
 // "添加邮编区号信息" / "修改邮编区号信息".

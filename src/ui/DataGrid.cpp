@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -31,8 +32,28 @@ void GridModel::setList(ListModel *list)
         remap();
         endResetModel();
     });
-    connect(list, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { emit layoutAboutToBeChanged(); });
-    connect(list, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
+    // A sort moves rows: the views' persistent indexes (selection, current row)
+    // must move with them, or a selection made before a title click would name other people.
+    connect(list, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        m_layoutBefore = persistentIndexList();
+        m_layoutRows.clear();
+        m_layoutRows.reserve(m_layoutBefore.size());
+        for (const QModelIndex &idx : std::as_const(m_layoutBefore))
+            m_layoutRows << QPersistentModelIndex(m_list->index(idx.row(), 0));
+    });
+    connect(list, &QAbstractItemModel::layoutChanged, this, [this] {
+        QModelIndexList after;
+        after.reserve(m_layoutBefore.size());
+        for (int i = 0; i < m_layoutBefore.size(); ++i) {
+            const QPersistentModelIndex &moved = m_layoutRows[i];
+            after << (moved.isValid() ? index(moved.row(), m_layoutBefore[i].column()) : QModelIndex());
+        }
+        changePersistentIndexList(m_layoutBefore, after);
+        m_layoutBefore.clear();
+        m_layoutRows.clear();
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    });
     connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
     connect(list, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
@@ -285,8 +306,40 @@ void DataGrid::setList(ListModel *newList)
     if (!newList)
         return;
     connect(newList, &ListModel::currentRowChanged, this, &DataGrid::syncCurrentFromList);
-    connect(newList, &QAbstractItemModel::modelReset, this, [this] { syncCurrentFromList(list()->currentRow()); });
+    connect(newList, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
+    connect(newList, &QAbstractItemModel::modelReset, this, [this] {
+        syncCurrentFromList(list()->currentRow());
+        restoreSelection();
+    });
     syncCurrentFromList(newList->currentRow());
+}
+
+void DataGrid::rememberSelection()
+{
+    // A reload (the same statement read again) keeps the rows chosen, found again by their keys.
+    m_selectedKeys.clear();
+    ListModel *l = list();
+    if (!l || l->keyColumn().isEmpty() || m_table->selectionMode() != QAbstractItemView::ExtendedSelection)
+        return;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        m_selectedKeys << l->keyValue(index.row());
+}
+
+void DataGrid::restoreSelection()
+{
+    ListModel *l = list();
+    if (!l || m_selectedKeys.isEmpty())
+        return;
+    QSet<QString> wanted;
+    for (const QVariant &key : std::as_const(m_selectedKeys))
+        wanted.insert(key.toString());
+    m_selectedKeys.clear();
+    QItemSelection selection;
+    for (int r = 0; r < l->rowCount(); ++r) {
+        if (wanted.contains(l->keyValue(r).toString()))
+            selection.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+    }
+    m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void DataGrid::syncCurrentFromList(int row)

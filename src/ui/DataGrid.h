@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include "data/GridColumns.h"
 #include "data/ListModel.h"
 #include <QWidget>
 
@@ -13,27 +14,7 @@ class QTableView;
 namespace qh {
 
 
-// What a column shows and how a title click orders it: text and memo columns
-// start with an up-marker, number and date columns with a down-marker.
-enum class ColumnKind { Text, Memo, Number, Date };
-
-struct GridColumn {
-    QString field;
-    QString caption;
-    int width = 80;
-    ColumnKind kind = ColumnKind::Text;
-    Qt::Alignment alignment = Qt::AlignCenter;
-    bool visible = true;
-};
-
 enum class SortMarker { None, Up, Down };
-
-// Footer cell under one column: fixed text, the row count, or the sum of a field.
-struct FooterCell {
-    enum Kind { Text, Count, Sum } kind = Text;
-    QString text;
-    int decimals = 2;
-};
 
 // The grid's columns laid over a list model, matched by field name.
 class GridModel : public QAbstractTableModel {
@@ -59,6 +40,9 @@ private:
     QPointer<ListModel> m_list;
     QVector<GridColumn> m_columns;
     QVector<int> m_source;
+    // While the list sorts: this model's persistent indexes and the list rows they stood on.
+    QModelIndexList m_layoutBefore;
+    QList<QPersistentModelIndex> m_layoutRows;
 };
 
 // Title row with one sort marker per column; several may show at once.
@@ -114,11 +98,14 @@ signals:
 
 private:
     void syncCurrentFromList(int row);
+    void rememberSelection();
+    void restoreSelection();
 
     QTableView *m_table;
     SortHeader *m_header;
     GridModel *m_model;
     GridFooter *m_footer;
+    QVariantList m_selectedKeys;
 };
 
 } // namespace qh

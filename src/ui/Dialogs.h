@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "UiBackend.h"
 
+#include <QString>
 #include <QStringList>
 
 class QDialog;
@@ -10,15 +11,20 @@ class QWidget;
 
 namespace qh {
 
-// File and folder choosers; an empty result means the user cancelled.
+using ui::FileFilter;
+using ui::StartPlace;
+
+// File and folder choosers, with their arguments in the backend's order; an
+// empty result means the user cancelled.
 namespace Dialogs {
-QString openFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
-QString saveFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir = {});
-QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir = {});
-// A save dialog proposing `suggestedName` in the user's documents folder; the
-// extension (".xlsx", ".pdf") is added when the chosen name lacks it. Empty when cancelled.
-QString saveFileInDocuments(QWidget *parent, const QString &caption, const QString &filter,
-                            const QString &suggestedName, const QString &extension);
+QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start = StartPlace());
+QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start = StartPlace());
+QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start = StartPlace());
+// A save dialog proposing `suggestedName` ("名单_20261213.xlsx") in the user's
+// documents folder; its extension is added when the chosen name lacks it.
+// Empty when cancelled.
+QString saveFileInDocuments(QWidget *parent, const QString &caption, const FileFilter &filter,
+                            const QString &suggestedName);
 } // namespace Dialogs
 
 // A dialog property: set to true for a window that keeps a resizable border.

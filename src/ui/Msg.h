@@ -6,9 +6,6 @@
 
 class QWidget;
 
-namespace qh {
-using ui::MsgIcon;
-}
 
 // Message boxes with the captions and icons the archive uses everywhere:
 // "提示" for notices, "提醒" for reminders, "错误" for refusals, and Yes/No questions.

@@ -7,6 +7,29 @@
 
 namespace qh::ui {
 
+namespace {
+TestRecorder::FailureReporter g_reportFailure;
+}
+
+void TestRecorder::setFailureReporter(FailureReporter reporter)
+{
+    g_reportFailure = std::move(reporter);
+}
+
+void TestRecorder::unscripted(const QString &what)
+{
+    if (!m_allowUnscripted && g_reportFailure)
+        g_reportFailure(what);
+}
+
+void TestRecorder::requestEnd()
+{
+    ++m_endRequests;
+    m_endPending = true;
+    if (m_depth == 0)
+        m_ended = true;
+}
+
 TestRecorder::TestRecorder() : m_previous(setBackend(this))
 {
     App::resetForTesting();
@@ -41,6 +64,7 @@ bool TestRecorder::ask(QWidget *, const QString &caption, const QString &text)
     m_messages.append({MsgIcon::Question, caption, text});
     if (m_answers.isEmpty()) {
         ++m_unanswered;
+        unscripted(QStringLiteral("unexpected question: ") + text);
         return false;
     }
     return m_answers.dequeue();
@@ -51,18 +75,21 @@ QString TestRecorder::nextFile()
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
-QString TestRecorder::openFile(QWidget *, const QString &, const QString &, const QString &)
+QString TestRecorder::openFile(QWidget *, const QString &, const FileFilter &, const StartPlace &start)
 {
+    m_startPlaces << start.path;
     return nextFile();
 }
 
-QString TestRecorder::saveFile(QWidget *, const QString &, const QString &, const QString &)
+QString TestRecorder::saveFile(QWidget *, const QString &, const FileFilter &, const StartPlace &start)
 {
+    m_startPlaces << start.path;
     return nextFile();
 }
 
-QString TestRecorder::chooseFolder(QWidget *, const QString &, const QString &)
+QString TestRecorder::chooseFolder(QWidget *, const QString &, const StartPlace &start)
 {
+    m_startPlaces << start.path;
     return nextFile();
 }
 
@@ -82,16 +109,27 @@ int TestRecorder::runModal(QDialog *dialog)
 {
     m_shown.append(dialog);
     dialog->setResult(QDialog::Rejected);
+    if (m_ended)
+        return QDialog::Rejected; // the event loops have stopped: the dialog closes at once
     if (m_dialogs.isEmpty()) {
         ++m_unhandledDialogs;
+        unscripted(QStringLiteral("unexpected dialog: ") + dialog->objectName() + QLatin1Char(' ') +
+                   dialog->windowTitle());
         return QDialog::Rejected;
     }
     const DialogHandler handler = m_dialogs.dequeue();
     dialog->show();
+    ++m_depth;
     handler(dialog);
-    const int result = dialog->result();
+    --m_depth;
     dialog->hide();
-    return result;
+    if (m_endPending) {
+        // The handler that asked for the end has finished; every open dialog closes.
+        if (m_depth == 0)
+            m_ended = true;
+        return QDialog::Rejected;
+    }
+    return dialog->result();
 }
 
 } // namespace qh::ui

@@ -20,9 +20,20 @@ struct RecordedMessage {
 // Stands in for the user while installed: records every message and question,
 // answers questions and file choosers from scripts, and drives modal dialogs
 // with handlers instead of blocking. Nested dialogs take the next handler.
+// A question without a scripted answer or a dialog without a handler is
+// reported as a failure unless the test allows it (allowUnscripted).
+// The end of the program behaves as in the real event loop: the handler that
+// asked for it finishes (its messages are recorded), then the dialogs close
+// and no later dialog runs.
 class TestRecorder final : public UiBackend {
 public:
     using DialogHandler = std::function<void(QDialog *)>;
+    using FailureReporter = std::function<void(const QString &)>;
+
+    // The test framework's way of failing the running test.
+    static void setFailureReporter(FailureReporter reporter);
+    // Unanswered questions are answered No and unhandled dialogs rejected, silently.
+    void allowUnscripted(bool allow = true) { m_allowUnscripted = allow; }
 
     TestRecorder();
     ~TestRecorder() override;
@@ -40,23 +51,30 @@ public:
     int unansweredQuestions() const { return m_unanswered; }
     int unhandledDialogs() const { return m_unhandledDialogs; }
     int endRequests() const { return m_endRequests; }
+    // True once a requested end has closed the dialogs.
+    bool ended() const { return m_ended; }
     QList<QDialog *> dialogsShown() const { return m_shown; }
 
     void showMessage(QWidget *parent, MsgIcon icon, const QString &caption, const QString &text) override;
     bool ask(QWidget *parent, const QString &caption, const QString &text) override;
-    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
-    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
-    QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override;
+    QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter,
+                     const StartPlace &start) override;
+    QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
+                     const StartPlace &start) override;
+    QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start) override;
+    // Where each file or folder chooser started, in order.
+    QStringList startPlaces() const { return m_startPlaces; }
     int runModal(QDialog *dialog) override;
     bool openUrl(const QUrl &url) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
-    void requestEnd() override { ++m_endRequests; }
+    void requestEnd() override;
 
     QStringList urlsOpened() const { return m_urls; }
     QStringList programsStarted() const { return m_programs; }
 
 private:
     QString nextFile();
+    void unscripted(const QString &what);
 
     UiBackend *m_previous;
     QList<RecordedMessage> m_messages;
@@ -65,10 +83,15 @@ private:
     QQueue<DialogHandler> m_dialogs;
     QList<QDialog *> m_shown;
     QStringList m_urls;
+    QStringList m_startPlaces;
     QStringList m_programs;
     int m_unanswered = 0;
     int m_unhandledDialogs = 0;
     int m_endRequests = 0;
+    int m_depth = 0;
+    bool m_endPending = false;
+    bool m_ended = false;
+    bool m_allowUnscripted = false;
 };
 
 } // namespace qh::ui

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QProcess>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace qh::ui {
 
@@ -45,7 +47,7 @@ public:
     {
         QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, ownerOf(parent));
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box.exec();
+        execBox(box);
     }
 
     bool ask(QWidget *parent, const QString &caption, const QString &text) override
@@ -55,23 +57,25 @@ public:
         QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
-        box.exec();
+        execBox(box);
         return box.clickedButton() == yes;
     }
 
-    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter,
+                     const StartPlace &start) override
     {
-        return QFileDialog::getOpenFileName(ownerOf(parent), caption, dir, filter);
+        return QFileDialog::getOpenFileName(ownerOf(parent), caption, start.path, filter.text);
     }
 
-    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
+                     const StartPlace &start) override
     {
-        return QFileDialog::getSaveFileName(ownerOf(parent), caption, dir, filter);
+        return QFileDialog::getSaveFileName(ownerOf(parent), caption, start.path, filter.text);
     }
 
-    QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir) override
+    QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start) override
     {
-        return QFileDialog::getExistingDirectory(ownerOf(parent), caption, dir);
+        return QFileDialog::getExistingDirectory(ownerOf(parent), caption, start.path);
     }
 
     int runModal(QDialog *dialog) override
@@ -95,10 +99,39 @@ public:
         return QProcess::startDetached(program, arguments);
     }
 
+    // The end waits until the handler that asked for it has shown its last
+    // message: quitting while a message box runs its own loop would close the
+    // box before the operator could read it.
     void requestEnd() override
     {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        m_endPending = true;
+        scheduleEnd();
     }
+
+private:
+    void execBox(QMessageBox &box)
+    {
+        ++m_boxDepth;
+        box.exec();
+        --m_boxDepth;
+        if (m_endPending)
+            scheduleEnd();
+    }
+
+    void scheduleEnd()
+    {
+        if (m_boxDepth > 0)
+            return; // the box's own return schedules it again
+        QTimer::singleShot(0, qApp, [this] {
+            if (m_boxDepth > 0 || !m_endPending)
+                return;
+            m_endPending = false;
+            QCoreApplication::quit();
+        });
+    }
+
+    int m_boxDepth = 0;
+    bool m_endPending = false;
 };
 
 WidgetBackend &widgetBackend()
@@ -163,28 +196,29 @@ bool ask(const QString &text, const QString &caption, QWidget *parent)
 
 namespace Dialogs {
 
-QString openFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir)
+QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start)
 {
-    return ui::backend().openFile(parent, caption, dir, filter);
+    return ui::backend().openFile(parent, caption, filter, start);
 }
 
-QString saveFile(QWidget *parent, const QString &caption, const QString &filter, const QString &dir)
+QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start)
 {
-    return ui::backend().saveFile(parent, caption, dir, filter);
+    return ui::backend().saveFile(parent, caption, filter, start);
 }
 
-QString chooseFolder(QWidget *parent, const QString &caption, const QString &dir)
+QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start)
 {
-    return ui::backend().chooseFolder(parent, caption, dir);
+    return ui::backend().chooseFolder(parent, caption, start);
 }
 
-QString saveFileInDocuments(QWidget *parent, const QString &caption, const QString &filter,
-                            const QString &suggestedName, const QString &extension)
+QString saveFileInDocuments(QWidget *parent, const QString &caption, const FileFilter &filter,
+                            const QString &suggestedName)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString file = saveFile(parent, caption, filter,
-                            QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(suggestedName));
-    if (!file.isEmpty() && !file.endsWith(extension, Qt::CaseInsensitive))
+                            StartPlace(QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(suggestedName)));
+    const QString extension = QLatin1Char('.') + QFileInfo(suggestedName).suffix();
+    if (!file.isEmpty() && extension.size() > 1 && !file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
     return file;
 }

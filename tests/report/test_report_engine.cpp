@@ -1,6 +1,7 @@
 #include "support/TempArchive.h"
 
 #include "report/ReportEngine.h"
+#include "report/TfrmPreview.h"
 #include "ui/Msg.h"
 #include "ui/TestRecorder.h"
 
@@ -77,7 +78,7 @@ TEST(ReportTemplates, DamagedOrMissingFilesAreRefusedWithAMessage)
         EXPECT_TRUE(t.bands.isEmpty());
     }
     TestRecorder recorder;
-    EXPECT_FALSE(ReportEngine::templateExists(QStringLiteral("/nonexistent/report/ldht.rmf")));
+    EXPECT_FALSE(templateAvailable(QStringLiteral("/nonexistent/report/ldht.rmf")));
     EXPECT_EQ(recorder.last().text, QStringLiteral("找不到报表文件“ldht.rmf”，重新安装软件可能会解决问题。"));
     EXPECT_EQ(recorder.last().caption, QStringLiteral("报表文件丢失"));
     EXPECT_EQ(recorder.last().icon, MsgIcon::Warning);
@@ -172,7 +173,7 @@ TEST_F(ReportTest, PdfCarriesTheChineseText)
     engine.bindList(&list());
     engine.prepare();
     const QString pdf = archive.file(QStringLiteral("ldht.pdf"));
-    ASSERT_TRUE(engine.exportPdf(pdf));
+    ASSERT_NO_THROW(engine.exportPdf(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));

@@ -1,4 +1,6 @@
 #include "admin/PasswordHash.h"
+#include "ui/Application.h"
+#include "ui/TestRecorder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,7 +10,11 @@ int main(int argc, char **argv)
     // Windows are tested offscreen; a display is never needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The window program's application object: errors in event handlers become messages.
+    qh::Application app(argc, argv);
+    // A question or dialog that a test did not script fails that test.
+    qh::ui::TestRecorder::setFailureReporter(
+        [](const QString &what) { ADD_FAILURE() << what.toStdString(); });
     // Hashes at the lowest cost keep the tests quick; the format stays the same.
     qh::setDefaultHashCost(qh::HashCost::Minimal);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,324 @@
+#include "WorkbookWriter.h"
+
+#include "data/DbError.h"
+#include "data/ListModel.h"
+#include "data/OutputFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <xlsxwriter.h>
+
+namespace qh {
+
+namespace {
+
+QFont songti(bool bold, int pointSize = 9)
+{
+    QFont font(QStringLiteral("宋体"), pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void applyFont(lxw_format *format, const QFont &font)
+{
+    const QByteArray family = font.family().toUtf8();
+    format_set_font_name(format, family.constData());
+    format_set_font_size(format, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0);
+    if (font.bold())
+        format_set_bold(format);
+    if (font.italic())
+        format_set_italic(format);
+    if (font.underline())
+        format_set_underline(format, LXW_UNDERLINE_SINGLE);
+    if (font.strikeOut())
+        format_set_font_strikeout(format);
+}
+
+// A merged area of the header, in sheet rows and columns (0-based).
+struct Region {
+    int top, left, bottom, right;
+};
+
+} // namespace
+
+// What one export writes: columns of the list, header levels and layout.
+struct WorkbookWriter::Plan {
+    struct Column {
+        int source;          // column of the list
+        QStringList levels;  // header text per header row
+        double width;        // characters
+        bool text;           // gets the text format "@"
+    };
+    QVector<Column> columns;
+    int headerRows = 1;
+    int titleRow = -1; // 0-based sheet row of the title, -1 without
+    int titleCol = 0;
+    int firstRow = 0;  // 0-based row of the first header row
+    int firstCol = 0;
+    QVector<Region> merges;
+};
+
+QString WorkbookWriter::cannotWriteMessage()
+{
+    return QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+}
+
+WorkbookWriter::WorkbookWriter()
+{
+    TitleFont = songti(true, 12);
+    HeadFont = songti(true);
+    DataFont = songti(false);
+}
+
+WorkbookWriter::~WorkbookWriter() = default;
+
+void WorkbookWriter::setTitle(const QString &title)
+{
+    m_title = title;
+    if (title.isEmpty()) {
+        m_titleRow = 0;
+        m_titleCol = 0;
+        return;
+    }
+    if (m_titleRow == 0)
+        m_titleRow = 1;
+    if (m_titleCol == 0)
+        m_titleCol = 1;
+}
+
+void WorkbookWriter::setTitleRow(int row)
+{
+    m_titleRow = m_title.isEmpty() ? 0 : (row > 65533 ? 65533 : (row <= 0 ? 1 : row));
+}
+
+void WorkbookWriter::setTitleCol(int column)
+{
+    m_titleCol = m_title.isEmpty() ? 0 : (column <= 0 || column >= 256 ? 1 : column);
+}
+
+int WorkbookWriter::DataBeginRow() const
+{
+    if (!m_title.isEmpty() && m_titleRow > 0 && m_dataBeginRow <= m_titleRow)
+        return m_titleRow + 2;
+    return m_dataBeginRow;
+}
+
+void WorkbookWriter::setDataBeginRow(int row)
+{
+    m_dataBeginRow = row <= 0 ? 1 : row;
+}
+
+void WorkbookWriter::setDataBeginCol(int column)
+{
+    m_dataBeginCol = column <= 0 ? 1 : (column >= 256 ? 255 : column);
+}
+
+void WorkbookWriter::setMaxVarOnce(int rows)
+{
+    m_maxVarOnce = rows < 100 || rows > 5000 ? 1000 : rows;
+}
+
+WorkbookWriter::Plan WorkbookWriter::plan(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+                                          const QStringList &captions) const
+{
+    if (fields.size() + m_dataBeginCol - 1 > kMaxColumns)
+        throw AppError(QStringLiteral("字段太多或者字段开始行太大"));
+    Plan plan;
+    plan.firstRow = DataBeginRow() - 1;
+    plan.firstCol = m_dataBeginCol - 1;
+    if (!m_title.isEmpty() && m_titleRow > 0 && m_titleCol > 0) {
+        plan.titleRow = m_titleRow - 1;
+        plan.titleCol = m_titleCol - 1;
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        const int source = list.columnIndex(fields[i]);
+        if (source < 0)
+            continue;
+        Plan::Column column;
+        column.source = source;
+        column.levels = captions.value(i).split(QLatin1Char('|'));
+        column.width = qBound(0, widths.value(i, 10), 255);
+        const QString type = list.declaredType(source);
+        column.text = type.isEmpty() || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CHAR"));
+        plan.headerRows = qMax(plan.headerRows, int(column.levels.size()));
+        plan.columns << column;
+    }
+    if (plan.columns.isEmpty())
+        return plan;
+    for (Plan::Column &c : plan.columns) {
+        while (c.levels.size() < plan.headerRows)
+            c.levels << c.levels.last();
+    }
+
+    // Equal neighbouring header cells merge: to the right while the higher levels match,
+    // downwards while a caption repeats its last level.
+    const int n = int(plan.columns.size());
+    QVector<QVector<bool>> covered(plan.headerRows, QVector<bool>(n, false));
+    for (int k = 0; k < plan.headerRows; ++k) {
+        for (int c = 0; c < n; ++c) {
+            if (covered[k][c])
+                continue;
+            auto prefix = [&](int column) { return plan.columns[column].levels.mid(0, k + 1); };
+            int right = c;
+            while (right + 1 < n && !covered[k][right + 1] && prefix(right + 1) == prefix(c))
+                ++right;
+            int bottom = k;
+            auto repeatsBelow = [&](int row) {
+                for (int x = c; x <= right; ++x) {
+                    if (covered[row][x] || plan.columns[x].levels[row] != plan.columns[x].levels[k])
+                        return false;
+                }
+                return true;
+            };
+            while (bottom + 1 < plan.headerRows && repeatsBelow(bottom + 1))
+                ++bottom;
+            for (int y = k; y <= bottom; ++y) {
+                for (int x = c; x <= right; ++x)
+                    covered[y][x] = true;
+            }
+            if (right > c || bottom > k)
+                plan.merges.append({plan.firstRow + k, plan.firstCol + c, plan.firstRow + bottom, plan.firstCol + right});
+        }
+    }
+
+    return plan;
+}
+
+int WorkbookWriter::write(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+                          const QStringList &captions, const QString &file, const std::function<void(int)> &progress)
+{
+    const Plan layout = plan(list, fields, widths, captions);
+    if (layout.columns.isEmpty() || list.isEmpty())
+        return 0;
+    if (!QFileInfo(file).absoluteDir().exists())
+        throw AppError(cannotWriteMessage());
+    OutputFile output(file);
+    const int written = writeWorkbook(list, layout, output.partialPath(), progress);
+    output.commit();
+    return written;
+}
+
+int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const QString &file,
+                                  const std::function<void(int)> &progress) const
+{
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmpdir.constData());
+    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
+    if (!workbook)
+        throw AppError(cannotWriteMessage());
+
+    lxw_format *titleFormat = workbook_add_format(workbook);
+    applyFont(titleFormat, TitleFont);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    lxw_format *headFormat = workbook_add_format(workbook);
+    applyFont(headFormat, HeadFont);
+    format_set_align(headFormat, LXW_ALIGN_CENTER);
+    format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *textFormat = workbook_add_format(workbook);
+    lxw_format *otherFormat = workbook_add_format(workbook);
+    for (lxw_format *f : {textFormat, otherFormat})
+        applyFont(f, DataFont);
+    format_set_num_format(textFormat, "@");
+    if (Grid) {
+        for (lxw_format *f : {headFormat, textFormat, otherFormat})
+            format_set_border(f, LXW_BORDER_THIN);
+    }
+
+    const int rows = list.rowCount();
+    const int columnCount = int(list.columns().size());
+    const int n = int(plan.columns.size());
+    const int lastCol = plan.firstCol + n - 1;
+    std::string text;
+    int written = 0;
+    int row = 0;
+    while (row < rows) {
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+        for (int c = 0; c < n; ++c) {
+            const Plan::Column &column = plan.columns[c];
+            worksheet_set_column(sheet, lxw_col_t(plan.firstCol + c), lxw_col_t(plan.firstCol + c), column.width,
+                                 column.text ? textFormat : nullptr);
+        }
+        if (plan.titleRow >= 0) {
+            const QByteArray title = m_title.toUtf8();
+            worksheet_write_string(sheet, lxw_row_t(plan.titleRow), lxw_col_t(plan.titleCol), title.constData(),
+                                   titleFormat);
+            if (MergeTitle && qMax(plan.titleCol, lastCol) > plan.titleCol)
+                worksheet_merge_range(sheet, lxw_row_t(plan.titleRow), lxw_col_t(plan.titleCol),
+                                      lxw_row_t(plan.titleRow), lxw_col_t(qMax(plan.titleCol, lastCol)),
+                                      title.constData(), titleFormat);
+        }
+        // Header rows in order; a merged area is declared once its last row is written,
+        // which is what a writer that streams rows allows.
+        for (int k = 0; k < plan.headerRows; ++k) {
+            const int sheetRow = plan.firstRow + k;
+            for (int c = 0; c < n; ++c) {
+                const int sheetCol = plan.firstCol + c;
+                bool insideMerge = false;
+                for (const Region &r : plan.merges) {
+                    if (sheetRow >= r.top && sheetRow <= r.bottom && sheetCol >= r.left && sheetCol <= r.right &&
+                        (sheetRow != r.top || sheetCol != r.left))
+                        insideMerge = true;
+                }
+                if (insideMerge) {
+                    worksheet_write_blank(sheet, lxw_row_t(sheetRow), lxw_col_t(sheetCol), headFormat);
+                } else {
+                    const QByteArray caption = plan.columns[c].levels[k].toUtf8();
+                    worksheet_write_string(sheet, lxw_row_t(sheetRow), lxw_col_t(sheetCol), caption.constData(),
+                                           headFormat);
+                }
+            }
+            for (const Region &r : plan.merges) {
+                if (r.bottom != sheetRow)
+                    continue;
+                const QByteArray caption = plan.columns[r.left - plan.firstCol].levels[r.top - plan.firstRow].toUtf8();
+                worksheet_merge_range(sheet, lxw_row_t(r.top), lxw_col_t(r.left), lxw_row_t(r.bottom),
+                                      lxw_col_t(r.right), caption.constData(), headFormat);
+            }
+        }
+
+        // Data until the sheet's 65,536 rows are used.
+        int sheetRow = plan.firstRow + plan.headerRows;
+        for (; row < rows && sheetRow < kSheetRows; ++row, ++sheetRow) {
+            const QByteArray &packed = list.rawRow(row);
+            for (int c = 0; c < n; ++c) {
+                const Plan::Column &column = plan.columns[c];
+                const lxw_row_t r = lxw_row_t(sheetRow);
+                const lxw_col_t col = lxw_col_t(plan.firstCol + c);
+                lxw_format *format = column.text ? textFormat : otherFormat;
+                switch (RowBuffer::cellType(packed, columnCount, column.source)) {
+                case RowBuffer::Text: {
+                    const QByteArrayView bytes = RowBuffer::cellBytes(packed, columnCount, column.source);
+                    text.assign(bytes.data(), size_t(bytes.size())); // NUL-terminated copy
+                    worksheet_write_string(sheet, r, col, text.c_str(), format);
+                    break;
+                }
+                case RowBuffer::Integer:
+                case RowBuffer::Real:
+                    if (column.text) { // a number stored in a text column stays text
+                        text = RowBuffer::cellValue(packed, columnCount, column.source).toString().toStdString();
+                        worksheet_write_string(sheet, r, col, text.c_str(), format);
+                    } else {
+                        worksheet_write_number(sheet, r, col, RowBuffer::cellReal(packed, columnCount, column.source),
+                                               format);
+                    }
+                    break;
+                default: // NULL (and pictures): an empty cell, framed when the grid is on
+                    if (Grid)
+                        worksheet_write_blank(sheet, r, col, format);
+                }
+            }
+            ++written;
+            if (progress)
+                progress(written);
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        throw AppError(cannotWriteMessage());
+    return written;
+}
+
+} // namespace qh

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace qh {
+
+class ListModel;
+
+// Writes columns of a list and all its rows into a new Excel workbook (.xlsx).
+// A new worksheet with the header repeated starts every 65,536 rows; text
+// columns carry the text format "@"; captions with "|" make header levels,
+// equal neighbours merged. The file is written beside the target and renamed
+// over it when complete. Failures are AppErrors with the message to show.
+class WorkbookWriter {
+public:
+    WorkbookWriter();
+    virtual ~WorkbookWriter();
+
+    // Settings with the limits of the exporter (see the setters).
+    QString Title() const { return m_title; }
+    void setTitle(const QString &title);
+    int TitleRow() const { return m_titleRow; }
+    void setTitleRow(int row);
+    int TitleCol() const { return m_titleCol; }
+    void setTitleCol(int column);
+    QFont TitleFont;
+    bool MergeTitle = false;
+    int DataBeginRow() const;
+    void setDataBeginRow(int row);
+    int DataBeginCol() const { return m_dataBeginCol; }
+    void setDataBeginCol(int column);
+    QFont HeadFont;
+    QFont DataFont;
+    // Frames every header and data cell.
+    bool Grid = false;
+    // Rows between two progress reports of the window (100 to 5000, else 1000).
+    int MAX_VAR_ONCE() const { return m_maxVarOnce; }
+    void setMaxVarOnce(int rows);
+
+    // Writes the list's fields under the captions (widths in characters) to
+    // `file`; `progress` gets the number of rows written after each row.
+    // Returns the rows written (0 for an empty list or no known field).
+    int write(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+              const QStringList &captions, const QString &file, const std::function<void(int)> &progress = {});
+
+    // "路径不存在或者文件不可写(...)": the exporter's message for a file it cannot write.
+    static QString cannotWriteMessage();
+
+    // Rows per worksheet, header included (Excel 97's limit).
+    static constexpr int kSheetRows = 65536;
+    static constexpr int kMaxColumns = 255;
+
+protected:
+    QString m_title;
+    int m_titleRow = 0;
+    int m_titleCol = 0;
+    int m_dataBeginRow = 1;
+    int m_dataBeginCol = 1;
+    int m_maxVarOnce = 1000;
+
+private:
+    struct Plan;
+    Plan plan(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+              const QStringList &captions) const;
+    int writeWorkbook(const ListModel &list, const Plan &plan, const QString &file,
+                      const std::function<void(int)> &progress) const;
+};
+
+} // namespace qh

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace qh {
+
+// A file the system writes where the operator (or a script) asked: a workbook,
+// a PDF, a backup copy, a template. It is written under a temporary name beside
+// the target and renamed over the target only when complete, so a full disk, a
+// failure or a killed program leaves an earlier file as it was.
+class OutputFile {
+public:
+    // Refuses (AppError) a target that is a folder, the open database file or a
+    // file of the installation beside the executable, and a target whose folder
+    // does not exist.
+    explicit OutputFile(const QString &target);
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    const QString &target() const { return m_target; }
+    // Where the writer puts the data.
+    const QString &partialPath() const { return m_partial; }
+    // Renames the finished file over the target; throws AppError when it cannot.
+    void commit();
+
+    // The same checks without writing anything.
+    static void checkTarget(const QString &target);
+
+    // Database files open in this program: never a target.
+    static void registerOpenDatabase(const QString &path);
+    static void unregisterOpenDatabase(const QString &path);
+
+private:
+    QString m_target;
+    QString m_partial;
+    bool m_committed = false;
+};
+
+} // namespace qh

@@ -1,0 +1,46 @@
+#include "Application.h"
+
+#include "Msg.h"
+#include "data/DbError.h"
+
+#include <new>
+
+namespace qh {
+
+namespace {
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("内存不足，操作没有完成。");
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+bool reportFailures(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        Msg::error(failureText(e));
+    }
+    return false;
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        Msg::error(failureText(e));
+    }
+    return false;
+}
+
+} // namespace qh

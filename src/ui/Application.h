@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+namespace qh {
+
+// Runs `work` and reports a failure it raises (the database's or the
+// platform's own message) in the standard error box. True when it succeeded.
+bool reportFailures(const std::function<void()> &work);
+
+// The application object of the window program. No error raised while an
+// event is handled ends the program: the operator sees its message in the
+// standard error box and goes on working.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace qh
