@@ -40,6 +40,23 @@ struct Region {
     int top, left, bottom, right;
 };
 
+// A workbook is a zip archive whose last record says where its directory
+// lies; when a write failed on the way (a full disk), the record is missing or
+// does not match the file, while the writer itself may still report success.
+bool zipLooksComplete(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22)
+        return false;
+    file.seek(file.size() - 22);
+    const QByteArray end = file.read(22);
+    const auto u32 = [&end](int at) {
+        return quint32(quint8(end[at])) | quint32(quint8(end[at + 1])) << 8 | quint32(quint8(end[at + 2])) << 16 |
+               quint32(quint8(end[at + 3])) << 24;
+    };
+    return end.size() == 22 && u32(0) == 0x06054b50u && qint64(u32(16)) + qint64(u32(12)) + 22 == file.size();
+}
+
 } // namespace
 
 // What one export writes: columns of the list, header levels and layout.
@@ -203,7 +220,10 @@ int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const
                                   const std::function<void(int)> &progress) const
 {
     const QByteArray path = QFile::encodeName(file);
-    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    // The writer's scratch files go where the workbook goes: a disk too full for
+    // them is then too full for the workbook as well, and the export fails instead
+    // of writing an incomplete file.
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(file).absolutePath());
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char *>(tmpdir.constData());
@@ -316,7 +336,7 @@ int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const
                 progress(written);
         }
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
+    if (workbook_close(workbook) != LXW_NO_ERROR || !zipLooksComplete(file))
         throw AppError(cannotWriteMessage());
     return written;
 }

@@ -13,6 +13,7 @@
 #include "data/DM_Data.h"
 #include "data/DatabaseKey.h"
 #include "data/ItemCaptions.h"
+#include "data/OutputFile.h"
 #include "maintenance/ExitBackup.h"
 #include "records/PrintedLists.h"
 #include "records/RecordKinds.h"
@@ -223,6 +224,18 @@ int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &con
     return exportRows(list, fields, widths, recordColumnTitles(db, kind), args.positional[0], context);
 }
 
+// Refuses an output that would destroy something (the archive, an installed file) or is a folder.
+bool outputAllowed(const QString &target, CliContext &context)
+{
+    try {
+        OutputFile::checkTarget(target);
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
@@ -230,6 +243,8 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
                         "[--columns A,B,...] OUT.xlsx\n";
         return 2;
     }
+    if (!outputAllowed(args.positional[0], context))
+        return 1;
     if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
         return exportRecords(*findRecordKind(table), args, context, dm);
     Database &db = dm->UniCon1();
@@ -349,6 +364,8 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
 
 int report(const Arguments &args, CliContext &context, DM_Data *dm)
 {
+    if (!outputAllowed(args.positional.value(1), context))
+        return 1;
     const std::optional<PrintedList> printed = printedList(args.positional.value(0));
     QString templ = args.positional.value(0);
     if (!QFileInfo(templ).isAbsolute() && !QFileInfo::exists(templ))

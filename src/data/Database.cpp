@@ -358,6 +358,7 @@ bool Database::isReadOnly() const
 
 void Database::setBusyTimeout(int milliseconds)
 {
+    m_busyTimeoutMs = milliseconds;
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
@@ -459,14 +460,20 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
         if (!backup)
             throw engineError(copy->m_db, sqlite3_extended_errcode(copy->m_db));
         int rc;
+        int waitedMs = 0;
         do {
             rc = sqlite3_backup_step(backup, 256);
             if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
                 const int all = sqlite3_backup_pagecount(backup);
                 progress(all - sqlite3_backup_remaining(backup), all);
             }
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            // Another program holds the file: wait as long as a statement would, then give up.
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (waitedMs >= m_busyTimeoutMs)
+                    break;
                 sqlite3_sleep(50);
+                waitedMs += 50;
+            }
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)

@@ -153,6 +153,7 @@ private:
     QString m_path;
     QString m_key; // kept for copies; never shown
     QHash<QString, QStringList> m_columnCache; // by lower-case table name
+    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_rollbackActions;
 };
 

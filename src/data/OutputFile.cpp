@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qh {
 
@@ -74,8 +76,6 @@ void OutputFile::checkTarget(const QString &target)
     const QFileInfo info(target);
     if (info.isDir())
         throw AppError(QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(shown(target)));
-    if (!info.absoluteDir().exists())
-        throw AppError(QStringLiteral("文件夹“%1”不存在。").arg(shown(info.absolutePath())));
     const QString file = canonical(target);
     for (const QString &db : std::as_const(openDatabases())) {
         if (file == db || file == db + QStringLiteral("-journal"))
@@ -102,6 +102,13 @@ OutputFile::~OutputFile()
 void OutputFile::commit()
 {
     if (!QFileInfo::exists(m_partial))
+        throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
+    // On the disk before it replaces anything: a power cut must not leave an empty file in its place.
+    const int fd = ::open(QFile::encodeName(m_partial).constData(), O_RDONLY);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
     // rename() replaces the target in one step: readers see the old file or the new one, never half of it.
     if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_target).constData()) != 0)

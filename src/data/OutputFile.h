@@ -11,8 +11,7 @@ namespace qh {
 class OutputFile {
 public:
     // Refuses (AppError) a target that is a folder, the open database file or a
-    // file of the installation beside the executable, and a target whose folder
-    // does not exist.
+    // file of the installation beside the executable.
     explicit OutputFile(const QString &target);
     ~OutputFile();
     OutputFile(const OutputFile &) = delete;

@@ -348,8 +348,12 @@ void DataGrid::syncCurrentFromList(int row)
     if (row < 0 || (current.isValid() && current.row() == row))
         return;
     const int column = current.isValid() ? current.column() : 0;
-    m_table->selectionModel()->setCurrentIndex(m_model->index(row, column),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QItemSelectionModel *selection = m_table->selectionModel();
+    // A row that is part of the operator's selection becomes current without undoing that selection.
+    const QItemSelectionModel::SelectionFlags how = selection->isRowSelected(row, {})
+        ? QItemSelectionModel::NoUpdate
+        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selection->setCurrentIndex(m_model->index(row, column), how);
 }
 
 void DataGrid::setColumns(const QVector<GridColumn> &columns)
@@ -360,6 +364,9 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
         m_table->setColumnWidth(c, columns[c].width);
         m_table->setColumnHidden(c, !columns[c].visible);
     }
+    // New columns reset the view: show the list's current row again.
+    if (list())
+        syncCurrentFromList(list()->currentRow());
 }
 
 void DataGrid::setMultiSelect(bool multi)

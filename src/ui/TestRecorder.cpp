@@ -5,15 +5,17 @@
 #include <QDialog>
 #include <QUrl>
 
+#include <utility>
+
 namespace qh::ui {
 
 namespace {
 TestRecorder::FailureReporter g_reportFailure;
 }
 
-void TestRecorder::setFailureReporter(FailureReporter reporter)
+TestRecorder::FailureReporter TestRecorder::setFailureReporter(FailureReporter reporter)
 {
-    g_reportFailure = std::move(reporter);
+    return std::exchange(g_reportFailure, std::move(reporter));
 }
 
 void TestRecorder::unscripted(const QString &what)
@@ -28,6 +30,13 @@ void TestRecorder::requestEnd()
     m_endPending = true;
     if (m_depth == 0)
         m_ended = true;
+}
+
+void TestRecorder::startNewRun()
+{
+    m_endPending = false;
+    m_ended = false;
+    App::resetForTesting();
 }
 
 TestRecorder::TestRecorder() : m_previous(setBackend(this))

@@ -30,8 +30,8 @@ public:
     using DialogHandler = std::function<void(QDialog *)>;
     using FailureReporter = std::function<void(const QString &)>;
 
-    // The test framework's way of failing the running test.
-    static void setFailureReporter(FailureReporter reporter);
+    // The test framework's way of failing the running test; returns the one it replaces.
+    static FailureReporter setFailureReporter(FailureReporter reporter);
     // Unanswered questions are answered No and unhandled dialogs rejected, silently.
     void allowUnscripted(bool allow = true) { m_allowUnscripted = allow; }
 
@@ -53,6 +53,8 @@ public:
     int endRequests() const { return m_endRequests; }
     // True once a requested end has closed the dialogs.
     bool ended() const { return m_ended; }
+    // The program starts again (a test of two runs in a row): no end requested.
+    void startNewRun();
     QList<QDialog *> dialogsShown() const { return m_shown; }
 
     void showMessage(QWidget *parent, MsgIcon icon, const QString &caption, const QString &text) override;

@@ -41,7 +41,7 @@ protected:
 
     void addOperatorThroughWindow(const QString &name, const QString &password)
     {
-        TfrmCzy window;
+        TfrmCzy window(archive.dm());
         setText(&window, "NameEdt", name);
         setText(&window, "PasswordEdt", password);
         click(&window, "AddBtn");
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(OperatorsTest, AddChecksNamePasswordAndDuplicatesInOrder)
 {
-    TfrmCzy window;
+    TfrmCzy window(archive.dm());
     struct Step {
         const char *name;
         const char *password;
@@ -102,7 +102,7 @@ TEST_F(OperatorsTest, DeleteProtectsTheCurrentOperatorAndTheAdministrator)
     addOperatorThroughWindow(QStringLiteral("李四"), QStringLiteral("1"));
     addOperatorThroughWindow(QStringLiteral("王五"), QStringLiteral("1"));
     session().currentOperator = QStringLiteral("李四");
-    TfrmCzy window;
+    TfrmCzy window(archive.dm());
 
     select(window, QStringLiteral("李四"));
     click(&window, "DelBtn");
@@ -128,7 +128,7 @@ TEST_F(OperatorsTest, DeleteProtectsTheCurrentOperatorAndTheAdministrator)
 
 TEST_F(OperatorsTest, DeleteOnAnEmptyListHasNothingToDo)
 {
-    TfrmCzy window;
+    TfrmCzy window(archive.dm());
     archive.dm().UniQuery8().close();
     click(&window, "DelBtn");
     EXPECT_EQ(recorder.last().text, QStringLiteral("表格内没有要删除的数据！"));
@@ -137,7 +137,7 @@ TEST_F(OperatorsTest, DeleteOnAnEmptyListHasNothingToDo)
 TEST_F(OperatorsTest, ClosingTheOperatorWindowReleasesItsList)
 {
     {
-        TfrmCzy window;
+        TfrmCzy window(archive.dm());
         EXPECT_TRUE(archive.dm().UniQuery8().isOpen());
         click(&window, "CancelBtn");
         EXPECT_FALSE(archive.dm().UniQuery8().isOpen());
@@ -147,7 +147,7 @@ TEST_F(OperatorsTest, ClosingTheOperatorWindowReleasesItsList)
 TEST_F(OperatorsTest, PermissionTreeShowsGroupsAndTicksItems)
 {
     addOperatorThroughWindow(QStringLiteral("赵六"), QStringLiteral("1"));
-    TfrmQuanxian window;
+    TfrmQuanxian window(archive.dm());
     QTreeWidget *tree = window.tree();
     ASSERT_EQ(tree->topLevelItemCount(), 7);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("系统管理"));
@@ -182,7 +182,7 @@ TEST_F(OperatorsTest, GrantingStoresTheTicksAndCheckPermissionFollowsAtOnce)
     EXPECT_EQ(recorder.last().text, QStringLiteral("对不起，您没有这个权限！"));
     EXPECT_EQ(recorder.last().caption, QStringLiteral("提示"));
 
-    TfrmQuanxian window;
+    TfrmQuanxian window(archive.dm());
     select(window, QStringLiteral("赵六"));
     window.itemFor(QStringLiteral("hetong"))->setCheckState(0, Qt::Checked);
     recorder.answerNextQuestion(false);
@@ -208,7 +208,7 @@ TEST_F(OperatorsTest, GrantingStoresTheTicksAndCheckPermissionFollowsAtOnce)
 
 TEST_F(OperatorsTest, TheAdministratorsPermissionsCannotBeChanged)
 {
-    TfrmQuanxian window;
+    TfrmQuanxian window(archive.dm());
     select(window, QStringLiteral("管理员"));
     window.itemFor(QStringLiteral("likai"))->setCheckState(0, Qt::Unchecked);
     click(&window, "GrantBtn");

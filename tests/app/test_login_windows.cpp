@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -47,7 +50,7 @@ protected:
 
 TEST_F(LoginTest, LoginListsOperatorsAndCreatesTheBackupFolder)
 {
-    TfrmLogin login;
+    TfrmLogin login(archive.dm());
     auto *combo = child<QComboBox>(&login, "UserCmb");
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("管理员"));
@@ -61,7 +64,7 @@ TEST_F(LoginTest, LoginListsOperatorsAndCreatesTheBackupFolder)
 
 TEST_F(LoginTest, RightPasswordLogsInWrongOneStays)
 {
-    TfrmLogin login;
+    TfrmLogin login(archive.dm());
     activate(&login);
     choose(&login, QStringLiteral("张三"));
     setText(&login, "PasswordEdt", QStringLiteral("wrong"));
@@ -81,7 +84,7 @@ TEST_F(LoginTest, RightPasswordLogsInWrongOneStays)
 
 TEST_F(LoginTest, CancellingTheLoginEndsTheProgram)
 {
-    TfrmLogin login;
+    TfrmLogin login(archive.dm());
     click(&login, "CancelBtn");
     EXPECT_TRUE(App::endRequested());
     EXPECT_TRUE(session().currentOperator.isEmpty());
@@ -90,7 +93,7 @@ TEST_F(LoginTest, CancellingTheLoginEndsTheProgram)
 TEST_F(LoginTest, WithoutOperatorsTheLoginGoesOnWithNobody)
 {
     archive.db().exec(QStringLiteral("delete from operator"));
-    TfrmLogin login;
+    TfrmLogin login(archive.dm());
     click(&login, "OkBtn");
     EXPECT_TRUE(session().loginSucceeded);
     EXPECT_TRUE(session().currentOperator.isEmpty());
@@ -101,7 +104,7 @@ TEST_F(LoginTest, ReLoginAfterTwoWrongPasswordsSucceeds)
 {
     session().currentOperator = administratorName();
     {
-        TfrmReLogin relogin;
+        TfrmReLogin relogin(archive.dm());
         choose(&relogin, QStringLiteral("张三"));
         for (int i = 0; i < 2; ++i) {
             setText(&relogin, "PasswordEdt", QStringLiteral("bad"));
@@ -114,7 +117,7 @@ TEST_F(LoginTest, ReLoginAfterTwoWrongPasswordsSucceeds)
         EXPECT_EQ(session().currentOperator, QStringLiteral("张三"));
     }
     // The count starts again with the next window.
-    TfrmReLogin again;
+    TfrmReLogin again(archive.dm());
     EXPECT_EQ(again.wrongPasswords(), 0);
     EXPECT_FALSE(App::endRequested());
 }
@@ -122,21 +125,76 @@ TEST_F(LoginTest, ReLoginAfterTwoWrongPasswordsSucceeds)
 TEST_F(LoginTest, ThirdWrongReLoginPasswordEndsTheProgramWithBothMessages)
 {
     session().currentOperator = administratorName();
-    TfrmReLogin relogin;
-    for (int i = 0; i < 3; ++i) {
-        setText(&relogin, "PasswordEdt", QStringLiteral("bad"));
-        click(&relogin, "OkBtn");
-        EXPECT_EQ(App::endRequested(), i == 2);
-    }
+    TfrmReLogin relogin(archive.dm());
+    recorder.onNextDialog([](QDialog *window) {
+        for (int i = 0; i < 3; ++i) {
+            setText(window, "PasswordEdt", QStringLiteral("bad"));
+            click(window, "OkBtn");
+            EXPECT_EQ(App::endRequested(), i == 2);
+        }
+    });
+    EXPECT_EQ(runModal(&relogin), QDialog::Rejected) << "the end closes the window";
     EXPECT_EQ(recorder.texts(), (QStringList{"密码错误，请重新输入！", "密码错误，请重新输入！",
                                              "对不起，错误密码连续输入超过三次！", "密码错误，请重新输入！"}));
+    EXPECT_TRUE(recorder.ended());
     EXPECT_EQ(session().currentOperator, administratorName());
+    // Nothing runs after the end.
+    TfrmModifyPass later(archive.dm());
+    EXPECT_EQ(runModal(&later), QDialog::Rejected);
+}
+
+// The same with the real widgets and event loop: a timer plays the operator,
+// answering each message box and typing the password.
+TEST_F(LoginTest, TheRealLoopShowsBothMessagesBeforeTheProgramEnds)
+{
+    session().currentOperator = administratorName();
+    ui::UiBackend *scripted = ui::setBackend(nullptr); // the real message boxes
+    TfrmReLogin relogin(archive.dm());
+    QStringList shown;
+    int attempts = 0;
+    QTimer operatorPlays;
+    operatorPlays.setInterval(20);
+    QObject::connect(&operatorPlays, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(top)) {
+            if (!box->property("answered").toBool()) {
+                box->setProperty("answered", true);
+                shown << box->text();
+                QTimer::singleShot(0, box->buttons().constFirst(), &QAbstractButton::click);
+            }
+        } else if (top == &relogin && attempts < 3 && !relogin.property("typing").toBool()) {
+            ++attempts;
+            relogin.setProperty("typing", true);
+            QTimer::singleShot(0, &relogin, [&relogin] {
+                relogin.setProperty("typing", false);
+                setText(&relogin, "PasswordEdt", QStringLiteral("bad"));
+                click(&relogin, "OkBtn");
+            });
+        }
+    });
+    operatorPlays.start();
+    QTimer::singleShot(0, &relogin, [&relogin] { runModal(&relogin); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    giveUp.start(20000);
+    QApplication::exec();
+    operatorPlays.stop();
+    ui::setBackend(scripted);
+    EXPECT_FALSE(timedOut) << "the program did not end";
+    EXPECT_EQ(shown, (QStringList{"密码错误，请重新输入！", "密码错误，请重新输入！", "对不起，错误密码连续输入超过三次！",
+                                  "密码错误，请重新输入！"}));
+    EXPECT_FALSE(relogin.isVisible());
 }
 
 TEST_F(LoginTest, CancellingTheReLoginKeepsTheOperator)
 {
     session().currentOperator = QStringLiteral("张三");
-    TfrmReLogin relogin;
+    TfrmReLogin relogin(archive.dm());
     choose(&relogin, administratorName());
     click(&relogin, "CancelBtn");
     EXPECT_EQ(session().currentOperator, QStringLiteral("张三"));
@@ -147,7 +205,7 @@ TEST_F(LoginTest, LockWindowRemindsOfTheInitialPasswordUntilItIsChanged)
 {
     session() = Session{administratorName(), true, false};
     {
-        TfrmLock lock;
+        TfrmLock lock(archive.dm());
         EXPECT_TRUE(child<QLabel>(&lock, "HintLbl")->isVisibleTo(&lock));
         EXPECT_EQ(child<QLabel>(&lock, "HintLbl")->text(), QStringLiteral("管理员初始密码为：888，请及时修改。"));
         EXPECT_EQ(child<QLineEdit>(&lock, "UserEdt")->text(), administratorName());
@@ -156,7 +214,7 @@ TEST_F(LoginTest, LockWindowRemindsOfTheInitialPasswordUntilItIsChanged)
         click(&lock, "OkBtn");
     }
     setOperatorPassword(archive.db(), administratorName(), QStringLiteral("new-admin-pw"));
-    TfrmLock lock;
+    TfrmLock lock(archive.dm());
     EXPECT_FALSE(child<QLabel>(&lock, "HintLbl")->isVisibleTo(&lock));
     setText(&lock, "PasswordEdt", QStringLiteral("new-admin-pw"));
     click(&lock, "OkBtn");
@@ -165,7 +223,7 @@ TEST_F(LoginTest, LockWindowRemindsOfTheInitialPasswordUntilItIsChanged)
 TEST_F(LoginTest, LockAndUnlock)
 {
     session() = Session{QStringLiteral("张三"), true, false};
-    TfrmLock lock;
+    TfrmLock lock(archive.dm());
     EXPECT_FALSE(session().loginSucceeded) << "locked while the window is open";
     EXPECT_FALSE(child<QLabel>(&lock, "HintLbl")->isVisibleTo(&lock));
     for (int i = 0; i < 4; ++i) { // unlimited tries
@@ -187,7 +245,7 @@ TEST_F(LoginTest, LockAndUnlock)
 TEST_F(LoginTest, ClosingTheLockWindowDisconnectsAndEnds)
 {
     session() = Session{QStringLiteral("张三"), true, false};
-    TfrmLock lock;
+    TfrmLock lock(archive.dm());
     click(&lock, "CancelBtn");
     EXPECT_TRUE(App::endRequested());
     EXPECT_FALSE(archive.dm().isConnected());
@@ -196,7 +254,7 @@ TEST_F(LoginTest, ClosingTheLockWindowDisconnectsAndEnds)
 TEST_F(LoginTest, PasswordChangeChecksInOrder)
 {
     session() = Session{QStringLiteral("张三"), true, false};
-    TfrmModifyPass window;
+    TfrmModifyPass window(archive.dm());
     activate(&window);
     EXPECT_EQ(child<QLineEdit>(&window, "UserEdt")->text(), QStringLiteral("张三"));
     EXPECT_FALSE(child<QLineEdit>(&window, "UserEdt")->isEnabled());
@@ -235,7 +293,7 @@ TEST_F(LoginTest, PasswordChangeChecksInOrder)
 TEST_F(LoginTest, PasswordChangeEnterMovesToTheConfirmButton)
 {
     session() = Session{QStringLiteral("张三"), true, false};
-    TfrmModifyPass window;
+    TfrmModifyPass window(archive.dm());
     activate(&window);
     child<QLineEdit>(&window, "OldPassEdt")->setFocus();
     for (const char *field : {"OldPassEdt", "NewPassEdt", "ConfirmPassEdt"})
@@ -246,7 +304,7 @@ TEST_F(LoginTest, PasswordChangeEnterMovesToTheConfirmButton)
 
 TEST_F(LoginTest, MainWindowRunsTheLoginOnItsFirstShow)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     QSignalSpy loggedIn(&main, &TfrmMain::loggedIn);
     recorder.onNextDialog([](QDialog *login) {
         EXPECT_EQ(login->windowTitle(), QStringLiteral("登陆"));

@@ -6,6 +6,7 @@
 #include "app/GridSettings.h"
 #include "app/MainCommands.h"
 #include "app/NavigationTree.h"
+#include "app/LoginWindows.h"
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -93,7 +95,7 @@ protected:
 
 TEST_F(MainWindowTest, CancelledLoginLeavesNoData)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     recorder.onNextDialog([](QDialog *login) { click(login, "CancelBtn"); });
     main.show();
     QTRY_VERIFY(App::endRequested());
@@ -105,7 +107,7 @@ TEST_F(MainWindowTest, CancelledLoginLeavesNoData)
 
 TEST_F(MainWindowTest, LoginFillsPanelsTreeAndGrid)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     const QDate today = QDate::currentDate();
     EXPECT_EQ(main.panel(0)->text(), QStringLiteral("当前操作员：管理员"));
@@ -131,7 +133,7 @@ TEST_F(MainWindowTest, LoginFillsPanelsTreeAndGrid)
 
 TEST_F(MainWindowTest, ClockRunsBeforeTheLogin)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     const QTime shown = QTime::fromString(main.panel(5)->text(), QStringLiteral("hh:mm:ss"));
     ASSERT_TRUE(shown.isValid());
     EXPECT_LE(qAbs(shown.secsTo(QTime::currentTime())), 1);
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, ClockRunsBeforeTheLogin)
 
 TEST_F(MainWindowTest, TreeNodesFilterTheGrid)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     NavigationTree *tree = main.tree();
     struct Case {
@@ -172,7 +174,7 @@ TEST_F(MainWindowTest, TreeNodesFilterTheGrid)
 
 TEST_F(MainWindowTest, DepartmentChildrenAreReadAfreshOnExpansion)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     QTreeWidgetItem *tech = main.tree()->findNode({QStringLiteral("部门"), QStringLiteral("技术部")});
     ASSERT_NE(tech, nullptr);
@@ -193,7 +195,7 @@ TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
 {
     archive.db().exec(QStringLiteral("insert into operator (username, userpass) values (?,?)"),
                       {QStringLiteral("新手"), hashPassword(QStringLiteral("pw"), HashCost::Minimal)});
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     recorder.onNextDialog([](QDialog *login) {
         auto *combo = login->findChild<QComboBox *>(QStringLiteral("UserCmb"));
         combo->setCurrentIndex(combo->findText(QStringLiteral("新手")));
@@ -228,7 +230,7 @@ TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
 
 TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     for (const MainCommand &c : mainCommands()) {
         const QString id = QString::fromLatin1(c.id);
         ASSERT_NE(main.commandAction(id), nullptr) << c.id;
@@ -244,7 +246,7 @@ TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
 
 TEST_F(MainWindowTest, RegistrationAndEditingOpenFromTheWindow)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     // 档案登记: the new employee shows in the grid and the head count follows.
     recorder.onNextDialog([](QDialog *window) {
@@ -281,7 +283,7 @@ TEST_F(MainWindowTest, RegistrationAndEditingOpenFromTheWindow)
 
 TEST_F(MainWindowTest, ArchiveCommandsOpenTheirWindowsAndCalendarNeedsNoPermission)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     QStringList titles;
     const auto record = [&titles](QDialog *d) {
@@ -328,7 +330,7 @@ TEST_F(MainWindowTest, SavedColumnsAreAppliedAtStart)
     archive.db().exec(QStringLiteral("update fieldshow set is_show=0 where field_name='Cym'"));
     archive.db().exec(QStringLiteral("update fieldshow set index_id=0, f_width=123 where field_name='Name'"));
     archive.db().exec(QStringLiteral("update fieldshow set index_id=1 where field_name='BID'"));
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     const auto &columns = main.grid()->gridModel()->columns();
     EXPECT_EQ(columns[0].field, QStringLiteral("Name"));
@@ -343,7 +345,7 @@ TEST_F(MainWindowTest, TooManyColumnRowsShowTheErrorAndStopTheShowStep)
 {
     archive.db().exec(QStringLiteral("insert into fieldshow (id, table_name, field_name, f_name, f_width, index_id, "
                                      "is_show) values (48, 'baseinfo', 'reguser', '登记人', 80, 47, 1)"));
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
@@ -351,7 +353,7 @@ TEST_F(MainWindowTest, TooManyColumnRowsShowTheErrorAndStopTheShowStep)
 
 TEST_F(MainWindowTest, StoringTheGridLayoutKeepsPositionsAndWidths)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     QHeaderView *header = main.grid()->table()->horizontalHeader();
     header->moveSection(4, 0); // 民族 to the front
@@ -375,9 +377,9 @@ TEST_F(MainWindowTest, StoringTheGridLayoutKeepsPositionsAndWidths)
 
 TEST_F(MainWindowTest, ColumnChooserKeepsMandatoryFieldsAndStoresTheChoice)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
-    TfrmGridSet chooser;
+    TfrmGridSet chooser(archive.dm());
     QListWidget *shown = chooser.shownList();
     QListWidget *hidden = chooser.hiddenList();
     ASSERT_EQ(shown->count(), 47);
@@ -423,7 +425,7 @@ TEST_F(MainWindowTest, TwoExitsOnOneDayLeaveOneEncryptedBackup)
     const QString folder = archive.file(QStringLiteral("backup"));
     const QString expected = QDir(folder).filePath(dailyBackupFileName(QDate::currentDate()));
     for (int exit = 0; exit < 2; ++exit) {
-        TfrmMain main;
+        TfrmMain main(archive.dm());
         logIn(main);
         archive.db().exec(QStringLiteral("update baseinfo set Name=? where BID='0001'"),
                           {QStringLiteral("第%1次").arg(exit + 1)});
@@ -435,7 +437,7 @@ TEST_F(MainWindowTest, TwoExitsOnOneDayLeaveOneEncryptedBackup)
         EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(recorder.messages()[recorder.messages().size() - 1].text,
                   QStringLiteral("确定要退出青禾人事档案管理系统吗？"));
-        App::resetForTesting();
+        recorder.startNewRun();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{dailyBackupFileName(QDate::currentDate())});
     QFile file(expected);
@@ -449,7 +451,7 @@ TEST_F(MainWindowTest, TwoExitsOnOneDayLeaveOneEncryptedBackup)
 
 TEST_F(MainWindowTest, NoBackupWhenTheSettingIsOff)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     recorder.answerNextQuestion(true);
     main.close();
@@ -460,7 +462,7 @@ TEST_F(MainWindowTest, NoBackupWhenTheSettingIsOff)
 TEST_F(MainWindowTest, PictureBackgroundTogglesGridAndTree)
 {
     QFile::copy(QStringLiteral(QH_APP_DIR "/background.jpg"), archive.file(QStringLiteral("background.jpg")));
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     main.runCommand(QStringLiteral("picture"));
     EXPECT_FALSE(main.grid()->isVisible());
@@ -481,7 +483,7 @@ TEST_F(MainWindowTest, PictureBackgroundTogglesGridAndTree)
 
 TEST_F(MainWindowTest, LockAndUnlockKeepTheWindowAsItWas)
 {
-    TfrmMain main;
+    TfrmMain main(archive.dm());
     logIn(main);
     recorder.onNextDialog([](QDialog *lock) {
         setText(lock, "PasswordEdt", QStringLiteral("888"));
@@ -492,4 +494,86 @@ TEST_F(MainWindowTest, LockAndUnlockKeepTheWindowAsItWas)
     QTest::qWait(20);
     EXPECT_EQ(recorder.dialogsShown().size(), 2) << "no second login";
     EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数5人"));
+}
+
+TEST_F(MainWindowTest, ASelectionFollowsItsPeopleThroughSortsAndReloads)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    DataGrid *grid = main.grid();
+    QTableView *table = grid->table();
+    const auto selectPeople = [&](const QStringList &numbers) {
+        table->clearSelection();
+        for (int r = 0; r < grid->list()->rowCount(); ++r) {
+            if (numbers.contains(grid->list()->text(r, QStringLiteral("BID"))))
+                table->selectionModel()->select(grid->gridModel()->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    };
+    const auto selectedPeople = [&] {
+        QStringList numbers;
+        for (int row : grid->selectedRows())
+            numbers << grid->list()->text(row, QStringLiteral("BID"));
+        numbers.sort();
+        return numbers;
+    };
+    selectPeople({QStringLiteral("0001"), QStringLiteral("0003")});
+    ASSERT_EQ(selectedPeople(), (QStringList{"0001", "0003"}));
+    int nameColumn = -1;
+    for (int c = 0; c < grid->gridModel()->columnCount(); ++c) {
+        if (grid->gridModel()->columns()[c].field.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            nameColumn = c;
+    }
+    ASSERT_GE(nameColumn, 0);
+    for (int click = 0; click < 3; ++click) {
+        grid->clickTitle(nameColumn);
+        EXPECT_EQ(selectedPeople(), (QStringList{"0001", "0003"})) << "after title click " << click + 1;
+    }
+    grid->list()->reload();
+    EXPECT_EQ(selectedPeople(), (QStringList{"0001", "0003"})) << "after reading the list again";
+
+    // Deleting removes exactly the people chosen, whatever order the grid shows.
+    recorder.answerNextQuestion(true);
+    main.commandAction(QStringLiteral("delete"))->trigger();
+    QStringList left = shownNumbers();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"0002", "0004", "0006"}));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID in ('0001','0003')")).toInt(),
+              0);
+}
+
+TEST_F(MainWindowTest, ALockedDatabaseGivesItsMessageAndTheProgramGoesOn)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    archive.db().setBusyTimeout(50);
+    auto other = Database::open(archive.db().path(), TempArchive::key());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE")); // say, a scheduled qinghe-cli job
+    const QString locked = QStringLiteral("数据库正被其他程序使用，请稍后再试。（database is locked）");
+
+    // A command: the permission check cannot read the operator row.
+    recorder.clear();
+    main.commandAction(QStringLiteral("operators"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{locked});
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+
+    // A window's button pressed with the mouse: the handler's failure becomes the same message.
+    other->exec(QStringLiteral("COMMIT"));
+    TfrmReLogin relogin(archive.dm());
+    relogin.show();
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    recorder.clear();
+    auto *ok = relogin.findChild<QPushButton *>(QStringLiteral("OkBtn"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(recorder.texts(), QStringList{locked});
+    EXPECT_TRUE(relogin.isVisible()) << "the window stays for another try";
+
+    // Once the other program is done, the same command works.
+    other->exec(QStringLiteral("COMMIT"));
+    recorder.clear();
+    recorder.onNextDialog([](QDialog *d) { d->reject(); });
+    main.commandAction(QStringLiteral("operators"))->trigger();
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_FALSE(App::endRequested());
 }

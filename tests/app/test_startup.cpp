@@ -48,7 +48,7 @@ TEST(Startup, DifferentlyKeyedFileShowsTheEnginesMessageAndEnds)
     QSettings(QDir(dir.path()).filePath(QStringLiteral("qinghe.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("database/key"), QStringLiteral("another-key"));
     EXPECT_EQ(createDataModule(dir.path()), nullptr);
-    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("file is encrypted or is not a database")});
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件，或者数据库密钥不对。（file is encrypted or is not a database）")});
     EXPECT_TRUE(App::endRequested());
     EXPECT_FALSE(recorder.last().text.contains(QStringLiteral("another-key"))) << "the key is never shown";
 }
@@ -89,7 +89,7 @@ TEST(Startup, OpensTheDeliveredDatabaseWithTheKeySetting)
 TEST(MainWindow, CarriesTheApplicationTitle)
 {
     TempArchive archive;
-    TfrmMain window;
+    TfrmMain window(archive.dm());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("青禾人事档案管理系统 V4.0 正式版"));
     EXPECT_EQ(window.objectName(), QStringLiteral("frmMain"));
     EXPECT_EQ(applicationTitle(), window.windowTitle());

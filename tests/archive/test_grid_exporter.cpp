@@ -5,6 +5,7 @@
 #include "ui/Msg.h"
 #include "ui/TestRecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -268,4 +269,29 @@ TEST(ExporterSettings, LimitsOfTheSettings)
     EXPECT_TRUE(e.HeadFont.bold());
     EXPECT_EQ(e.DataFont.pointSize(), 9);
     EXPECT_FALSE(e.Grid);
+}
+
+TEST_F(ExporterTest, TheArchiveAFolderOrAnInstalledFileIsNeverATarget)
+{
+    QFile::copy(QStringLiteral(QH_APP_DIR "/regioncode.dat"), archive.file(QStringLiteral("regioncode.dat")));
+    const QString db = archive.db().path();
+    const struct {
+        QString target;
+        QString message;
+    } cases[] = {
+        {db, QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(QDir::toNativeSeparators(db))},
+        {archive.dir(), QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(QDir::toNativeSeparators(archive.dir()))},
+        {archive.file(QStringLiteral("regioncode.dat")),
+         QStringLiteral("“%1”是本软件的安装文件，不能被覆盖，请另选文件名。")
+             .arg(QDir::toNativeSeparators(archive.file(QStringLiteral("regioncode.dat"))))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        recorder.clear();
+        exporter.FileName = c.target;
+        EXPECT_EQ(exportColumns({QStringLiteral("BID")}, {QStringLiteral("编号")}), 0);
+        EXPECT_EQ(recorder.texts(), QStringList{c.message});
+        EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+    }
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2) << "the archive still opens";
 }

@@ -2,6 +2,7 @@
 
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -255,7 +259,7 @@ TEST_F(CliTest, DamagedDatabaseGivesTheEnginesMessage)
                        QStringLiteral("--db"), damaged},
                       QStringLiteral("888\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, QStringLiteral("file is encrypted or is not a database\n"));
+    EXPECT_EQ(r.err, QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件，或者数据库密钥不对。（file is encrypted or is not a database）\n"));
 }
 
 TEST_F(CliTest, TheStagedProgramReadsThePasswordFromStandardInput)
@@ -276,4 +280,162 @@ TEST_F(CliTest, TheStagedProgramReadsThePasswordFromStandardInput)
     ASSERT_TRUE(help.waitForFinished(30000));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(help.readAllStandardOutput()).startsWith(QStringLiteral("用法：qinghe-cli export")));
+}
+
+// Every output the command line writes: the archive, the installation and a
+// folder are refused with a message and a failing status, the archive untouched.
+TEST_F(CliTest, AnOutputNeverOverwritesTheArchiveOrTheInstallation)
+{
+    const QString db = archive.file(QStringLiteral("persondata.mdb"));
+    const QByteArray before = [&db] {
+        QFile f(db);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case {
+        const char *what;
+        QStringList args;
+        QString target;
+        QString message;
+    };
+    const QString shownDb = QDir::toNativeSeparators(db);
+    const QString region = archive.file(QStringLiteral("regioncode.dat"));
+    const std::vector<Case> cases = {
+        {"export over the archive", {QStringLiteral("export")}, db,
+         QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shownDb)},
+        {"export of records over the archive", {QStringLiteral("export"), QStringLiteral("--table"), QStringLiteral("ldht")},
+         db, QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shownDb)},
+        {"report over the archive", {QStringLiteral("report"), QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf")}, db,
+         QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shownDb)},
+        {"export over an installed file", {QStringLiteral("export")}, region,
+         QStringLiteral("“%1”是本软件的安装文件，不能被覆盖，请另选文件名。").arg(QDir::toNativeSeparators(region))},
+        {"export into a folder", {QStringLiteral("export")}, archive.dir(),
+         QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(QDir::toNativeSeparators(archive.dir()))},
+        {"report into a folder", {QStringLiteral("report"), QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf")},
+         archive.dir(), QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(QDir::toNativeSeparators(archive.dir()))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList args = c.args;
+        args.insert(1, QStringLiteral("--operator"));
+        args.insert(2, QStringLiteral("管理员"));
+        args << c.target;
+        const CliRun r = run(args, QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message + QLatin1Char('\n'));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    QFile after(db);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "the archive is untouched";
+    EXPECT_TRUE(QFileInfo(archive.dir()).isDir());
+}
+
+// A disk that fills up, or a job that is killed, in the middle of writing
+// leaves the earlier workbook as it was.
+TEST_F(CliTest, AFullDiskOrAKilledJobLeavesTheEarlierFile)
+{
+    {
+        // Enough distinct text that the workbook cannot fit the small disk or the size limit below.
+        Transaction many(archive.db());
+        for (int i = 0; i < 2000; ++i)
+            archive.addPerson(QStringLiteral("9%1").arg(i, 4, 10, QLatin1Char('0')),
+                              QString::number(qint64(i) * 7919 * 104729, 36).repeated(6));
+        many.commit();
+    }
+    const QString cli = QStringLiteral("'" QH_APP_DIR "/qinghe-cli' export --operator 管理员 --db '%1'")
+                            .arg(archive.file(QStringLiteral("persondata.mdb")));
+    const auto runShell = [](const QString &script, QString &err) {
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+        shell.waitForStarted();
+        shell.write("888\n");
+        shell.closeWriteChannel();
+        shell.waitForFinished(120000);
+        err = QString::fromUtf8(shell.readAllStandardError());
+        return std::make_pair(shell.exitStatus(), shell.exitCode());
+    };
+
+    // Killed by the size limit in the middle of the workbook.
+    {
+        const QString out = archive.file(QStringLiteral("名单.xlsx"));
+        QFile earlier(out);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier workbook");
+        earlier.close();
+        QString err;
+        const auto [status, code] = runShell(QStringLiteral("ulimit -f 8; %1 '%2'").arg(cli, out), err);
+        // The shell runs the program in its own place (a crash) or reports 128 + the signal.
+        EXPECT_TRUE((status == QProcess::CrashExit && code == SIGXFSZ) || code == 128 + SIGXFSZ)
+            << code << " " << err.toStdString();
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("the earlier workbook"));
+    }
+
+    // A disk that is full: a small file system of its own, seen only by this command.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a small disk of its own needs the superuser";
+    const QString disk = archive.file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString result = archive.file(QStringLiteral("after.bin"));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k tmpfs '%1' || exit 90; printf 'the earlier workbook' > '%1/名单.xlsx'; "
+        "%2 '%1/名单.xlsx'; status=$?; cp '%1/名单.xlsx' '%3'; ls -A '%1' >&2; exit $status")
+                               .arg(disk, cli, result);
+    const QString scriptFile = archive.file(QStringLiteral("full-disk.sh"));
+    {
+        QFile f(scriptFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+    }
+    QString err;
+    const auto [status, code] = runShell(QStringLiteral("unshare -m bash '%1'").arg(scriptFile), err);
+    ASSERT_NE(code, 90) << "no small disk could be made: " << err.toStdString();
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(code, 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("路径不存在或者文件不可写"))) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(QStringLiteral("名单.xlsx\n"))) << "nothing but the earlier file is left: " << err.toStdString();
+    QFile after(result);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("the earlier workbook"));
+}
+
+TEST_F(CliTest, AnOverlongPasswordIsRefusedWithoutReadingItWhole)
+{
+    const CliRun r = run({QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员")},
+                         QString(kMaxPasswordLength + 1, QLatin1Char('8')) + QLatin1Char('\n'));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("密码太长（最多 %1 个字符）。\n").arg(kMaxPasswordLength));
+
+    // 100 MB on standard input costs the program no more than a little memory.
+    const QString big = archive.file(QStringLiteral("big-input"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, '8');
+        for (int i = 0; i < 100; ++i)
+            f.write(block);
+    }
+    QProcess cli;
+    cli.setStandardInputFile(big);
+    cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"),
+              {QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db"),
+               archive.file(QStringLiteral("persondata.mdb"))});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes of the largest child so far";
+}
+
+// Scripts link no window library: the command line runs where no desktop is installed.
+TEST(CliProgram, LinksNoWidgetLibrary)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(QH_APP_DIR "/qinghe-cli")});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
+    for (const char *library : {"libQt6Widgets", "libQt6Multimedia", "libQt6Network", "libQt6PrintSupport"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(library))) << library;
 }

@@ -71,7 +71,7 @@ TEST_F(CodeTableTest, NineTablesEachWithItsOwnWords)
 {
     ASSERT_EQ(codeTableKinds().size(), 9u);
     for (const CodeTableKind &k : codeTableKinds()) {
-        TfrmCodeSet window(k);
+        TfrmCodeSet window(archive.dm(), k);
         const QString word = QString::fromUtf8(k.itemWord);
         EXPECT_EQ(window.windowTitle(), word + QStringLiteral("设置"));
         EXPECT_EQ(window.objectName(), QString::fromLatin1(k.listWindow).mid(1));
@@ -92,7 +92,7 @@ TEST_F(CodeTableTest, NineTablesEachWithItsOwnWords)
 
 TEST_F(CodeTableTest, AddRefusesEmptyQuotedAndTrimmedDuplicates)
 {
-    TfrmCodeSet window(kind("workset"));
+    TfrmCodeSet window(archive.dm(), kind("workset"));
     const int before = list().rowCount();
     addThroughWindow(window, {QStringLiteral("  "), QStringLiteral("技'工"), QStringLiteral(" 管理人员 "),
                               QStringLiteral(" 技术工人 "), QStringLiteral("保安")});
@@ -109,7 +109,7 @@ TEST_F(CodeTableTest, AddRefusesEmptyQuotedAndTrimmedDuplicates)
 TEST_F(CodeTableTest, IdsStartAtOneAndTheLastIdIsReused)
 {
     archive.db().exec(QStringLiteral("delete from business_set"));
-    TfrmCodeSet window(kind("bussset"));
+    TfrmCodeSet window(archive.dm(), kind("bussset"));
     addThroughWindow(window, {QStringLiteral("经理"), QStringLiteral("主任")});
     EXPECT_EQ(list().integer(0, QStringLiteral("id")), 1);
     EXPECT_EQ(list().integer(1, QStringLiteral("id")), 2);
@@ -128,7 +128,7 @@ TEST_F(CodeTableTest, RenameRewritesCurrentAndFormerEmployees)
         archive.db().exec(QStringLiteral("update baseinfo set Nation='回族' where id=?"), {id});
     }
     archive.addPerson(QStringLiteral("9"), QStringLiteral("其他"));
-    TfrmCodeSet window(kind("nationset"));
+    TfrmCodeSet window(archive.dm(), kind("nationset"));
     select(QStringLiteral("nation"), QStringLiteral("回族"));
     renameCurrentTo(window, QStringLiteral("回族（新）"));
     EXPECT_EQ(recorder.last().text, QStringLiteral("修改成功！"));
@@ -139,7 +139,7 @@ TEST_F(CodeTableTest, RenameRewritesCurrentAndFormerEmployees)
 
 TEST_F(CodeTableTest, RenameToItselfOrToATakenValue)
 {
-    TfrmCodeSet window(kind("marrset"));
+    TfrmCodeSet window(archive.dm(), kind("marrset"));
     select(QStringLiteral("hyzk"), QStringLiteral("已婚"));
     renameCurrentTo(window, QStringLiteral(" 已婚 "));
     EXPECT_EQ(recorder.last().text, QStringLiteral("修改成功！"));
@@ -153,7 +153,7 @@ TEST_F(CodeTableTest, RenameToItselfOrToATakenValue)
 TEST_F(CodeTableTest, RenamingAResignationReasonKeepsTheRecords)
 {
     archive.db().exec(QStringLiteral("insert into lzda (ID, BID, LZ_YY) values (1, '1', '辞职')"));
-    TfrmCodeSet window(kind("lizhiset"));
+    TfrmCodeSet window(archive.dm(), kind("lizhiset"));
     select(QStringLiteral("ligang"), QStringLiteral("辞职"));
     renameCurrentTo(window, QStringLiteral("个人辞职"));
     EXPECT_EQ(recorder.last().text, QStringLiteral("修改成功！"));
@@ -164,7 +164,7 @@ TEST_F(CodeTableTest, DeletingAValueInUseKeepsThePersonnelText)
 {
     const qint64 id = archive.addPerson(QStringLiteral("1"), QStringLiteral("甲"));
     archive.db().exec(QStringLiteral("update baseinfo set Polity='群众' where id=?"), {id});
-    TfrmCodeSet window(kind("zhengset"));
+    TfrmCodeSet window(archive.dm(), kind("zhengset"));
     select(QStringLiteral("polity"), QStringLiteral("群众"));
     recorder.answerNextQuestion(false);
     trigger(&window, "DelBtn");
@@ -178,7 +178,7 @@ TEST_F(CodeTableTest, DeletingAValueInUseKeepsThePersonnelText)
 TEST_F(CodeTableTest, EmptyListMessagesAndExport)
 {
     archive.db().exec(QStringLiteral("delete from specialty_set"));
-    TfrmCodeSet window(kind("zhuanyeset"));
+    TfrmCodeSet window(archive.dm(), kind("zhuanyeset"));
     trigger(&window, "EditBtn");
     trigger(&window, "DelBtn");
     trigger(&window, "ExportBtn");

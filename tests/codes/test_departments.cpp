@@ -66,7 +66,7 @@ protected:
 TEST_F(DepartmentTest, AddingChecksTopLevelAndSiblingNames)
 {
     addPath({QStringLiteral("总部"), QStringLiteral("销售部")});
-    TfrmDepartSet window;
+    TfrmDepartSet window(archive.dm());
     window.tree()->setCurrentItem(window.findNode({}));
     answerEntry(QStringLiteral("销售部"));
     trigger(&window, "AddBtn");
@@ -98,7 +98,7 @@ TEST_F(DepartmentTest, AddingChecksTopLevelAndSiblingNames)
 
 TEST_F(DepartmentTest, NothingSelectedMeansTheRoot)
 {
-    TfrmDepartSet window;
+    TfrmDepartSet window(archive.dm());
     EXPECT_EQ(window.tree()->currentItem(), nullptr) << "an empty table selects nothing";
     answerEntry(QStringLiteral("办公室"));
     trigger(&window, "AddBtn");
@@ -110,7 +110,7 @@ TEST_F(DepartmentTest, DeletingTheLastChildClearsTheParentsFlag)
 {
     addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("一组")});
     addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("二组")});
-    TfrmDepartSet window;
+    TfrmDepartSet window(archive.dm());
     QTreeWidgetItem *jia = window.findNode({QStringLiteral("总部"), QStringLiteral("甲")});
     window.tree()->setCurrentItem(jia);
     trigger(&window, "DelBtn");
@@ -133,7 +133,7 @@ TEST_F(DepartmentTest, RenamingRewritesOnlyTheChildrensKeys)
 {
     addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("一组"), QStringLiteral("小队")});
     addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("二组")});
-    TfrmDepartSet window;
+    TfrmDepartSet window(archive.dm());
     window.tree()->setCurrentItem(window.findNode({QStringLiteral("总部"), QStringLiteral("甲")}));
     answerEntry(QStringLiteral("乙"));
     trigger(&window, "EditBtn");
@@ -169,12 +169,12 @@ TEST_F(DepartmentTest, RenamingRewritesOnlyTheChildrensKeys)
 TEST_F(DepartmentTest, TheRootCannotBeRenamedDeletedOrPicked)
 {
     addPath({QStringLiteral("总部")});
-    TfrmDepartSet maintenance;
+    TfrmDepartSet maintenance(archive.dm());
     maintenance.tree()->setCurrentItem(maintenance.findNode({}));
     trigger(&maintenance, "EditBtn");
     trigger(&maintenance, "DelBtn");
     EXPECT_FALSE(child<QAction>(&maintenance, "SelectBtn")->isEnabled());
-    TfrmDepartSet picking(nullptr, DepartmentCaller::Transfer);
+    TfrmDepartSet picking(archive.dm(), nullptr, DepartmentCaller::Transfer);
     EXPECT_FALSE(child<QAction>(&picking, "AddBtn")->isEnabled());
     picking.tree()->setCurrentItem(picking.findNode({}));
     trigger(&picking, "SelectBtn");
@@ -185,9 +185,9 @@ TEST_F(DepartmentTest, TheRootCannotBeRenamedDeletedOrPicked)
 
 TEST_F(DepartmentTest, EmptyTableMessages)
 {
-    TfrmDepartSet window(nullptr, DepartmentCaller::Registration);
+    TfrmDepartSet window(archive.dm(), nullptr, DepartmentCaller::Registration);
     trigger(&window, "SelectBtn");
-    TfrmDepartSet maintenance;
+    TfrmDepartSet maintenance(archive.dm());
     trigger(&maintenance, "EditBtn");
     trigger(&maintenance, "DelBtn");
     EXPECT_EQ(recorder.texts(), (QStringList{"没有要选择的部门类型数据！", "没有要修改的部门类型数据！",
@@ -203,10 +203,10 @@ TEST_F(DepartmentTest, PickingReturnsThePathForTheCaller)
         window->tree()->setCurrentItem(window->findNode({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("乙")}));
         window->selectClicked();
     });
-    EXPECT_EQ(pickDepartment(nullptr, DepartmentCaller::Editing).value_or(QString()), QStringLiteral("总部/甲/乙"));
+    EXPECT_EQ(pickDepartment(archive.dm(), nullptr, DepartmentCaller::Editing).value_or(QString()), QStringLiteral("总部/甲/乙"));
 
     recorder.onNextDialog([](QDialog *d) { static_cast<TfrmDepartSet *>(d)->reject(); });
-    EXPECT_FALSE(pickDepartment(nullptr, DepartmentCaller::Editing).has_value()) << "closed without picking";
+    EXPECT_FALSE(pickDepartment(archive.dm(), nullptr, DepartmentCaller::Editing).has_value()) << "closed without picking";
 }
 
 TEST_F(DepartmentTest, NodesBelowLevelEightGiveNoPath)
@@ -221,7 +221,7 @@ TEST_F(DepartmentTest, NodesBelowLevelEightGiveNoPath)
         window->selectClicked();
         EXPECT_FALSE(window->isVisible()) << "the window closes";
     });
-    EXPECT_FALSE(pickDepartment(nullptr, DepartmentCaller::Transfer).has_value()) << "caller left unchanged";
+    EXPECT_FALSE(pickDepartment(archive.dm(), nullptr, DepartmentCaller::Transfer).has_value()) << "caller left unchanged";
     EXPECT_EQ(departmentPath(deep.mid(0, 8)), deep.mid(0, 8).join(QLatin1Char('/')));
 }
 
@@ -231,7 +231,7 @@ TEST_F(DepartmentTest, LongParentNamesShowOnTwoLines)
     ASSERT_EQ(longName.size(), 25);
     EXPECT_EQ(Tfrmbm_set_add::parentCaption(longName), longName.left(20) + QLatin1Char('\n') + longName.mid(20));
     addPath({longName});
-    TfrmDepartSet window;
+    TfrmDepartSet window(archive.dm());
     window.tree()->setCurrentItem(window.findNode({longName}));
     recorder.onNextDialog([&](QDialog *entry) {
         EXPECT_EQ(child<QLabel>(entry, "ParentLbl")->text(), Tfrmbm_set_add::parentCaption(longName));

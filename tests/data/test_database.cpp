@@ -102,7 +102,7 @@ TEST(DeliveredFile, IsEncryptedAndOpensOnlyWithItsKey)
         Database::open(delivered, QStringLiteral("wrong-key"));
         FAIL() << "a wrong key must not open the file";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("file is encrypted or is not a database"));
+        EXPECT_EQ(e.message(), QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件，或者数据库密钥不对。（file is encrypted or is not a database）"));
     }
 }
 

@@ -70,7 +70,7 @@ protected:
 TEST_F(EntryWindowTest, RegistrationStartsWithProposalOperatorAndZeroSeniority)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     PersonForm *form = window.form();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("人事档案信息录入"));
     EXPECT_EQ(form->text(QStringLiteral("BID")), QStringLiteral("0001"));
@@ -91,7 +91,7 @@ TEST_F(EntryWindowTest, RegistrationStartsWithProposalOperatorAndZeroSeniority)
 TEST_F(EntryWindowTest, TwoRegistrationsInARowKeepDatesSeniorityOperatorAndDepartment)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     int saved = 0;
     QObject::connect(&window, &TfrmAddInfo::personSaved, [&saved] { ++saved; });
     PersonForm *form = window.form();
@@ -172,7 +172,7 @@ TEST_F(EntryWindowTest, SaveChecksComeInOrderAndUseTheTrimmedNumber)
         {"0200", "乙", nullptr, nullptr, MsgIcon::Information, nullptr, "0200"},
         {"  0300  ", "丙", nullptr, nullptr, MsgIcon::Information, nullptr, "0300"},
     };
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     activate(&window);
     for (const Case &c : cases) {
         recorder.clear();
@@ -199,7 +199,7 @@ TEST_F(EntryWindowTest, SaveChecksComeInOrderAndUseTheTrimmedNumber)
 TEST_F(EntryWindowTest, EmptySeniorityBoxFailsUntilLeftThenReadsZero)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     PersonForm *form = window.form();
     form->setText(QStringLiteral("Name"), QStringLiteral("张三"));
     form->setText(QStringLiteral("gl"), QString());
@@ -219,7 +219,7 @@ TEST_F(EntryWindowTest, EmptySeniorityBoxFailsUntilLeftThenReadsZero)
 TEST_F(EntryWindowTest, SeniorityAndDepartmentBoxesTakeOnlyDigitsAndPoint)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     activate(&window);
     for (const char *column : {"bdwgl", "Department"}) {
         auto *box = qobject_cast<QLineEdit *>(window.form()->field(QLatin1String(column)));
@@ -236,7 +236,7 @@ TEST_F(EntryWindowTest, SeniorityAndDepartmentBoxesTakeOnlyDigitsAndPoint)
 TEST_F(EntryWindowTest, EnterFollowsTheFieldOrderWithTheWindowsJumps)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     activate(&window);
     PersonForm *form = window.form();
     const struct {
@@ -275,7 +275,7 @@ TEST_F(EntryWindowTest, CustomCaptionsReplaceLabelsAndTabsButNotNumberNameSex)
     db().exec(QStringLiteral("update zdsz set zd_name=?, sg=0 where zd=?"), {QStringLiteral("履历"), QStringLiteral("grjl")});
     db().exec(QStringLiteral("update zdsz set zd_name=?, sg=1 where zd=?"), {QStringLiteral("不用"), QStringLiteral("Cym")});
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     PersonForm *form = window.form();
     EXPECT_EQ(form->label(QStringLiteral("Nation"))->text(), QStringLiteral("族别"));
     EXPECT_EQ(form->memoPages()->tabText(0), QStringLiteral("履历"));
@@ -288,7 +288,7 @@ TEST_F(EntryWindowTest, CustomCaptionsReplaceLabelsAndTabsButNotNumberNameSex)
 TEST_F(EntryWindowTest, DepartmentButtonPicksFromTheTreeForThisWindow)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     std::optional<DepartmentCaller> caller;
     recorder.onNextDialog([&caller](QDialog *d) {
         auto *tree = static_cast<TfrmDepartSet *>(d);
@@ -308,7 +308,7 @@ TEST_F(EntryWindowTest, BitmapFileIsStoredAsJpegAndLeavesNoFile)
     const QString bitmap = archive.file(QStringLiteral("face.BMP"));
     ASSERT_TRUE(sample(60, 80).save(bitmap, "BMP"));
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     recorder.answerNextFile(bitmap);
     click(&window, "btnChoosePhoto");
     EXPECT_EQ(window.form()->photo().marker, QStringLiteral("select.bmp"));
@@ -330,7 +330,7 @@ TEST_F(EntryWindowTest, JpegChosenAfterABitmapIsTheOneSaved)
     ASSERT_TRUE(sample(60, 80).save(bitmap, "BMP"));
     ASSERT_TRUE(sample(30, 40).save(jpeg, "JPEG"));
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     recorder.answerNextFile(bitmap);
     click(&window, "btnChoosePhoto");
     recorder.answerNextFile(jpeg);
@@ -346,7 +346,7 @@ TEST_F(EntryWindowTest, JpegChosenAfterABitmapIsTheOneSaved)
 TEST_F(EntryWindowTest, CameraShotThenClearStoresNoPhotoAndShotAloneLeavesNoTransferFile)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     const auto shoot = [this] {
         recorder.onNextDialog([](QDialog *d) {
             static_cast<TfrmPz *>(d)->setStillSource(sample(320, 240));
@@ -376,7 +376,7 @@ TEST_F(EntryWindowTest, CameraShotThenClearStoresNoPhotoAndShotAloneLeavesNoTran
 TEST_F(EntryWindowTest, LargePictureNeedsAPicture)
 {
     openList();
-    TfrmAddInfo window(list());
+    TfrmAddInfo window(archive.dm());
     click(&window, "btnLargePhoto");
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.last().text, QStringLiteral("暂时还没有选好照片文件！"));
@@ -425,7 +425,7 @@ protected:
 
 TEST_F(EditWindowTest, RenumberingMovesEveryReferringRowWithTheRecord)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("人事档案信息修改"));
     EXPECT_EQ(window.loadedNumber(), QStringLiteral("A"));
     window.form()->setText(QStringLiteral("BID"), QStringLiteral(" B "));
@@ -445,7 +445,7 @@ TEST_F(EditWindowTest, AFailingUpdateRollsBackTheWholeRenumbering)
 {
     db().exec(QStringLiteral("create trigger refuse_zhengjian before update on zhengjian "
                              "begin select raise(abort, '证件资料被锁定'); end"));
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     window.form()->setText(QStringLiteral("BID"), QStringLiteral("B"));
     window.form()->setText(QStringLiteral("Name"), QStringLiteral("甲改"));
     window.save();
@@ -460,7 +460,7 @@ TEST_F(EditWindowTest, AFailingUpdateRollsBackTheWholeRenumbering)
 
 TEST_F(EditWindowTest, NumberOfACurrentEmployeeIsRefusedOfAFormerOneAccepted)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     window.form()->setText(QStringLiteral("BID"), QStringLiteral("C"));
     window.save();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("编号重复，请检查！")});
@@ -474,7 +474,7 @@ TEST_F(EditWindowTest, NumberOfACurrentEmployeeIsRefusedOfAFormerOneAccepted)
 
 TEST_F(EditWindowTest, SavingUnchangedNumberChangesOnlyTheRow)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     window.form()->setText(QStringLiteral("Address"), QStringLiteral("北京路1号"));
     window.save();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
@@ -484,7 +484,7 @@ TEST_F(EditWindowTest, SavingUnchangedNumberChangesOnlyTheRow)
 
 TEST_F(EditWindowTest, NavigationStopsAtBothEndsWithItsMessages)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     click(&window, "btnPrior");
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("已经到第一条记录了！")});
     EXPECT_EQ(list().currentRow(), 0);
@@ -504,7 +504,7 @@ TEST_F(EditWindowTest, NavigationStopsAtBothEndsWithItsMessages)
 
 TEST_F(EditWindowTest, MovingWithChangesAsksAndSavesOrDiscards)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     window.form()->setText(QStringLiteral("BID"), QStringLiteral("A2"));
     recorder.answerNextQuestion(false);
     click(&window, "btnNext");
@@ -539,13 +539,13 @@ TEST_F(EditWindowTest, StoredJpegPhotoIsKeptAndABitmapPhotoIsConverted)
     }
     db().exec(QStringLiteral("update baseinfo set photo=?, p_type='jpg' where BID='A'"), {jpeg});
     db().exec(QStringLiteral("update baseinfo set photo=?, p_type='bmp' where BID='C'"), {bmp});
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     EXPECT_EQ(window.form()->photo().picture.size(), QSize(40, 50));
     window.save();
     EXPECT_EQ(db().scalar(QStringLiteral("select photo from baseinfo where BID='A'")).toByteArray(), jpeg);
 
     list().setCurrentRow(1);
-    TfrmEditInfo second(list());
+    TfrmEditInfo second(archive.dm());
     EXPECT_EQ(second.form()->photo().picture.size(), QSize(20, 30)) << "bitmap data under p_type bmp is shown";
     second.save();
     const QByteArray converted = db().scalar(QStringLiteral("select photo from baseinfo where BID='C'")).toByteArray();
@@ -561,7 +561,7 @@ TEST_F(EditWindowTest, CardPrintsCurrentCaptionsAndTheShownEmployee)
     QDir().mkpath(archive.file(QStringLiteral("report")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QH_DELIVER_DIR "/report/baseinfo.rmf"),
                             archive.file(QStringLiteral("report/baseinfo.rmf"))));
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     bool previewed = false;
     recorder.onNextDialog([&previewed](QDialog *d) {
         previewed = qobject_cast<TfrmPreview *>(d) != nullptr;
@@ -578,7 +578,7 @@ TEST_F(EditWindowTest, CardPrintsCurrentCaptionsAndTheShownEmployee)
 
 TEST_F(EditWindowTest, CardWithoutTemplateWarnsAndDesignerNeedsPermission)
 {
-    TfrmEditInfo window(list());
+    TfrmEditInfo window(archive.dm());
     click(&window, "btnPreviewCard");
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.last().text, QStringLiteral("找不到报表文件“baseinfo.rmf”，重新安装软件可能会解决问题。"));

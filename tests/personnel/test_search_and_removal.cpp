@@ -126,7 +126,7 @@ TEST_F(SearchTest, SimpleSearchCases)
     };
     for (const Case &c : cases) {
         int refreshed = 0;
-        TfrmSearchInfo window(list(), [&refreshed] { ++refreshed; });
+        TfrmSearchInfo window(archive.dm(), [&refreshed] { ++refreshed; });
         auto *criterion = child<QComboBox>(&window, "cmbCriterion");
         criterion->setCurrentIndex(criterionIndex(c.criterion));
         if (c.exact)
@@ -151,7 +151,7 @@ TEST_F(SearchTest, SimpleSearchCases)
 
 TEST_F(SearchTest, SimpleSearchNeedsACriterionAndCancelLeavesTheList)
 {
-    TfrmSearchInfo window(list(), {});
+    TfrmSearchInfo window(archive.dm(), {});
     EXPECT_EQ(simpleSearchCriteria().size(), 47);
     EXPECT_EQ(child<QComboBox>(&window, "cmbCriterion")->currentIndex(), -1);
     EXPECT_TRUE(child<QRadioButton>(&window, "rbFuzzy")->isChecked());
@@ -166,7 +166,7 @@ TEST_F(SearchTest, AdvancedSearchJoinsTickedCriteriaAndClosesTheSimpleWindow)
 {
     EXPECT_EQ(advancedSearchCriteria().size(), 46);
     int refreshed = 0;
-    TfrmSearchInfo simple(list(), [&refreshed] { ++refreshed; });
+    TfrmSearchInfo simple(archive.dm(), [&refreshed] { ++refreshed; });
     recorder.onNextDialog([this](QDialog *d) {
         auto *window = static_cast<TfrmAdvancedSearch *>(d);
         click(window, "btnSearch");
@@ -196,7 +196,7 @@ TEST_F(SearchTest, AdvancedSearchJoinsTickedCriteriaAndClosesTheSimpleWindow)
 
 TEST_F(SearchTest, AdvancedDepartmentPickerAndExactMode)
 {
-    TfrmAdvancedSearch window(list(), {});
+    TfrmAdvancedSearch window(archive.dm(), {});
     std::optional<DepartmentCaller> caller;
     recorder.onNextDialog([&caller](QDialog *d) {
         auto *tree = static_cast<TfrmDepartSet *>(d);
@@ -217,7 +217,7 @@ TEST_F(SearchTest, AdvancedDepartmentPickerAndExactMode)
 
 TEST_F(SearchTest, PickerListsCurrentEmployeesNarrowsAndHandsFieldsOver)
 {
-    TfrmPicker picker(PickerCaller::AddressBook);
+    TfrmPicker picker(archive.dm(), PickerCaller::AddressBook);
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("查询系统"));
     ListModel &shown = archive.dm().UniQuery7();
     EXPECT_EQ(numbers(shown), (QStringList{"0001", "0002", "0003", "0004"}));
@@ -239,7 +239,7 @@ TEST_F(SearchTest, PickerListsCurrentEmployeesNarrowsAndHandsFieldsOver)
 
 TEST_F(SearchTest, PickerNarrowingNeedsACriterionThenChoosesForTheCaller)
 {
-    TfrmPicker picker(PickerCaller::AddressBook);
+    TfrmPicker picker(archive.dm(), PickerCaller::AddressBook);
     recorder.onNextDialog([](QDialog *d) {
         click(d, "btnSearch");
         child<QComboBox>(d, "cmbCriterion")->setCurrentIndex(0);
@@ -277,7 +277,7 @@ TEST_F(SearchTest, PartyDuesCallerGetsEmptyDateAndZeroCount)
 
     // pickEmployee: closing without choosing gives nothing; a double click on a row chooses.
     recorder.onNextDialog([](QDialog *d) { click(d, "btnClose"); });
-    EXPECT_FALSE(pickEmployee(nullptr, PickerCaller::Certificate).has_value());
+    EXPECT_FALSE(pickEmployee(archive.dm(), nullptr, PickerCaller::Certificate).has_value());
     recorder.onNextDialog([](QDialog *d) {
         auto *picker = static_cast<TfrmPicker *>(d);
         picker->show();
@@ -285,7 +285,7 @@ TEST_F(SearchTest, PartyDuesCallerGetsEmptyDateAndZeroCount)
         const QRect cell = table->visualRect(table->model()->index(1, 0));
         doubleClick(table->viewport(), cell.center());
     });
-    const auto picked = pickEmployee(nullptr, PickerCaller::Certificate);
+    const auto picked = pickEmployee(archive.dm(), nullptr, PickerCaller::Certificate);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->first().second, QStringLiteral("0002"));
 
@@ -297,7 +297,7 @@ TEST_F(SearchTest, PartyDuesCallerGetsEmptyDateAndZeroCount)
         picker->grid()->table()->setFocus();
         pressEnter(picker->grid()->table());
     });
-    const auto entered = pickEmployee(nullptr, PickerCaller::Certificate);
+    const auto entered = pickEmployee(archive.dm(), nullptr, PickerCaller::Certificate);
     ASSERT_TRUE(entered.has_value());
     EXPECT_EQ(entered->first().second, QStringLiteral("0003"));
 }
@@ -325,7 +325,7 @@ protected:
 TEST_F(RemovalTest, ThreeSelectedRowsGoWithAllTheirRecords)
 {
     recorder.answerNextQuestion(true);
-    ASSERT_TRUE(deletePersons(list(), {0, 1, 3}, nullptr));
+    ASSERT_TRUE(deletePersons(archive.dm(), {0, 1, 3}, nullptr));
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.last().text,
               QStringLiteral("确实要删除这些选择的员工数据吗？  (共选择：3人)\n\n系统会同时删除所有与该员工相关联的数据！"));
@@ -341,7 +341,7 @@ TEST_F(RemovalTest, AVanishedRowStopsTheWholeDeletion)
 {
     db().exec(QStringLiteral("delete from baseinfo where BID='0002'"));
     recorder.answerNextQuestion(true);
-    EXPECT_FALSE(deletePersons(list(), {0, 1, 2}, nullptr));
+    EXPECT_FALSE(deletePersons(archive.dm(), {0, 1, 2}, nullptr));
     ASSERT_EQ(recorder.messages().size(), 2);
     EXPECT_EQ(recorder.last().text, QStringLiteral("所选择编号为：0002 的员工不存在，可能已被其它客户端删除！"));
     EXPECT_EQ(recorder.last().caption, QStringLiteral("批量删除错误"));
@@ -351,7 +351,7 @@ TEST_F(RemovalTest, AVanishedRowStopsTheWholeDeletion)
 
     recorder.clear();
     recorder.answerNextQuestion(true);
-    EXPECT_FALSE(deletePersons(list(), {1}, nullptr));
+    EXPECT_FALSE(deletePersons(archive.dm(), {1}, nullptr));
     EXPECT_EQ(recorder.texts().first(),
               QStringLiteral("删除员工档案数据，会同时删除所有与该员工相关联的数据！\n\n确实要删除编号为〖0002〗，姓名为《张小红》的档案数据记录？"));
     EXPECT_EQ(recorder.last().text, QStringLiteral("准备删除的这个员工记录不存在，可能已经被其它客户端删除！"));
@@ -361,16 +361,17 @@ TEST_F(RemovalTest, AVanishedRowStopsTheWholeDeletion)
 TEST_F(RemovalTest, EmptyListComesBeforeThePermissionAndNoKeepsEverything)
 {
     db().exec(QStringLiteral("update operator set isdelete=0"));
-    ListModel empty;
-    EXPECT_FALSE(deletePersons(empty, {}, nullptr));
+    list().close();
+    EXPECT_FALSE(deletePersons(archive.dm(), {}, nullptr));
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("没有要删除的员工档案数据！")});
+    loadPersonnelList(db(), list());
     recorder.clear();
-    EXPECT_FALSE(deletePersons(list(), {0}, nullptr));
+    EXPECT_FALSE(deletePersons(archive.dm(), {0}, nullptr));
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
     db().exec(QStringLiteral("update operator set isdelete=1"));
     recorder.clear();
     recorder.answerNextQuestion(false);
-    EXPECT_FALSE(deletePersons(list(), {0}, nullptr));
+    EXPECT_FALSE(deletePersons(archive.dm(), {0}, nullptr));
     EXPECT_EQ(recordsOf("0001"), 11);
     EXPECT_EQ(list().rowCount(), 4);
 }
@@ -382,7 +383,7 @@ TEST_F(RemovalTest, RecordsUnderANumberAFormerEmployeeStillHoldsStay)
     loadPersonnelList(db(), list());
     const int newRow = list().rowCount() - 1;
     recorder.answerNextQuestion(true);
-    ASSERT_TRUE(deletePersons(list(), {newRow}, nullptr));
+    ASSERT_TRUE(deletePersons(archive.dm(), {newRow}, nullptr));
     EXPECT_EQ(count(QStringLiteral("select count(*) from baseinfo where BID='0005'")), 1);
     EXPECT_EQ(recordsOf("0005"), 11);
 }
@@ -409,14 +410,14 @@ TEST_F(RemovalTest, AFailedRecomputationLeavesEveryRowAsItWas)
     db().exec(QStringLiteral("create trigger refuse_gl before update of gl on baseinfo when old.BID='0003' "
                              "begin select raise(abort, '工龄被锁定'); end"));
     recorder.answerNextQuestion(true);
-    EXPECT_FALSE(recomputeSeniorityCommand(nullptr));
+    EXPECT_FALSE(recomputeSeniorityCommand(archive.dm(), nullptr));
     EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("工龄被锁定")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from baseinfo where gl=5")), 5);
 
     db().exec(QStringLiteral("drop trigger refuse_gl"));
     recorder.clear();
     recorder.answerNextQuestion(true);
-    EXPECT_TRUE(recomputeSeniorityCommand(nullptr));
+    EXPECT_TRUE(recomputeSeniorityCommand(archive.dm(), nullptr));
     EXPECT_EQ(recorder.texts(),
               (QStringList{QStringLiteral("确实要重新计算人员的工龄吗？"), QStringLiteral("已重新计算了各人员的工龄！")}));
 }
@@ -426,18 +427,18 @@ TEST_F(RemovalTest, AFailedRecomputationLeavesEveryRowAsItWas)
 TEST_F(SearchTest, PrintingTheListPrintsOnlyItsRowsAndChecksTheTemplateFirst)
 {
     db().exec(QStringLiteral("update operator set printinfo=0"));
-    printPersonnelList(list(), nullptr);
+    printPersonnelList(archive.dm(), nullptr);
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("找不到报表文件“baseinfo.rmf”，重新安装软件可能会解决问题。")});
 
     QDir().mkpath(archive.file(QStringLiteral("report")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QH_DELIVER_DIR "/report/baseinfo.rmf"),
                             archive.file(QStringLiteral("report/baseinfo.rmf"))));
     recorder.clear();
-    printPersonnelList(list(), nullptr);
+    printPersonnelList(archive.dm(), nullptr);
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
 
     db().exec(QStringLiteral("update operator set printinfo=1"));
-    TfrmSearchInfo search(list(), {});
+    TfrmSearchInfo search(archive.dm(), {});
     child<QComboBox>(&search, "cmbCriterion")->setCurrentIndex(criterionIndex("部门"));
     setText(&search, "edtText", QStringLiteral("技术部/软件组"));
     click(&search, "btnSearch");
@@ -450,7 +451,7 @@ TEST_F(SearchTest, PrintingTheListPrintsOnlyItsRowsAndChecksTheTemplateFirst)
         pages = preview->engine().pageCount();
         texts = preview->engine().pageTexts(0);
     });
-    printPersonnelList(list(), nullptr);
+    printPersonnelList(archive.dm(), nullptr);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(texts.contains(QStringLiteral("张小红")));
 }
@@ -460,7 +461,7 @@ TEST_F(SearchTest, ExportWindowNeedsTheThreeItemsAndExportsTheTickedColumnsOfThe
     DataGrid twin;
     twin.setColumns(personnelDesignColumns());
     twin.setList(&list());
-    TfrmExportInfo window(&twin);
+    TfrmExportInfo window(archive.dm(), &twin);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("导出到Excel"));
     EXPECT_TRUE(window.checkBox(QStringLiteral("dah"))->isChecked()) << "all ticked on show";
     child<QRadioButton>(&window, "rbNone")->setChecked(true);
@@ -500,7 +501,7 @@ TEST_F(SearchTest, ExportCheckBoxesTakeCustomCaptions)
 {
     db().exec(QStringLiteral("update zdsz set zd_name='族别', sg=0 where zd='Nation'"));
     DataGrid twin;
-    TfrmExportInfo window(&twin);
+    TfrmExportInfo window(archive.dm(), &twin);
     EXPECT_EQ(window.checkBox(QStringLiteral("Nation"))->text(), QStringLiteral("族别"));
     EXPECT_EQ(window.checkBox(QStringLiteral("BID"))->text(), QStringLiteral("编    号"));
 }

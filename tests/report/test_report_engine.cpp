@@ -181,4 +181,16 @@ TEST_F(ReportTest, PdfCarriesTheChineseText)
     EXPECT_TRUE(extracted.contains(QStringLiteral("劳动合同一览表"))) << extracted.left(300).toStdString();
     EXPECT_TRUE(extracted.contains(QStringLiteral("职工17")));
     EXPECT_TRUE(extracted.contains(QStringLiteral("签订劳动合同时间")));
+    EXPECT_TRUE(QDir(archive.dir()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // The live archive is never overwritten by a printout.
+    const QString db = archive.db().path();
+    try {
+        engine.exportPdf(db);
+        ADD_FAILURE() << "the archive was taken as a PDF target";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。")
+                                   .arg(QDir::toNativeSeparators(db)));
+    }
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 30);
 }

@@ -81,22 +81,22 @@ int main(int argc, char **argv)
     qh::session().currentOperator = qh::administratorName();
 
     const std::vector<std::pair<QString, std::function<QWidget *()>>> windows = {
-        {QStringLiteral("login"), [] { return new qh::TfrmLogin; }},
-        {QStringLiteral("relogin"), [] { return new qh::TfrmReLogin; }},
-        {QStringLiteral("lock"), [] { return new qh::TfrmLock; }},
-        {QStringLiteral("modifypass"), [] { return new qh::TfrmModifyPass; }},
-        {QStringLiteral("operators"), [] { return new qh::TfrmCzy; }},
-        {QStringLiteral("permissions"), [] { return new qh::TfrmQuanxian; }},
-        {QStringLiteral("gridset"), [] { return new qh::TfrmGridSet; }},
-        {QStringLiteral("about"), [] { return new qh::TfrmAbout; }},
-        {QStringLiteral("codeset"), [] { return new qh::TfrmCodeSet(qh::codeTableKinds().front()); }},
-        {QStringLiteral("departments"), [] {
-             auto *w = new qh::TfrmDepartSet;
+        {QStringLiteral("login"), [&archive] { return new qh::TfrmLogin(archive.dm()); }},
+        {QStringLiteral("relogin"), [&archive] { return new qh::TfrmReLogin(archive.dm()); }},
+        {QStringLiteral("lock"), [&archive] { return new qh::TfrmLock(archive.dm()); }},
+        {QStringLiteral("modifypass"), [&archive] { return new qh::TfrmModifyPass(archive.dm()); }},
+        {QStringLiteral("operators"), [&archive] { return new qh::TfrmCzy(archive.dm()); }},
+        {QStringLiteral("permissions"), [&archive] { return new qh::TfrmQuanxian(archive.dm()); }},
+        {QStringLiteral("gridset"), [&archive] { return new qh::TfrmGridSet(archive.dm()); }},
+        {QStringLiteral("about"), [&archive] { return new qh::TfrmAbout; }},
+        {QStringLiteral("codeset"), [&archive] { return new qh::TfrmCodeSet(archive.dm(), qh::codeTableKinds().front()); }},
+        {QStringLiteral("departments"), [&archive] {
+             auto *w = new qh::TfrmDepartSet(archive.dm());
              w->findNode({QStringLiteral("技术部"), QStringLiteral("软件组")});
              return w;
          }},
-        {QStringLiteral("postcodes"), [] { return new qh::TfrmYbqh; }},
-        {QStringLiteral("camera"), [] {
+        {QStringLiteral("postcodes"), [&archive] { return new qh::TfrmYbqh(archive.dm()); }},
+        {QStringLiteral("camera"), [&archive] {
              auto *w = new qh::TfrmPz;
              QImage still(320, 240, QImage::Format_RGB32);
              still.fill(QColor(120, 160, 200));
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
              w->shoot();
              return w;
          }},
-        {QStringLiteral("idcard"), [] {
+        {QStringLiteral("idcard"), [&archive] {
              auto *w = new qh::TfrmSfzcx(nullptr, QStringLiteral(QH_APP_DIR "/regioncode.dat"));
              w->findChild<QLineEdit *>(QStringLiteral("IDNumEdt"))->setText(QStringLiteral("440305199005120011"));
              w->findChild<QAbstractButton *>(QStringLiteral("SearchBtn"))->click();
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
         buffer.open(QIODevice::WriteOnly);
         face.save(&buffer, "JPEG");
         {
-            qh::TfrmAddInfo add(list);
+            qh::TfrmAddInfo add(archive.dm());
             qh::PersonForm *form = add.form();
             const char *entries[][2] = {{"Name", "赵晓燕"}, {"Sex", "女"}, {"NativePlace", "浙江杭州"},
                                         {"Nation", "汉族"}, {"Polity", "中共党员"}, {"PolityDate", "2008-07-01"},
@@ -244,22 +244,22 @@ int main(int argc, char **argv)
         }
         {
             list.setCurrentRow(0);
-            qh::TfrmEditInfo edit(list);
+            qh::TfrmEditInfo edit(archive.dm());
             edit.form()->showStoredPhoto(QStringLiteral("jpg"), jpeg, qh::PhotoRule::OnOpen);
             shoot(&edit, out.filePath(QStringLiteral("edit.png")));
         }
         {
-            qh::TfrmSearchInfo search(list, {});
+            qh::TfrmSearchInfo search(archive.dm(), {});
             search.findChild<QComboBox *>(QStringLiteral("cmbCriterion"))->setCurrentIndex(4);
             shoot(&search, out.filePath(QStringLiteral("search.png")));
-            qh::TfrmAdvancedSearch advanced(list, {});
+            qh::TfrmAdvancedSearch advanced(archive.dm(), {});
             shoot(&advanced, out.filePath(QStringLiteral("advanced-search.png")));
-            qh::TfrmPicker picker(qh::PickerCaller::Contract);
+            qh::TfrmPicker picker(archive.dm(), qh::PickerCaller::Contract);
             shoot(&picker, out.filePath(QStringLiteral("picker.png")));
-            qh::TfrmPickerSearch narrowing;
+            qh::TfrmPickerSearch narrowing(archive.dm());
             shoot(&narrowing, out.filePath(QStringLiteral("picker-search.png")));
             qh::DataGrid twin;
-            qh::TfrmExportInfo exportWindow(&twin);
+            qh::TfrmExportInfo exportWindow(archive.dm(), &twin);
             shoot(&exportWindow, out.filePath(QStringLiteral("export.png")));
         }
         list.close();
@@ -270,7 +270,7 @@ int main(int argc, char **argv)
             login->findChild<QLineEdit *>(QStringLiteral("PasswordEdt"))->setText(qh::initialAdministratorPassword());
             login->findChild<QAbstractButton *>(QStringLiteral("OkBtn"))->click();
         });
-        qh::TfrmMain main;
+        qh::TfrmMain main(archive.dm());
         QElapsedTimer timer;
         QObject::connect(&main, &qh::TfrmMain::loggedIn, [&timer] {
             std::printf("login to loaded grid: %lld ms\n", static_cast<long long>(timer.elapsed()));

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(PostcodeTest, ListsEveryRowAndSearchesByEachCriterion)
 {
-    TfrmYbqh window;
+    TfrmYbqh window(archive.dm());
     EXPECT_EQ(list().rowCount(), 334);
     auto *criterion = child<QComboBox>(&window, "CmbTiaoJian");
     EXPECT_EQ(criterion->currentText(), QStringLiteral("省份"));
@@ -92,7 +92,7 @@ TEST_F(PostcodeTest, ListsEveryRowAndSearchesByEachCriterion)
 
 TEST_F(PostcodeTest, AddChecksAndRefusesDuplicatePairs)
 {
-    TfrmYbqh window;
+    TfrmYbqh window(archive.dm());
     recorder.onNextDialog(fill({QStringLiteral(" "), QStringLiteral("某市")}));
     click(&window, "AddBtn");
     EXPECT_EQ(recorder.last().text, QStringLiteral("请填写省份名称！"));
@@ -120,7 +120,7 @@ TEST_F(PostcodeTest, AddChecksAndRefusesDuplicatePairs)
 
 TEST_F(PostcodeTest, EditSavesChangedCodesAndRefusesATakenPair)
 {
-    TfrmYbqh window;
+    TfrmYbqh window(archive.dm());
     select(QStringLiteral("广东省"), QStringLiteral("深圳市"));
     // Only the area code changes: no duplicate check.
     recorder.onNextDialog([](QDialog *d) {
@@ -143,7 +143,7 @@ TEST_F(PostcodeTest, EditSavesChangedCodesAndRefusesATakenPair)
 
 TEST_F(PostcodeTest, QuotesInNamesDoNotBreakTheDuplicateCheck)
 {
-    TfrmYbqh window;
+    TfrmYbqh window(archive.dm());
     for (int i = 0; i < 2; ++i) {
         recorder.onNextDialog(fill({QStringLiteral("O'Province"), QStringLiteral("It's City")}));
         click(&window, "AddBtn");
@@ -154,7 +154,7 @@ TEST_F(PostcodeTest, QuotesInNamesDoNotBreakTheDuplicateCheck)
 
 TEST_F(PostcodeTest, DeleteAsksFirstAndEmptyListsSayNothingToDo)
 {
-    TfrmYbqh window;
+    TfrmYbqh window(archive.dm());
     select(QStringLiteral("广东省"), QStringLiteral("深圳市"));
     recorder.answerNextQuestion(false);
     click(&window, "DelBtn");

@@ -157,3 +157,23 @@ TEST_F(DataGridTest, ColumnsShowFieldsByNameWithCaptions)
     list().close();
     EXPECT_EQ(model->rowCount(), 0);
 }
+
+TEST_F(DataGridTest, SelectedRowsFollowTheirPeopleThroughASort)
+{
+    grid.setMultiSelect(true);
+    QItemSelectionModel *selection = grid.table()->selectionModel();
+    for (int row : {0, 2})
+        selection->select(grid.gridModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto chosen = [this] {
+        QStringList numbers;
+        for (int row : grid.selectedRows())
+            numbers << list().text(row, QStringLiteral("BID"));
+        numbers.sort();
+        return numbers;
+    };
+    ASSERT_EQ(chosen(), (QStringList{"0001", "0003"}));
+    for (int click = 0; click < 3; ++click) {
+        clickTitleWithMouse(1);
+        EXPECT_EQ(chosen(), (QStringList{"0001", "0003"})) << "after title click " << click + 1;
+    }
+}

@@ -58,15 +58,36 @@ TEST(TestRecorder, RecordsMessagesWithCaptionAndIcon)
     EXPECT_EQ(recorder.last().text, QStringLiteral("找不到报表文件"));
 }
 
+// Collects what the recorder reports as failures instead of failing the test.
+class CollectedFailures {
+public:
+    CollectedFailures()
+        : m_previous(TestRecorder::setFailureReporter([this](const QString &what) { texts << what; }))
+    {
+    }
+    ~CollectedFailures() { TestRecorder::setFailureReporter(m_previous); }
+    QStringList texts;
+
+private:
+    TestRecorder::FailureReporter m_previous;
+};
+
 TEST(TestRecorder, AnswersQuestionsInOrderAndCountsUnanswered)
 {
+    CollectedFailures failures;
     TestRecorder recorder;
     recorder.answerNextQuestion(true);
     recorder.answerNextQuestion(false);
     EXPECT_TRUE(Msg::ask(QStringLiteral("确定要删除吗？")));
     EXPECT_FALSE(Msg::ask(QStringLiteral("确定要退出吗？")));
+    EXPECT_TRUE(failures.texts.isEmpty());
     EXPECT_FALSE(Msg::ask(QStringLiteral("没有准备答案")));
     EXPECT_EQ(recorder.unansweredQuestions(), 1);
+    EXPECT_EQ(failures.texts, QStringList{QStringLiteral("unexpected question: 没有准备答案")})
+        << "a question the test did not script fails it";
+    recorder.allowUnscripted();
+    EXPECT_FALSE(Msg::ask(QStringLiteral("允许的问题")));
+    EXPECT_EQ(failures.texts.size(), 1) << "allowed: answered No without a failure";
     EXPECT_EQ(recorder.messages()[0].icon, MsgIcon::Question);
 }
 
@@ -91,17 +112,24 @@ TEST(TestRecorder, DrivesNestedDialogs)
 
 TEST(TestRecorder, DialogWithoutHandlerIsRejected)
 {
+    CollectedFailures failures;
     TestRecorder recorder;
     QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frmX"));
+    dialog.setWindowTitle(QStringLiteral("窗口"));
     EXPECT_EQ(runModal(&dialog), QDialog::Rejected);
     EXPECT_EQ(recorder.unhandledDialogs(), 1);
+    EXPECT_EQ(failures.texts, QStringList{QStringLiteral("unexpected dialog: frmX 窗口")});
+    recorder.allowUnscripted();
+    EXPECT_EQ(runModal(&dialog), QDialog::Rejected);
+    EXPECT_EQ(failures.texts.size(), 1);
 }
 
 TEST(TestRecorder, FileChoosersAndEndRequests)
 {
     TestRecorder recorder;
     recorder.answerNextFile(QStringLiteral("/tmp/a.xls"));
-    EXPECT_EQ(Dialogs::openFile(nullptr, QStringLiteral("打开"), QStringLiteral("*.xls")), QStringLiteral("/tmp/a.xls"));
+    EXPECT_EQ(Dialogs::openFile(nullptr, QStringLiteral("打开"), FileFilter(QStringLiteral("*.xls"))), QStringLiteral("/tmp/a.xls"));
     EXPECT_EQ(Dialogs::chooseFolder(nullptr, QStringLiteral("选择备份路径")), QString()) << "cancelled";
     EXPECT_FALSE(App::endRequested());
     App::requestEnd();

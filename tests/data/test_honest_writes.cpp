@@ -1,0 +1,210 @@
+#include "support/TempArchive.h"
+
+#include "data/DM_Data.h"
+#include "data/ListModel.h"
+#include "data/OutputFile.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+class HonestWrites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *bid : {"0001", "0002", "0003"})
+            archive.addPerson(QString::fromLatin1(bid), QStringLiteral("员工") + QString::fromLatin1(bid));
+        list().open(db(), QStringLiteral("select * from baseinfo where sflz=0 order by id"));
+        list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    }
+    Database &db() { return archive.db(); }
+    ListModel &list() { return archive.dm().UniQuery1(); }
+    int people() { return db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(); }
+    QStringList shownNumbers()
+    {
+        QStringList out;
+        for (int r = 0; r < list().rowCount(); ++r)
+            out << list().text(r, QStringLiteral("BID"));
+        return out;
+    }
+    // Another program's connection to the same file.
+    std::unique_ptr<Database> secondConnection() { return Database::open(db().path(), TempArchive::key()); }
+
+    TempArchive archive;
+};
+
+} // namespace
+
+TEST_F(HonestWrites, ChangingOrDeletingARowThatIsGoneFailsAndSaysSo)
+{
+    list().setCurrentRow(1);
+    db().exec(QStringLiteral("delete from baseinfo where BID='0002'")); // another window, another program
+    try {
+        list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("新名字")}});
+        ADD_FAILURE() << "a change of a vanished row looked saved";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("这条记录在数据库中已不存在（可能已被删除），修改没有完成。"));
+    }
+    EXPECT_EQ(list().fieldText(QStringLiteral("Name")), QStringLiteral("员工0002")) << "the list shows no unsaved change";
+    try {
+        list().deleteCurrent();
+        ADD_FAILURE() << "a deletion of a vanished row looked done";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("这条记录在数据库中已不存在（可能已被删除），删除没有完成。"));
+    }
+    EXPECT_EQ(list().rowCount(), 3);
+}
+
+TEST_F(HonestWrites, AKeyThatIsNotUniqueChangesNothing)
+{
+    // A list whose key column names several rows: the write must not touch all of them.
+    list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("sflz"));
+    EXPECT_THROW(list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("同名")}}), DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from baseinfo where Name='同名'")).toInt(), 0);
+    EXPECT_THROW(list().deleteCurrent(), DbError);
+    EXPECT_EQ(people(), 3);
+}
+
+TEST_F(HonestWrites, ARolledBackTransactionLeavesNoPhantomRow)
+{
+    {
+        Transaction transaction(db());
+        list().appendRecord({{QStringLiteral("id"), 10}, {QStringLiteral("BID"), QStringLiteral("0010")},
+                             {QStringLiteral("Name"), QStringLiteral("新员工")}, {QStringLiteral("sflz"), 0}});
+        list().setCurrentRow(0);
+        list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("改过的名字")}});
+        EXPECT_EQ(list().rowCount(), 4);
+        // no commit: a later step failed
+    }
+    EXPECT_EQ(people(), 3);
+    EXPECT_EQ(shownNumbers(), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    EXPECT_EQ(list().text(0, QStringLiteral("Name")), QStringLiteral("员工0001"));
+
+    // A commit that fails (the file is held by another program) rolls back the same way.
+    db().setBusyTimeout(50);
+    auto other = secondConnection();
+    {
+        Transaction transaction(db());
+        list().appendRecord({{QStringLiteral("id"), 11}, {QStringLiteral("BID"), QStringLiteral("0011")},
+                             {QStringLiteral("Name"), QStringLiteral("另一位")}, {QStringLiteral("sflz"), 0}});
+        other->exec(QStringLiteral("BEGIN"));
+        other->scalar(QStringLiteral("select count(*) from baseinfo")); // a reader keeps the writer from committing
+        EXPECT_THROW(transaction.commit(), DbError);
+    }
+    other->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(people(), 3);
+    EXPECT_EQ(list().rowCount(), 3) << "the grid shows what the database holds";
+}
+
+TEST_F(HonestWrites, AFailedInnerStepIsRolledBackEvenWhenTheOuterCommits)
+{
+    {
+        Transaction outer(db());
+        db().exec(QStringLiteral("update baseinfo set Name='外层' where BID='0001'"));
+        try {
+            Transaction inner(db());
+            db().exec(QStringLiteral("update baseinfo set Name='内层' where BID='0002'"));
+            throw DbError(QStringLiteral("内层失败"));
+        } catch (const DbError &) {
+            // the caller reports the inner failure and goes on with the rest
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select Name from baseinfo where BID='0001'")).toString(), QStringLiteral("外层"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select Name from baseinfo where BID='0002'")).toString(),
+              QStringLiteral("员工0002"))
+        << "the failed inner step left nothing behind";
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(HonestWrites, OneStatementPerCallAndTheRestIsRefused)
+{
+    EXPECT_THROW(db().exec(QStringLiteral("delete from ldht; delete from baseinfo")), DbError);
+    EXPECT_EQ(people(), 3) << "neither statement ran";
+    try {
+        db().exec(QStringLiteral("update baseinfo set Name='x' where id=-1; drop table baseinfo"));
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("一次只能执行一条语句"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(db().hasTable(QStringLiteral("baseinfo")));
+    EXPECT_NO_THROW(db().exec(QStringLiteral("update baseinfo set Name=Name;  -- trailing comment\n")));
+    EXPECT_THROW(db().exec(QStringLiteral("  ")), DbError);
+}
+
+TEST_F(HonestWrites, ColumnListsFollowTheSchemaScripts)
+{
+    const QStringList before = db().columnNames(QStringLiteral("address"));
+    EXPECT_EQ(db().columnNames(QStringLiteral("ADDRESS")), before);
+    db().execScript(QStringLiteral("alter table address add column Extra text;"));
+    EXPECT_EQ(db().columnNames(QStringLiteral("address")), before + QStringList{QStringLiteral("Extra")});
+}
+
+TEST_F(HonestWrites, TheConnectionAfterDisconnectIsAnErrorNotACrash)
+{
+    archive.dm().disconnect();
+    EXPECT_THROW(archive.dm().UniCon1(), DbError);
+    EXPECT_FALSE(list().isOpen());
+    EXPECT_THROW(list().database(), DbError);
+}
+
+TEST_F(HonestWrites, ALockHeldByAnotherProgramIsWaitedForThenReported)
+{
+    auto other = secondConnection();
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    // Released within the default wait: the statement waits and succeeds.
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->exec(QStringLiteral("COMMIT"));
+    });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_NO_THROW(db().exec(QStringLiteral("update baseinfo set Name='等到了' where BID='0001'")));
+    release.join();
+    EXPECT_GE(waited.elapsed(), 250);
+
+    // Held for longer than the wait: the engine's message with what it means.
+    db().setBusyTimeout(100);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        db().scalar(QStringLiteral("select count(*) from baseinfo"));
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据库正被其他程序使用，请稍后再试。（database is locked）"));
+    }
+    other->exec(QStringLiteral("COMMIT"));
+}
+
+TEST_F(HonestWrites, ABackupThatFailsKeepsTheEarlierCopy)
+{
+    const QString target = archive.file(QStringLiteral("P20261213.mdb"));
+    db().backupTo(target);
+    const QByteArray earlier = [&] {
+        QFile f(target);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ASSERT_FALSE(earlier.isEmpty());
+
+    db().setBusyTimeout(100);
+    auto other = secondConnection();
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_THROW(db().backupTo(target), DbError);
+    other->exec(QStringLiteral("COMMIT"));
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), earlier) << "the earlier copy is untouched";
+    EXPECT_EQ(QDir(archive.dir()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+
+    // The live file is never a backup target.
+    EXPECT_THROW(db().backupTo(db().path()), AppError);
+    EXPECT_EQ(people(), 3);
+}
