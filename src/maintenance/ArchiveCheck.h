@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace qh {
+
+class Database;
+
+// The engine's integrity check and the archive's own rules (unique numbers of
+// current employees, no quotes in numbers, names present, one settings row,
+// department child marks, side and history records that belong to somebody):
+// one line per finding, none for a sound archive.
+QStringList archiveFindings(Database &db);
+
+} // namespace qh
