@@ -17,12 +17,15 @@ LISTS = {
         ("StartDate", "签订劳动合同时间", 1.5, None), ("EndDate", "劳动合同终止时间", 1.5, None),
         ("Start1", "第一次续签时间", 1.4, None), ("End1", "第一次续签终止时间", 1.75, None),
         ("Start2", "第二次续签时间", 1.4, None), ("End2", "第二次续签终止时间", 1.75, None),
-        ("Cizhi", "辞职说明", 1.1, None)], None),
+        ("Start3", "第三次续签时间", 1.4, None), ("End3", "第三次续签终止时间", 1.75, None),
+        ("Start4", "第四次续签时间", 1.4, None), ("End4", "第四次续签终止时间", 1.75, None),
+        ("Start5", "第五次续签时间", 1.4, None), ("End5", "第五次续签终止时间", 1.75, None),
+        ("Cizhi", "辞职说明", 1.3, None)], None),
     "peixun": ("日常培训一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Department", "部门", 1.8, "Meo_Dept1"),
         ("EmployDate", "入本单位时间", 1.3, "Meo_rbdwsj"), ("Px_Name", "培训名称", 1.8, None),
         ("Px_StartDate", "起始时间", 1.2, None), ("Px_EndDate", "结束时间", 1.2, None),
-        ("Px_Score", "培训成绩", 1.0, None), ("Px_Money", "培训费用", 1.0, None), ("Px_Memo", "备注", 1.4, None)], None),
+        ("Px_Score", "培训成绩", 1.0, None), ("Px_Money#0.00", "培训费用", 1.0, None), ("Px_Memo", "备注", 1.4, None)], None),
     "zhengjian": ("证件资料一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Z_Name", "证件名称", 1.6, None),
         ("Z_ID", "证件编号", 1.6, None), ("Z_Limit", "有效期", 1.0, None), ("Z_Fa", "发放部门", 1.6, None),
@@ -117,11 +120,13 @@ def list_template(title, landscape, columns, summary):
     out.append(band("reportTitle", 18, [
         memo("Meo_Title", 0, 0, width, 8, "", size=12, align="center"),
         memo(None, 0, 8, width, 9, title, size=16, bold=True, align="center")]))
+    # Wide lists (all five contract renewals) print smaller so that a date fits its column.
+    size = 9 if len(columns) <= 12 else 7
     out.append(band("columnHeader", 8, [
-        memo(c[3], xs[i][0], 0, xs[i][1], 8, c[1], bold=True, align="center", frame="all", wrap=True)
+        memo(c[3], xs[i][0], 0, xs[i][1], 8, c[1], size=size, bold=True, align="center", frame="all", wrap=True)
         for i, c in enumerate(columns)]))
     out.append(band("masterData", 7, [
-        memo(None, xs[i][0], 0, xs[i][1], 7, "[%s]" % c[0], align="center", frame="all")
+        memo(None, xs[i][0], 0, xs[i][1], 7, "[%s]" % c[0], size=size, align="center", frame="all")
         for i, c in enumerate(columns)]))
     if summary:
         out.append(band("reportSummary", 8, [memo(summary, 0, 1, width, 7, "", bold=True)]))

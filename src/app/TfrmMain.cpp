@@ -22,6 +22,8 @@
 #include "personnel/TfrmExportInfo.h"
 #include "personnel/TfrmSearchInfo.h"
 #include "personnel/TfrmEditInfo.h"
+#include "records/RecordKinds.h"
+#include "records/TfrmRecordList.h"
 #include "tools/TfrmWNL.h"
 #include "tools/TfrmYbqh.h"
 #include "tools/TransDate.h"
@@ -308,6 +310,14 @@ void TfrmMain::wireCommands()
     for (const CodeTableKind &kind : codeTableKinds()) {
         setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
             TfrmCodeSet window(m_data, kind, this);
+            runModal(&window);
+        });
+    }
+    // The side-record kinds whose windows are built from their descriptors.
+    for (const char *id : {"hetong", "peixun", "gangwei"}) {
+        const RecordKind *kind = findRecordKindByCommand(QLatin1String(id));
+        setCommand(QLatin1String(id), [this, kind] {
+            TfrmRecordList window(m_data, *kind, this);
             runModal(&window);
         });
     }

@@ -8,7 +8,7 @@ namespace qh {
 // windows, the exports and the command line.
 // What a column shows and how a title click orders it: text and memo columns
 // start with an up-marker, number and date columns with a down-marker.
-enum class ColumnKind { Text, Memo, Number, Date };
+enum class ColumnKind { Text, Memo, Number, Date, Money };
 
 struct GridColumn {
     QString field;

@@ -30,6 +30,53 @@ std::optional<QString> normalizedDate(const QString &typed)
     return dateText(date);
 }
 
+std::optional<qint64> parseMoneyCents(const QString &typed)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{0,13})(?:\\.(\\d{0,2}))?$"));
+    const QString text = typed.trimmed();
+    const auto match = pattern.match(text);
+    if (text.isEmpty() || text == QLatin1String(".") || !match.hasMatch())
+        return std::nullopt;
+    const qint64 whole = match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
+    const QString fraction = (match.captured(2) + QStringLiteral("00")).left(2);
+    return whole * 100 + fraction.toLongLong();
+}
+
+qint64 storedCents(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return 0;
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return stored.toLongLong() * 100;
+    case QMetaType::Double:
+        return qRound64(stored.toDouble() * 100.0);
+    default: {
+        const QString text = stored.toString().trimmed();
+        if (const auto cents = parseMoneyCents(text.startsWith(QLatin1Char('-')) ? text.mid(1) : text))
+            return text.startsWith(QLatin1Char('-')) ? -*cents : *cents;
+        return qRound64(text.toDouble() * 100.0);
+    }
+    }
+}
+
+QString moneyText(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QVariant moneyValue(qint64 cents)
+{
+    if (cents % 100 == 0)
+        return QVariant(cents / 100);
+    return QVariant(moneyText(cents));
+}
+
 QString monthDay(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("MM-dd")) : QString();

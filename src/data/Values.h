@@ -16,7 +16,18 @@ QDate parseDate(const QString &text);                // strict yyyy-MM-dd; inval
 // Accepts a typed date with 1- or 2-digit month and day and "-", "/" or "." as
 // separator and writes it as yyyy-MM-dd; nothing for text that is no date.
 std::optional<QString> normalizedDate(const QString &typed);
-QString monthDay(const QDate &date);                 // "MM-dd", as strftime('%m-%d')
+QString monthDay(const QDate &date);
+
+// Money is kept exact in whole cents: typed text "12.3" is 1230 cents, shown as
+// "12.30" (format ###0.00); sums add cents, never binary fractions.
+// Digits with at most one decimal point and two decimals; nothing otherwise.
+std::optional<qint64> parseMoneyCents(const QString &typed);
+// A stored amount (integer, real or text) in cents; 0 for an empty value.
+qint64 storedCents(const QVariant &stored);
+QString moneyText(qint64 cents);
+// The value to store for an amount: integral amounts as integers, others as
+// the exact decimal text the column converts to its nearest number.
+QVariant moneyValue(qint64 cents);                 // "MM-dd", as strftime('%m-%d')
 
 bool isYes(const QVariant &stored);
 int yesNo(bool yes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/GridColumns.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,26 +16,121 @@ struct RecordColumn {
     const char *title;
     const char *captionKey = nullptr; // personnel item whose custom caption replaces the title
     int width = 100;                  // pixels
+    ColumnKind kind = ColumnKind::Text;
+    bool footerSum = false;           // the footer shows the sum of the shown rows
+};
+
+// How an entry field takes and checks its value.
+enum class EntryKind {
+    Text,       // plain text, trimmed
+    DateText,   // a text box for a date that may stay empty; normalised to yyyy-mm-dd when left
+    DatePicker, // a date picker; always holds a date
+    Money,      // an exact amount; empty becomes "0"
+    Integer,    // a whole number
+    Memo,       // several lines
+};
+
+struct RecordField {
+    const char *column;
+    const char *caption;
+    const char *objectName;
+    EntryKind kind = EntryKind::Text;
+    // Shown when the field is empty on saving (caption "提醒"); nullptr when it may stay empty.
+    const char *requiredMessage = nullptr;
+    // A date picker of a new record starts this many days from today.
+    int daysFromToday = 0;
+};
+
+// The employee's values an entry form shows beside 编号 (read-only): picked,
+// looked up when 编号 is left, filled when a record is edited.
+struct EmployeeField {
+    const char *column; // baseinfo column: Name, Department or EmployDate
+    const char *caption;
+    const char *objectName;
+    const char *captionKey = nullptr; // custom caption of the label
+};
+
+enum class CriterionKind { Text, Date, Money };
+
+struct RecordCriterion {
+    const char *caption;
+    const char *column; // qualified: "ldht.BID", "baseinfo.Name"
+    CriterionKind kind = CriterionKind::Text;
+};
+
+// An item of a reminder menu: the records whose `column` falls from today to
+// today + the settings column's number of days.
+struct ExpiryItem {
+    const char *caption;
+    const char *column;
+    const char *emptyMessage;
+};
+
+// A memo of the printout that takes a custom caption of a personnel item.
+struct ReportCaptionMemo {
+    const char *memo;
+    const char *captionKey;
 };
 
 // One kind of dated side record kept per employee (contracts, training, ...):
-// its table, the command and permission that open its list window, the list's
-// statement and grid columns, and its printout.
+// everything its list window, entry form, search form, printout and the
+// command line differ in. The windows of src/records are built from it.
 struct RecordKind {
+    RecordKind(const char *table, const char *commandId, const char *permission, const char *listCaption,
+               const char *reportTemplate, QVector<RecordColumn> columns)
+        : table(table), commandId(commandId), permission(permission), listCaption(listCaption),
+          reportTemplate(reportTemplate), columns(std::move(columns))
+    {
+    }
+
     const char *table;
     const char *commandId;  // main window command
-    const char *permission; // opens the list window
+    const char *permission; // opens the list window; also the stem of _add, _edit, _delete, _edit_report
     const char *listCaption;
     const char *reportTemplate;
     QVector<RecordColumn> columns;
+
+    // Messages: "没有要修改的" + recordWord + "资料！", "确实要删除〖name〗的本条" + recordWord + "记录吗？".
+    const char *recordWord = nullptr;
+    const char *exportQuestion = nullptr;
+
+    const char *entryCaptionAdd = nullptr;
+    const char *entryCaptionEdit = nullptr;
+    QVector<EmployeeField> employeeFields;
+    QVector<RecordField> fields;
+    const char *mismatchMessage = "编号与姓名不匹配，请检查！";
+    const char *addedMessage = nullptr;
+    const char *changedMessage = nullptr;
+    // Editing fills the employee fields from the list except these (training leaves its employment date empty).
+    QStringList editLeavesEmpty;
+    // After a record is added these fields keep their values for the next one.
+    QStringList keptAfterAdd;
+    int pickerCaller = 0; // PickerCaller of the employee picker, as an integer
+
+    const char *searchCaption = "查询系统";
+    const char *searchGroup = nullptr;
+    QVector<RecordCriterion> criteria;
+
+    QVector<ReportCaptionMemo> reportMemos;
+
+    // The reminder menu (contracts: "到期提醒"); empty for none.
+    const char *expiryButton = nullptr;
+    const char *expiryHint = nullptr;
+    const char *expiryDaysSetting = nullptr; // baseset column with the number of days
+    QVector<ExpiryItem> expiryItems;
+
+    QString permissionFor(const char *suffix) const { return QLatin1String(permission) + QLatin1String(suffix); }
 };
 
 const QVector<RecordKind> &recordKinds();
 const RecordKind *findRecordKind(const QString &table);
+const RecordKind *findRecordKindByCommand(const QString &commandId);
 
 // The list window's statement: the records joined to their employee's name,
-// employment date and department. `condition` (SQL with ? placeholders) is
-// ANDed to the join; empty for all rows.
+// employment date and department. A number held by a current employee and by
+// former ones shows its records once, with the current holder (or, when all
+// have left, the earliest). `condition` (SQL with ? placeholders) is ANDed to
+// the join; empty for all rows.
 QString recordListSql(const RecordKind &kind, const QString &condition = {});
 
 // Grid titles with the custom captions of the personnel items applied.

@@ -3,6 +3,7 @@
 #include "data/ListModel.h"
 #include "data/DbError.h"
 #include "data/OutputFile.h"
+#include "data/Values.h"
 
 #include <QDate>
 #include <QDir>
@@ -131,6 +132,7 @@ int ReportEngine::prepare()
 
 QString ReportEngine::resolvedText(const ReportObject &object, int row, int page) const
 {
+    static const QString kMoneyFormat = QStringLiteral("#0.00");
     static const QRegularExpression field(QStringLiteral("\\[([^\\[\\]]+)\\]"));
     QString text = object.text;
     QString out;
@@ -148,6 +150,10 @@ QString ReportEngine::resolvedText(const ReportObject &object, int row, int page
             out += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         else if (m_list && m_list->hasField(name))
             out += row >= 0 ? m_list->text(row, name) : QString();
+        else if (name.endsWith(kMoneyFormat) && m_list && m_list->hasField(name.chopped(kMoneyFormat.size())))
+            // An amount printed as money: two decimals, exact to the cent.
+            out += row >= 0 ? values::moneyText(values::storedCents(m_list->value(row, name.chopped(kMoneyFormat.size()))))
+                            : QString();
         else
             out += m.captured(0); // not a field: printed as written
         last = m.capturedEnd();

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "data/ListModel.h"
+#include "data/Values.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +109,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (source < 0)
             return {};
         const QVariant v = m_list->data(m_list->index(index.row(), source), Qt::DisplayRole);
+        if (column.kind == ColumnKind::Money)
+            return role == Qt::DisplayRole ? QVariant(values::moneyText(values::storedCents(v))) : QVariant();
         if (role == Qt::ToolTipRole)
             return column.kind == ColumnKind::Memo ? v : QVariant();
         return v;
@@ -210,11 +213,12 @@ public:
         case FooterCell::Count:
             return QString::number(list ? list->rowCount() : 0);
         case FooterCell::Sum: {
-            double sum = 0;
+            // Amounts add up in whole cents, so the footer is exact to the cent.
+            qint64 cents = 0;
             const QString field = m_model->columns().value(column).field;
             for (int r = 0; list && r < list->rowCount(); ++r)
-                sum += list->real(r, field);
-            return QString::number(sum, 'f', it->decimals);
+                cents += values::storedCents(list->value(r, field));
+            return it->decimals == 2 ? values::moneyText(cents) : QString::number(double(cents) / 100.0, 'f', it->decimals);
         }
         default:
             return it->text;

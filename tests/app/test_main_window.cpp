@@ -577,3 +577,23 @@ TEST_F(MainWindowTest, ALockedDatabaseGivesItsMessageAndTheProgramGoesOn)
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_FALSE(App::endRequested());
 }
+
+TEST_F(MainWindowTest, SideRecordCommandsOpenTheirListWindows)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    QStringList titles;
+    for (const char *id : {"hetong", "peixun", "gangwei"}) {
+        recorder.onNextDialog([&titles](QDialog *d) {
+            titles << d->windowTitle();
+            d->reject();
+        });
+        main.commandAction(QString::fromLatin1(id))->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{"劳动合同管理", "日常培训信息管理", "岗位情况管理"}));
+    EXPECT_FALSE(archive.dm().UniQuery8().isOpen()) << "closing the window closes its list";
+    archive.db().exec(QStringLiteral("update operator set hetong=0"));
+    recorder.clear();
+    main.commandAction(QStringLiteral("hetong"))->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+}

@@ -180,7 +180,7 @@ TEST_F(ReportTest, PdfCarriesTheChineseText)
     const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(extracted.contains(QStringLiteral("劳动合同一览表"))) << extracted.left(300).toStdString();
     EXPECT_TRUE(extracted.contains(QStringLiteral("职工17")));
-    EXPECT_TRUE(extracted.contains(QStringLiteral("签订劳动合同时间")));
+    EXPECT_TRUE(extracted.contains(QStringLiteral("签订劳动合同"))) << "a header that wraps in the wide list";
     EXPECT_TRUE(QDir(archive.dir()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
 
     // The live archive is never overwritten by a printout.

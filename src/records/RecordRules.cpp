@@ -1,0 +1,221 @@
+#include "RecordRules.h"
+
+#include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/Transaction.h"
+#include "data/Values.h"
+
+#include <QRegularExpression>
+
+namespace qh {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+const QString kReminder = QStringLiteral("提醒");
+
+RecordRefusal refusal(const QString &text, const QString &caption, MsgIcon icon, const QString &focus)
+{
+    return {text, caption, icon, focus};
+}
+
+// A typed date, also with a time after it ("2008-08-08 10:30"), written yyyy-MM-dd.
+std::optional<QString> typedDate(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("\\s+\\d{1,2}:\\d{2}(:\\d{2})?$"));
+    QString day = text.trimmed();
+    day.remove(time);
+    return values::normalizedDate(day);
+}
+
+} // namespace
+
+QString notMoneyMessage()
+{
+    return QStringLiteral("输入的不是货币型数据！请检查。");
+}
+
+void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter)
+{
+    list.open(db, recordListSql(kind, filter.condition), filter.params);
+    list.setWriteTarget(QLatin1String(kind.table), QStringLiteral("ID"));
+}
+
+std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid)
+{
+    const ResultSet rs = db.query(
+        QStringLiteral("select Name, Department, EmployDate from baseinfo where BID=? and sflz=0 order by id limit 1"),
+        {bid});
+    if (rs.isEmpty())
+        return std::nullopt;
+    QHash<QString, QString> values;
+    for (const char *column : {"Name", "Department", "EmployDate"})
+        values.insert(QLatin1String(column), rs.text(0, QLatin1String(column)));
+    return values;
+}
+
+std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &text)
+{
+    const QString trimmed = text.trimmed();
+    switch (field.kind) {
+    case EntryKind::DateText:
+    case EntryKind::DatePicker:
+        if (trimmed.isEmpty()) {
+            text.clear();
+            return std::nullopt;
+        }
+        if (const auto day = typedDate(trimmed)) {
+            text = *day;
+            return std::nullopt;
+        }
+        return refusal(QStringLiteral("请输入正确的日期格式！如：2008-08-08"), kHint, MsgIcon::Information,
+                       QLatin1String(field.column));
+    case EntryKind::Money:
+        if (trimmed.isEmpty()) {
+            text = QStringLiteral("0");
+            return std::nullopt;
+        }
+        if (!values::parseMoneyCents(trimmed))
+            return refusal(notMoneyMessage(), kHint, MsgIcon::Critical, QLatin1String(field.column));
+        text = trimmed;
+        return std::nullopt;
+    case EntryKind::Integer: {
+        bool ok = false;
+        trimmed.toLongLong(&ok);
+        if (!trimmed.isEmpty() && !ok)
+            return refusal(QStringLiteral("请输入整数！"), kHint, MsgIcon::Information, QLatin1String(field.column));
+        text = trimmed;
+        return std::nullopt;
+    }
+    default:
+        text = trimmed;
+        return std::nullopt;
+    }
+}
+
+std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &kind, RecordEntry &entry)
+{
+    entry.bid = entry.bid.trimmed();
+    entry.name = entry.name.trimmed();
+    if (entry.bid.isEmpty())
+        return refusal(QStringLiteral("请填写编号！"), kHint, MsgIcon::Information, QStringLiteral("BID"));
+    const int matches = db.scalar(QStringLiteral("select count(*) as ID_Count from baseinfo where BID=? and Name=? "
+                                                 "and sflz=0"),
+                                  {entry.bid, entry.name})
+                            .toInt();
+    if (matches == 0)
+        return refusal(QString::fromUtf8(kind.mismatchMessage), QStringLiteral("错误"), MsgIcon::Critical,
+                       QStringLiteral("BID"));
+    for (const RecordField &field : kind.fields) {
+        const QString column = QLatin1String(field.column);
+        QString text = entry.values.value(column);
+        if (field.requiredMessage && text.trimmed().isEmpty())
+            return refusal(QString::fromUtf8(field.requiredMessage), kReminder, MsgIcon::Information, column);
+        // What was checked when the field was left is checked again: focus may have skipped it.
+        if (auto fault = checkFieldText(field, text))
+            return fault;
+        entry.values.insert(column, text);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+Record storedValues(const RecordKind &kind, const RecordEntry &entry)
+{
+    Record record;
+    for (const RecordField &field : kind.fields) {
+        const QString column = QLatin1String(field.column);
+        const QString text = entry.values.value(column);
+        if (field.kind == EntryKind::Money)
+            record.append({column, values::moneyValue(values::parseMoneyCents(text).value_or(0))});
+        else if (field.kind == EntryKind::Integer)
+            record.append({column, text.isEmpty() ? QVariant() : QVariant(text.toLongLong())});
+        else
+            record.append({column, text});
+    }
+    return record;
+}
+
+} // namespace
+
+qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry)
+{
+    Transaction transaction(db);
+    const qint64 id = db.nextId(QLatin1String(kind.table), QStringLiteral("ID"));
+    Record stored{{QStringLiteral("ID"), id}, {QStringLiteral("BID"), entry.bid}};
+    stored += storedValues(kind, entry);
+    list.appendRecord(stored);
+    transaction.commit();
+    // Read again, so that the new row shows with its employee as the list statement joins it.
+    list.reload();
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (list.integer(r, QStringLiteral("ID")) == id) {
+            list.setCurrentRow(r);
+            break;
+        }
+    }
+    return id;
+}
+
+void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry)
+{
+    Transaction transaction(db);
+    list.updateCurrent(storedValues(kind, entry));
+    transaction.commit();
+}
+
+const QStringList &moneyOperators()
+{
+    static const QStringList operators{QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                                       QStringLiteral("<="), QStringLiteral(">=")};
+    return operators;
+}
+
+std::optional<RecordRefusal> recordSearchFilter(const RecordKind &kind, const RecordSearch &search, RecordFilter &filter)
+{
+    if (search.criterion < 0 || search.criterion >= kind.criteria.size())
+        return refusal(QStringLiteral("请选择查询依据！"), kHint, MsgIcon::Information, {});
+    const RecordCriterion &criterion = kind.criteria[search.criterion];
+    const QString column = QLatin1String(criterion.column);
+    switch (criterion.kind) {
+    case CriterionKind::Date:
+        filter = {QStringLiteral("(%1 between ? and ?)").arg(column),
+                  {values::dateText(search.from), values::dateText(search.to)}};
+        break;
+    case CriterionKind::Money: {
+        const QString amount = search.amount.trimmed().isEmpty() ? QStringLiteral("0") : search.amount.trimmed();
+        const auto cents = values::parseMoneyCents(amount);
+        if (!cents)
+            return refusal(notMoneyMessage(), kHint, MsgIcon::Critical, {});
+        const QString op = moneyOperators().contains(search.moneyOperator) ? search.moneyOperator : QStringLiteral("=");
+        // Compared as numbers: the stored amount against the typed one.
+        filter = {QStringLiteral("%1%2?").arg(column, op), {double(*cents) / 100.0}};
+        break;
+    }
+    default: {
+        const QString text = search.text.trimmed();
+        // A fuzzy search keeps like's meaning: % and _ typed by the operator stay wildcards.
+        filter = search.fuzzy ? RecordFilter{QStringLiteral("%1 like ?").arg(column), {QStringLiteral("%") + text + QStringLiteral("%")}}
+                              : RecordFilter{QStringLiteral("%1=?").arg(column), {text}};
+    }
+    }
+    return std::nullopt;
+}
+
+RecordFilter expiryFilter(const RecordKind &kind, const ExpiryItem &item, const QDate &today, int days)
+{
+    return {QStringLiteral("%1.%2 between ? and ? and baseinfo.sflz=0").arg(QLatin1String(kind.table),
+                                                                            QLatin1String(item.column)),
+            {values::dateText(today), values::dateText(today.addDays(days))}};
+}
+
+int expiryDays(Database &db, const RecordKind &kind)
+{
+    if (!kind.expiryDaysSetting)
+        return 0;
+    const QString column = db.checkedColumn(QStringLiteral("baseset"), QLatin1String(kind.expiryDaysSetting));
+    return db.scalar(QStringLiteral("select %1 from baseset").arg(Database::quoteIdentifier(column))).toInt();
+}
+
+} // namespace qh

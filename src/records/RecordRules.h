@@ -1,0 +1,85 @@
+#pragma once
+
+#include "RecordKinds.h"
+#include "data/MsgIcon.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace qh {
+
+class Database;
+class ListModel;
+
+// A refusal of the side-record forms: the message, its caption and icon, and the
+// field that gets the focus (a record column, "BID" for 编号, or empty).
+struct RecordRefusal {
+    QString text;
+    QString caption;
+    MsgIcon icon;
+    QString focusColumn;
+};
+
+// What an entry form holds: 编号, the employee's name as shown, and the texts of
+// the record's fields by column (pickers as yyyy-MM-dd).
+struct RecordEntry {
+    QString bid;
+    QString name;
+    QHash<QString, QString> values;
+};
+
+// A condition ANDed to the list statement, with its bound values.
+struct RecordFilter {
+    QString condition;
+    QVariantList params;
+};
+
+// Opens the kind's list (all records, or those of the filter) on `list`, written back to the kind's table by ID.
+void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter = {});
+
+// A current employee's values for the form's employee fields (Name, Department,
+// EmployDate as yyyy-MM-dd), by column; nothing when no current employee has the number.
+std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid);
+
+// The check of one field when it is left, also run again on saving: a date text
+// is written yyyy-MM-dd, an empty amount becomes "0". Nothing when the text is fine.
+std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &text);
+
+// Every check of 确定(&O) in the form's order; date and amount texts are normalised in `entry`.
+std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &kind, RecordEntry &entry);
+
+// Adds the record in one transaction: the next ID, the row, the list read again
+// so that it shows the row with the employee's name; returns the new ID.
+qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
+// Changes the list's current record (not its ID or BID) in one transaction.
+void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
+
+// The search form's choice.
+struct RecordSearch {
+    int criterion = -1; // index into kind.criteria
+    bool fuzzy = true;
+    QString text;
+    QDate from, to;
+    QString moneyOperator = QStringLiteral("=");
+    QString amount;
+};
+// The operators a money criterion offers.
+const QStringList &moneyOperators();
+// The filter of a search: text criteria by like (fuzzy) or equality (exact),
+// dates by range, amounts by the chosen operator. Refusal "请选择查询依据！"
+// without a criterion, the money message for an amount that is none.
+std::optional<RecordRefusal> recordSearchFilter(const RecordKind &kind, const RecordSearch &search, RecordFilter &filter);
+
+// The reminder filter: records of current employees whose column lies from
+// `today` to `today` + `days`, both included.
+RecordFilter expiryFilter(const RecordKind &kind, const ExpiryItem &item, const QDate &today, int days);
+// The kind's number of reminder days from the settings row.
+int expiryDays(Database &db, const RecordKind &kind);
+
+// "输入的不是货币型数据！请检查。"
+QString notMoneyMessage();
+
+} // namespace qh

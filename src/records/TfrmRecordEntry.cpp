@@ -1,0 +1,313 @@
+#include "TfrmRecordEntry.h"
+
+#include "data/DM_Data.h"
+#include "data/ItemCaptions.h"
+#include "data/ListModel.h"
+#include "data/Values.h"
+#include "personnel/TfrmPicker.h"
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/EnterChain.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The employee values a picked row gives, by the picker's captions.
+const QHash<QString, QString> &pickedColumns()
+{
+    static const QHash<QString, QString> columns{{QStringLiteral("编号"), QStringLiteral("BID")},
+                                                 {QStringLiteral("姓名"), QStringLiteral("Name")},
+                                                 {QStringLiteral("部门"), QStringLiteral("Department")},
+                                                 {QStringLiteral("入本单位时间"), QStringLiteral("EmployDate")}};
+    return columns;
+}
+
+QDateEdit *datePicker(QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
+    picker->setDate(QDate::currentDate());
+    return picker;
+}
+
+} // namespace
+
+TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mode, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8())
+{
+    setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
+    setWindowTitle(text(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+    const auto captions = readItemCaptions(m_data.UniCon1());
+
+    auto *group = new QGroupBox(this);
+    auto *grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(8);
+    // Two label/field pairs a row: the employee first, then the record's fields.
+    int cell = 0;
+    const auto place = [&](const QString &caption, QWidget *widget) {
+        auto *label = new QLabel(caption + QStringLiteral("："), group);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(widget);
+        grid->addWidget(label, cell / 2, (cell % 2) * 2);
+        grid->addWidget(widget, cell / 2, (cell % 2) * 2 + 1);
+        ++cell;
+    };
+
+    auto *bidBox = new QWidget(group);
+    auto *bidRow = new QHBoxLayout(bidBox);
+    bidRow->setContentsMargins(0, 0, 0, 0);
+    bidRow->setSpacing(2);
+    m_bid = new QLineEdit(bidBox);
+    m_bid->setObjectName(QStringLiteral("IDEdt"));
+    m_pick = new QToolButton(bidBox);
+    m_pick->setObjectName(QStringLiteral("PickBtn"));
+    m_pick->setText(QStringLiteral("…"));
+    m_pick->setToolTip(QStringLiteral("选择员工"));
+    bidRow->addWidget(m_bid, 1);
+    bidRow->addWidget(m_pick);
+    place(QStringLiteral("编    号"), bidBox);
+    m_widgets.insert(QStringLiteral("BID"), m_bid);
+
+    for (const EmployeeField &f : kind.employeeFields) {
+        auto *edit = new QLineEdit(group);
+        edit->setObjectName(QLatin1String(f.objectName));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        QString caption = text(f.caption);
+        if (f.captionKey && captions.contains(QLatin1String(f.captionKey)))
+            caption = captions.value(QLatin1String(f.captionKey)).caption;
+        place(caption, edit);
+        m_widgets.insert(QLatin1String(f.column), edit);
+    }
+    if (cell % 2)
+        ++cell;
+
+    QList<QWidget *> chain{m_bid};
+    static const QRegularExpression moneyKeys(QStringLiteral("[0-9.]*"));
+    for (const RecordField &f : kind.fields) {
+        QWidget *widget;
+        if (f.kind == EntryKind::DatePicker) {
+            auto *picker = datePicker(group);
+            picker->setDate(QDate::currentDate().addDays(f.daysFromToday));
+            widget = picker;
+        } else {
+            auto *edit = new QLineEdit(group);
+            edit->setMinimumWidth(150);
+            if (f.kind == EntryKind::Money) {
+                // Only digits and the decimal point, also when pasted or committed by an input method.
+                edit->setValidator(new QRegularExpressionValidator(moneyKeys, edit));
+                edit->setText(QStringLiteral("0"));
+            }
+            widget = edit;
+        }
+        widget->setObjectName(QLatin1String(f.objectName));
+        widget->installEventFilter(this);
+        place(text(f.caption), widget);
+        m_widgets.insert(QLatin1String(f.column), widget);
+        m_fieldOf.insert(widget, &f);
+        chain << widget;
+    }
+    m_bid->installEventFilter(this);
+
+    m_ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow({m_ok, cancel}));
+
+    new EnterChain(chain, m_ok, this);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmRecordEntry::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pick, &QToolButton::clicked, this, &TfrmRecordEntry::pickEmployee);
+
+    if (mode == Mode::Edit) {
+        m_pick->hide();
+        m_bid->setReadOnly(true);
+        fillFromCurrentRow();
+    }
+    m_bid->setFocus();
+}
+
+QString TfrmRecordEntry::fieldText(const QString &column) const
+{
+    QWidget *widget = m_widgets.value(column);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *picker = qobject_cast<QDateEdit *>(widget))
+        return values::dateText(picker->date());
+    return {};
+}
+
+void TfrmRecordEntry::setFieldText(const QString &column, const QString &value)
+{
+    QWidget *widget = m_widgets.value(column);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        edit->setText(value);
+        edit->setCursorPosition(0); // a long value shows its beginning
+    } else if (auto *picker = qobject_cast<QDateEdit *>(widget)) {
+        const QDate day = values::parseDate(value.left(10));
+        if (day.isValid())
+            picker->setDate(day);
+    }
+}
+
+void TfrmRecordEntry::focusColumn(const QString &column)
+{
+    if (QWidget *widget = m_widgets.value(column)) {
+        widget->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->selectAll();
+    }
+}
+
+bool TfrmRecordEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && !m_checking) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // Leaving for the message box of a check, or closing with 取消, checks nothing.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (widget && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this, widget] {
+                if (isVisible())
+                    leaveField(widget);
+            });
+    }
+    return ModalWindow::eventFilter(watched, event);
+}
+
+bool TfrmRecordEntry::leaveField(QWidget *widget)
+{
+    if (widget == m_bid) {
+        if (m_mode == Mode::Add && !m_bid->text().trimmed().isEmpty())
+            lookUpEmployee();
+        return true;
+    }
+    const RecordField *field = m_fieldOf.value(widget);
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    if (!field || !edit)
+        return true;
+    QString value = edit->text();
+    if (const auto refusal = checkFieldText(*field, value)) {
+        m_checking = true;
+        Msg::show(refusal->icon, refusal->caption, refusal->text, this);
+        edit->setFocus();
+        edit->selectAll();
+        m_checking = false;
+        return false;
+    }
+    if (value != edit->text())
+        edit->setText(value);
+    return true;
+}
+
+void TfrmRecordEntry::lookUpEmployee()
+{
+    const auto employee = currentEmployee(m_data.UniCon1(), m_bid->text().trimmed());
+    if (!employee)
+        return; // an unknown number leaves the employee's values as they were
+    for (const EmployeeField &f : m_kind.employeeFields)
+        setFieldText(QLatin1String(f.column), employee->value(QLatin1String(f.column)));
+}
+
+void TfrmRecordEntry::pickEmployee()
+{
+    const auto picked = qh::pickEmployee(m_data, this, static_cast<PickerCaller>(m_kind.pickerCaller));
+    if (!picked)
+        return;
+    for (const auto &[caption, value] : *picked) {
+        const QString column = pickedColumns().value(caption);
+        if (!column.isEmpty())
+            setFieldText(column, value);
+    }
+}
+
+void TfrmRecordEntry::fillFromCurrentRow()
+{
+    setFieldText(QStringLiteral("BID"), m_list.fieldText(QStringLiteral("BID")));
+    for (const EmployeeField &f : m_kind.employeeFields) {
+        const QString column = QLatin1String(f.column);
+        if (!m_kind.editLeavesEmpty.contains(column))
+            setFieldText(column, m_list.fieldText(column));
+    }
+    for (const RecordField &f : m_kind.fields) {
+        const QString column = QLatin1String(f.column);
+        setFieldText(column, f.kind == EntryKind::Money ? values::moneyText(values::storedCents(m_list.field(column)))
+                                                        : m_list.fieldText(column));
+    }
+}
+
+void TfrmRecordEntry::clearForNext()
+{
+    m_bid->clear();
+    for (const EmployeeField &f : m_kind.employeeFields)
+        setFieldText(QLatin1String(f.column), QString());
+    for (const RecordField &f : m_kind.fields) {
+        const QString column = QLatin1String(f.column);
+        if (m_kind.keptAfterAdd.contains(column) || f.kind == EntryKind::DatePicker)
+            continue;
+        setFieldText(column, f.kind == EntryKind::Money ? QStringLiteral("0") : QString());
+    }
+    m_bid->setFocus();
+}
+
+RecordEntry TfrmRecordEntry::entry() const
+{
+    RecordEntry e;
+    e.bid = m_bid->text();
+    e.name = fieldText(QStringLiteral("Name"));
+    for (const RecordField &f : m_kind.fields)
+        e.values.insert(QLatin1String(f.column), fieldText(QLatin1String(f.column)));
+    return e;
+}
+
+void TfrmRecordEntry::save()
+{
+    RecordEntry values = entry();
+    try {
+        if (const auto refusal = checkRecordEntry(m_data.UniCon1(), m_kind, values)) {
+            m_checking = true;
+            Msg::show(refusal->icon, refusal->caption, refusal->text, this);
+            m_checking = false;
+            focusColumn(refusal->focusColumn);
+            return;
+        }
+        BusyCursor busy;
+        if (m_mode == Mode::Add)
+            addRecord(m_data.UniCon1(), m_list, m_kind, values);
+        else
+            changeRecord(m_data.UniCon1(), m_list, m_kind, values);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return; // the texts stay for correction
+    }
+    if (m_mode == Mode::Add) {
+        Msg::info(text(m_kind.addedMessage));
+        clearForNext();
+        return;
+    }
+    Msg::info(text(m_kind.changedMessage));
+    accept();
+}
+
+} // namespace qh

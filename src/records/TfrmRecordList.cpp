@@ -1,0 +1,286 @@
+#include "TfrmRecordList.h"
+
+#include "RecordRules.h"
+#include "TfrmRecordEntry.h"
+#include "TfrmRecordSearch.h"
+#include "admin/CheckPermission.h"
+#include "archive/TDBGridToExcel.h"
+#include "data/AppPaths.h"
+#include "data/DM_Data.h"
+#include "data/ItemCaptions.h"
+#include "report/TfrmDesigner.h"
+#include "report/TfrmPreview.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+// The tool bar in order; nullptr captions are separators.
+struct ToolEntry {
+    const char *caption;
+    const char *objectName;
+};
+const ToolEntry kTools[] = {
+    {"新增", "AddBtn"},     {nullptr, nullptr},        {"修改", "EditBtn"},   {"删除", "DelBtn"},
+    {nullptr, nullptr},     {"查找", "FindBtn"},       {"刷新", "RefreshBtn"}, {"导出Excel", "ExportBtn"},
+    {"", "ExpiryBtn"},      {nullptr, nullptr},        {"报表打印", "PrintBtn"}, {"报表设计", "DesignBtn"},
+    {nullptr, nullptr},     {"关闭", "CloseBtn"},
+};
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_kind(kind), m_list(data.UniQuery8())
+{
+    setObjectName(QStringLiteral("frm") + QLatin1String(kind.table));
+    setWindowTitle(text(kind.listCaption));
+    setProperty(kResizableWindow, true);
+    releaseOnClose(m_list);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::function<void()> handlers[] = {
+        [this] { addRecord(); },     {},  [this] { editRecord(); },   [this] { deleteRecord(); }, {},
+        [this] { searchRecords(); }, [this] { loadList(); },          [this] { exportList(); },   {},
+        {},                          [this] { printList(); },         [this] { designReport(); }, {},
+        [this] { reject(); },
+    };
+    for (size_t i = 0; i < std::size(kTools); ++i) {
+        const ToolEntry &tool = kTools[i];
+        if (!tool.caption) {
+            bar->addSeparator();
+            continue;
+        }
+        if (*tool.caption == '\0') { // the kind's reminder menu, when it has one
+            if (!kind.expiryButton)
+                continue;
+            m_expiryMenu = new QMenu(this);
+            m_expiryMenu->setObjectName(QStringLiteral("ExpiryMenu"));
+            for (const ExpiryItem &item : kind.expiryItems)
+                m_expiryMenu->addAction(text(item.caption), this, [this, &item] { showExpiring(item); });
+            QAction *menuAction = bar->addAction(text(kind.expiryButton));
+            menuAction->setObjectName(QLatin1String(tool.objectName));
+            menuAction->setToolTip(text(kind.expiryHint));
+            menuAction->setMenu(m_expiryMenu);
+            if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(menuAction)))
+                button->setPopupMode(QToolButton::InstantPopup);
+            m_actions << menuAction;
+            continue;
+        }
+        QAction *action = bar->addAction(text(tool.caption));
+        action->setObjectName(QLatin1String(tool.objectName));
+        connect(action, &QAction::triggered, this, handlers[i]);
+        m_actions << action;
+    }
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setHint(QStringLiteral("双击修改，点击列头进行排序"));
+    QVector<GridColumn> columns;
+    for (const RecordColumn &c : kind.columns) {
+        GridColumn column{QLatin1String(c.field), text(c.title), c.width, c.kind};
+        columns << column;
+    }
+    m_grid->setColumns(columns);
+    m_grid->setList(&m_list);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { editRecord(); });
+    connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateFooter);
+    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &TfrmRecordList::updateFooter);
+
+    int width = 0;
+    for (const GridColumn &c : std::as_const(columns))
+        width += c.width;
+    m_grid->setMinimumSize(qMin(width + 30, 1100), 420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(bar);
+    layout->addWidget(m_grid, 1);
+
+    loadList();
+}
+
+QAction *TfrmRecordList::action(const char *objectName) const
+{
+    for (QAction *a : m_actions) {
+        if (a->objectName() == QLatin1String(objectName))
+            return a;
+    }
+    return nullptr;
+}
+
+void TfrmRecordList::applyColumnCaptions()
+{
+    const QStringList titles = recordColumnTitles(m_data.UniCon1(), m_kind);
+    QVector<GridColumn> columns = m_grid->gridModel()->columns();
+    for (int c = 0; c < columns.size() && c < titles.size(); ++c)
+        columns[c].caption = titles[c];
+    m_grid->setColumns(columns);
+}
+
+void TfrmRecordList::loadList()
+{
+    try {
+        BusyCursor busy;
+        applyColumnCaptions();
+        openRecordList(m_data.UniCon1(), m_list, m_kind);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+    updateFooter();
+}
+
+void TfrmRecordList::updateFooter()
+{
+    m_grid->setFooter(0, {FooterCell::Text, QStringLiteral("合计:")});
+    m_grid->setFooter(1, {FooterCell::Count});
+    for (int c = 0; c < m_kind.columns.size(); ++c) {
+        if (m_kind.columns[c].footerSum)
+            m_grid->setFooter(c, {FooterCell::Sum});
+    }
+}
+
+bool TfrmRecordList::listEmpty() const
+{
+    return !m_list.isOpen() || m_list.isEmpty();
+}
+
+void TfrmRecordList::addRecord()
+{
+    if (!CheckPermission(m_kind.permissionFor("_add")))
+        return;
+    TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Add, this);
+    runModal(&entry);
+    updateFooter();
+}
+
+void TfrmRecordList::editRecord()
+{
+    if (!CheckPermission(m_kind.permissionFor("_edit")))
+        return;
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("没有要修改的") + text(m_kind.recordWord) + QStringLiteral("资料！"));
+        return;
+    }
+    TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Edit, this);
+    runModal(&entry);
+}
+
+void TfrmRecordList::deleteRecord()
+{
+    if (!CheckPermission(m_kind.permissionFor("_delete")))
+        return;
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("没有要删除的") + text(m_kind.recordWord) + QStringLiteral("资料！"));
+        return;
+    }
+    const QString name = m_list.fieldText(QStringLiteral("Name"));
+    if (!Msg::ask(QStringLiteral("确实要删除〖") + name + QStringLiteral("〗的本条") + text(m_kind.recordWord) +
+                  QStringLiteral("记录吗？")))
+        return;
+    try {
+        m_list.deleteCurrent();
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+void TfrmRecordList::searchRecords()
+{
+    TfrmRecordSearch search(m_data, m_kind, this);
+    runModal(&search);
+    updateFooter();
+}
+
+void TfrmRecordList::exportList()
+{
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("表格内没有要导出的数据！"));
+        return;
+    }
+    if (!Msg::ask(text(m_kind.exportQuestion)))
+        return;
+    TDBGridToExcel exporter(this);
+    exporter.Grid = true;
+    exporter.DefaultName = text(m_kind.listCaption);
+    exporter.ExportGrid(m_grid);
+}
+
+void TfrmRecordList::showExpiring(const ExpiryItem &item)
+{
+    try {
+        BusyCursor busy;
+        const int days = expiryDays(m_data.UniCon1(), m_kind);
+        openRecordList(m_data.UniCon1(), m_list, m_kind, expiryFilter(m_kind, item, QDate::currentDate(), days));
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    updateFooter();
+    if (m_list.isEmpty())
+        Msg::info(text(item.emptyMessage));
+}
+
+QString TfrmRecordList::templateFile() const
+{
+    return QDir(paths::reportFolder()).filePath(QLatin1String(m_kind.reportTemplate));
+}
+
+bool TfrmRecordList::loadTemplate()
+{
+    m_engine.clear();
+    if (!m_engine.load(templateFile())) {
+        Msg::error(m_engine.error());
+        return false;
+    }
+    const auto captions = readItemCaptions(m_data.UniCon1());
+    for (const ReportCaptionMemo &memo : m_kind.reportMemos) {
+        const QString key = QLatin1String(memo.captionKey);
+        if (captions.contains(key))
+            m_engine.setMemo(QLatin1String(memo.memo), captions.value(key).caption);
+    }
+    return true;
+}
+
+void TfrmRecordList::printList()
+{
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("没有要打印的数据！"));
+        return;
+    }
+    if (!templateAvailable(templateFile()) || !loadTemplate())
+        return;
+    {
+        BusyCursor busy;
+        m_engine.bindList(&m_list);
+    }
+    showReportPreview(m_engine, this);
+}
+
+void TfrmRecordList::designReport()
+{
+    // The template is tested before the permission.
+    if (!templateAvailable(templateFile()))
+        return;
+    if (!CheckPermission(m_kind.permissionFor("_edit_report")) || !loadTemplate())
+        return;
+    TfrmDesigner designer(m_engine, m_list.isOpen() ? m_list.columns() : QStringList(), this);
+    runModal(&designer);
+}
+
+} // namespace qh

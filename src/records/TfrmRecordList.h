@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RecordKinds.h"
+#include "report/ReportEngine.h"
+#include "ui/ModalWindow.h"
+
+class QAction;
+class QMenu;
+
+namespace qh {
+
+class DataGrid;
+class DM_Data;
+class ListModel;
+
+// The list window of a kind of side record ("劳动合同管理", ...): a tool bar
+// (新增, 修改, 删除, 查找, 刷新, 导出Excel, the kind's reminder menu, 报表打印,
+// 报表设计, 关闭) over a grid of UniQuery8 with its footer. Built from the kind.
+class TfrmRecordList : public ModalWindow {
+    Q_OBJECT
+public:
+    TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    QAction *action(const char *objectName) const;
+    QMenu *expiryMenu() const { return m_expiryMenu; }
+
+    void loadList();
+    void addRecord();
+    void editRecord();
+    void deleteRecord();
+    void searchRecords();
+    void exportList();
+    void showExpiring(const ExpiryItem &item);
+    void printList();
+    void designReport();
+
+private:
+    bool listEmpty() const;
+    QString templateFile() const;
+    bool loadTemplate();
+    void updateFooter();
+    void applyColumnCaptions();
+
+    DM_Data &m_data;
+    const RecordKind &m_kind;
+    ListModel &m_list;
+    DataGrid *m_grid = nullptr;
+    QMenu *m_expiryMenu = nullptr;
+    QList<QAction *> m_actions;
+    ReportEngine m_engine;
+};
+
+} // namespace qh

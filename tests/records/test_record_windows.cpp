@@ -1,0 +1,458 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "admin/Session.h"
+#include "data/Values.h"
+#include "records/RecordKinds.h"
+#include "records/RecordRules.h"
+#include "records/TfrmRecordEntry.h"
+#include "records/TfrmRecordList.h"
+#include "records/TfrmRecordSearch.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/TestRecorder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using namespace qh::test;
+using qh::ui::TestRecorder;
+
+namespace {
+
+QString today(int days = 0)
+{
+    return values::dateText(QDate::currentDate().addDays(days));
+}
+
+class RecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session() = Session{};
+        session().currentOperator = QStringLiteral("管理员");
+        // 0001 and 0002 work here; 0003 has left; 0002 was also the number of a former employee.
+        addPerson("0001", "张三", "2010-03-01", 0, "技术部");
+        addPerson("0002", "O'Neil", "2012-07-15", 0, "财务部");
+        addPerson("0003", "王五", "2005-01-01", 1, "销售部");
+        addPerson("0002", "前任", "2001-01-01", 1, "销售部");
+        db().exec(QStringLiteral("update baseset set alerhetong=30"));
+    }
+
+    void addPerson(const char *bid, const char *name, const char *employ, int sflz, const char *dept)
+    {
+        const qint64 id = archive.addPerson(QString::fromUtf8(bid), QString::fromUtf8(name), sflz);
+        db().exec(QStringLiteral("update baseinfo set EmployDate=?, Department=? where id=?"),
+                  {QString::fromUtf8(employ), QString::fromUtf8(dept), id});
+    }
+
+    Database &db() { return archive.db(); }
+    ListModel &list() { return archive.dm().UniQuery8(); }
+    const RecordKind &kind(const char *table) { return *findRecordKind(QLatin1String(table)); }
+
+    void addContract(const QString &bid, const QString &start, const QString &end, const QString &end1 = {})
+    {
+        db().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate, End1) values (?,?,?,?,?)"),
+                  {db().nextId(QStringLiteral("ldht"), QStringLiteral("ID")), bid, start, end,
+                   end1.isEmpty() ? QVariant() : QVariant(end1)});
+    }
+
+    QStringList shown(const char *field)
+    {
+        QStringList values;
+        for (int r = 0; r < list().rowCount(); ++r)
+            values << list().text(r, QLatin1String(field));
+        return values;
+    }
+
+    // Fills the entry form's texts by object name and presses 确定(&O).
+    static void fillAndSave(QDialog *form, const QList<QPair<const char *, QString>> &texts)
+    {
+        for (const auto &[name, value] : texts)
+            setText(form, name, value);
+        click(form, "OkBtn");
+    }
+
+    void copyTemplates()
+    {
+        QDir().mkpath(archive.file(QStringLiteral("report")));
+        for (const char *name : {"ldht.rmf", "peixun.rmf", "gangwei.rmf"})
+            QFile::copy(QStringLiteral(QH_APP_DIR "/report/") + QLatin1String(name),
+                        archive.file(QStringLiteral("report/") + QLatin1String(name)));
+    }
+
+    TempArchive archive;
+    TestRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(RecordTest, TheContractFormRefusesInThePartsOrder)
+{
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    struct Case {
+        const char *what;
+        QList<QPair<const char *, QString>> texts;
+        QString message, caption;
+        MsgIcon icon;
+        const char *focus;
+    };
+    const QList<Case> cases = {
+        {"no number", {{"IDEdt", ""}}, "请填写编号！", "提示", MsgIcon::Information, "IDEdt"},
+        {"number and name of nobody", {{"IDEdt", "0001"}, {"NameEdt", "李四"}}, "编号与姓名不匹配，请检查！", "错误",
+         MsgIcon::Critical, "IDEdt"},
+        {"a former employee", {{"IDEdt", "0003"}, {"NameEdt", "王五"}}, "编号与姓名不匹配，请检查！", "错误",
+         MsgIcon::Critical, "IDEdt"},
+        {"no signing date", {{"IDEdt", "0001"}, {"NameEdt", "张三"}}, "请填写签订劳动合同时间！", "提醒",
+         MsgIcon::Information, "StartDateEdt"},
+        {"no end date", {{"IDEdt", "0001"}, {"NameEdt", "张三"}, {"StartDateEdt", "2020-01-01"}},
+         "请填写劳动合同终止时间！", "提醒", MsgIcon::Information, "EndDateEdt"},
+        {"a date that is none, never left",
+         {{"IDEdt", "0001"}, {"NameEdt", "张三"}, {"StartDateEdt", "2020-01-01"}, {"EndDateEdt", "2023-01-01"},
+          {"End3Edt", "2023-02-30"}},
+         "请输入正确的日期格式！如：2008-08-08", "提示", MsgIcon::Information, "End3Edt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.clear();
+        recorder.onNextDialog([&c](QDialog *form) {
+            activate(form);
+            fillAndSave(form, c.texts);
+            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(form, c.focus));
+            form->reject();
+        });
+        window.action("AddBtn")->trigger();
+        ASSERT_EQ(recorder.messages().size(), 1);
+        EXPECT_EQ(recorder.last().text, c.message);
+        EXPECT_EQ(recorder.last().caption, c.caption);
+        EXPECT_EQ(recorder.last().icon, c.icon);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 0);
+}
+
+TEST_F(RecordTest, AddingContractsNumbersThemAndKeepsTheFormOpen)
+{
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    recorder.onNextDialog([this](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("劳动合同信息录入"));
+        // Leaving 编号 looks the employee up.
+        setText(form, "IDEdt", QStringLiteral("0002"));
+        form->leaveField(form->field(QStringLiteral("BID")));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Name")), QStringLiteral("O'Neil")) << "a quote never blocks";
+        EXPECT_EQ(form->fieldText(QStringLiteral("EmployDate")), QStringLiteral("2012-07-15"));
+        setText(form, "StartDateEdt", QStringLiteral("2008/8/8"));
+        EXPECT_TRUE(form->leaveField(form->field(QStringLiteral("StartDate"))));
+        EXPECT_EQ(form->fieldText(QStringLiteral("StartDate")), QStringLiteral("2008-08-08"));
+        fillAndSave(form, {{"EndDateEdt", "2011-08-07"}, {"Start1Edt", "2011.8.8 09:30"}});
+        EXPECT_EQ(recorder.last().text, QStringLiteral("劳动合同资料录入成功！"));
+        EXPECT_TRUE(form->fieldText(QStringLiteral("BID")).isEmpty()) << "empty for the next contract";
+        EXPECT_TRUE(form->fieldText(QStringLiteral("Name")).isEmpty());
+        EXPECT_EQ(shown("Name"), QStringList{QStringLiteral("O'Neil")}) << "the grid shows the new row at once";
+        // A second one, picked from the list of current employees.
+        recorder.onNextDialog([](QDialog *picker) {
+            auto *grid = picker->findChild<DataGrid *>();
+            ASSERT_NE(grid, nullptr);
+            grid->list()->setCurrentRow(0);
+            click(picker, "btnChoose");
+        });
+        click(form, "PickBtn");
+        EXPECT_EQ(form->fieldText(QStringLiteral("BID")), QStringLiteral("0001"));
+        fillAndSave(form, {{"StartDateEdt", "2020-01-01"}, {"EndDateEdt", "2023-01-01"}});
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    const ResultSet rows = db().query(QStringLiteral("select ID, BID, StartDate, Start1, End1 from ldht order by ID"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.integer(0, QStringLiteral("ID")), 1) << "the first contract ever";
+    EXPECT_EQ(rows.integer(1, QStringLiteral("ID")), 2);
+    EXPECT_EQ(rows.text(0, QStringLiteral("StartDate")), QStringLiteral("2008-08-08"));
+    EXPECT_EQ(rows.text(0, QStringLiteral("Start1")), QStringLiteral("2011-08-08")) << "normalised on saving";
+    EXPECT_EQ(rows.text(0, QStringLiteral("End1")), QString()) << "an empty renewal is stored empty";
+    EXPECT_EQ(window.grid()->footerText(1), QStringLiteral("2"));
+}
+
+TEST_F(RecordTest, EditingAndDeletingActOnTheChosenContract)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    addContract(QStringLiteral("0002"), QStringLiteral("2021-01-01"), QStringLiteral("2024-01-01"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    list().setCurrentRow(1);
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("劳动合同信息修改"));
+        EXPECT_FALSE(child<QWidget>(form, "PickBtn")->isVisible());
+        EXPECT_EQ(form->fieldText(QStringLiteral("EndDate")), QStringLiteral("2024-01-01"));
+        fillAndSave(form, {{"EndDateEdt", "2026-12-31"}, {"CizhiEdt", "  续签中  "}});
+    });
+    window.action("EditBtn")->trigger();
+    EXPECT_EQ(recorder.last().text, QStringLiteral("该人员的劳动合同信息修改成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select EndDate || '|' || Cizhi from ldht where BID='0002'")).toString(),
+              QStringLiteral("2026-12-31|续签中"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select EndDate from ldht where BID='0001'")).toString(),
+              QStringLiteral("2023-01-01"));
+
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    window.action("DelBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要删除〖O'Neil〗的本条劳动合同记录吗？")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(BID) from ldht")).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(shown("BID"), QStringList{QStringLiteral("0001")});
+
+    // Refusals: no permission, then an empty list.
+    db().exec(QStringLiteral("update operator set hetong_edit=0"));
+    recorder.clear();
+    window.action("EditBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+    db().exec(QStringLiteral("delete from ldht"));
+    window.action("RefreshBtn")->trigger();
+    recorder.clear();
+    window.action("DelBtn")->trigger();
+    window.action("ExportBtn")->trigger();
+    window.action("PrintBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"没有要删除的劳动合同资料！", "表格内没有要导出的数据！", "没有要打印的数据！"}));
+}
+
+TEST_F(RecordTest, ARecordShowsOnceWithTheCurrentHolderOfItsNumber)
+{
+    addContract(QStringLiteral("0002"), QStringLiteral("2021-01-01"), QStringLiteral("2024-01-01"));
+    addContract(QStringLiteral("0003"), QStringLiteral("2001-01-01"), QStringLiteral("2004-01-01"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    EXPECT_EQ(shown("Name"), (QStringList{"O'Neil", "王五"})) << "former employees' records show too";
+}
+
+TEST_F(RecordTest, ExpiryItemsListTheNextDaysOfCurrentEmployees)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), today());
+    addContract(QStringLiteral("0002"), QStringLiteral("2020-01-01"), today(30));
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), today(-1));
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), today(31));
+    addContract(QStringLiteral("0003"), QStringLiteral("2020-01-01"), today(5)); // has left
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    QMenu *menu = window.expiryMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{"劳动合同到期提醒", "第一次续签到期提醒", "第二次续签到期提醒", "第三次续签到期提醒",
+                                  "第四次续签到期提醒", "第五次续签到期提醒"}));
+    menu->actions()[0]->trigger();
+    QStringList ends = shown("EndDate");
+    ends.sort();
+    EXPECT_EQ(ends, (QStringList{today(), today(30)}));
+    EXPECT_TRUE(recorder.messages().isEmpty());
+    const QStringList nothing{"没有即将到期的第一次续签合同！", "没有即将到期的第二次续签合同！",
+                              "没有即将到期的第三次续签合同！", "没有即将到期的第四次续签合同！",
+                              "没有即将到期的第五次续签合同！"};
+    for (int i = 1; i <= 5; ++i)
+        menu->actions()[i]->trigger();
+    EXPECT_EQ(recorder.texts(), nothing);
+    window.action("RefreshBtn")->trigger();
+    EXPECT_EQ(list().rowCount(), 5);
+}
+
+TEST_F(RecordTest, SearchesFindWhatTheyAreAskedFor)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    addContract(QStringLiteral("0002"), QStringLiteral("2021-06-01"), QStringLiteral("2024-01-01"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    struct Case {
+        const char *what;
+        QString criterion;
+        bool fuzzy;
+        QString text;
+        QDate from, to;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {"fuzzy number, empty", "编号", true, "", {}, {}, {"0001", "0002"}},
+        {"exact number, empty", "编号", false, "", {}, {}, {}},
+        {"fuzzy number", "编号", true, "02", {}, {}, {"0002"}},
+        {"name with a quote", "姓名", false, "O'Neil", {}, {}, {"0002"}},
+        {"signing date range", "签订劳动合同时间", true, "", QDate(2021, 1, 1), QDate(2021, 12, 31), {"0002"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.action("RefreshBtn")->trigger();
+        recorder.onNextDialog([&c](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("查询系统"));
+            auto *criterion = child<QComboBox>(d, "TiaoJianCmb");
+            criterion->setCurrentIndex(criterion->findText(c.criterion));
+            child<QRadioButton>(d, c.fuzzy ? "rbFuzzy" : "rbExact")->setChecked(true);
+            setText(d, "SearchStrEdt", c.text);
+            if (c.from.isValid()) {
+                EXPECT_TRUE(child<QDateEdit>(d, "DTP1")->isVisibleTo(d));
+                EXPECT_FALSE(child<QWidget>(d, "SearchStrEdt")->isVisibleTo(d));
+                child<QDateEdit>(d, "DTP1")->setDate(c.from);
+                child<QDateEdit>(d, "DTP2")->setDate(c.to);
+            }
+            click(d, "SearchBtn");
+        });
+        window.action("FindBtn")->trigger();
+        QStringList found = shown("BID");
+        found.sort();
+        EXPECT_EQ(found, c.found);
+    }
+    recorder.clear();
+    recorder.onNextDialog([](QDialog *d) {
+        click(d, "SearchBtn");
+        d->reject();
+    });
+    window.action("FindBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("请选择查询依据！")});
+}
+
+TEST_F(RecordTest, PrintingLooksForTheTemplateBeforeThePermission)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    db().exec(QStringLiteral("update operator set hetong_edit_report=0"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    window.action("PrintBtn")->trigger();
+    window.action("DesignBtn")->trigger();
+    const QString missing = QStringLiteral("找不到报表文件“ldht.rmf”，重新安装软件可能会解决问题。");
+    EXPECT_EQ(recorder.texts(), (QStringList{missing, missing})) << "even without the design permission";
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("报表文件丢失"));
+    copyTemplates();
+    recorder.clear();
+    window.action("DesignBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+    recorder.clear();
+    QString previewTitle;
+    recorder.onNextDialog([&previewTitle](QDialog *preview) {
+        previewTitle = preview->objectName();
+        preview->reject();
+    });
+    window.action("PrintBtn")->trigger();
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_FALSE(previewTitle.isEmpty()) << "the preview opened";
+}
+
+// Posts and training follow the same windows; only what they do differently is tested here.
+TEST_F(RecordTest, PostsAndTrainingDepartFromThePattern)
+{
+    {
+        TfrmRecordList posts(archive.dm(), kind("gangwei"));
+        EXPECT_EQ(posts.windowTitle(), QStringLiteral("岗位情况管理"));
+        EXPECT_EQ(posts.action("ExpiryBtn"), nullptr);
+        recorder.onNextDialog([](QDialog *form) {
+            fillAndSave(form, {{"IDEdt", "0001"}, {"NameEdt", "别人"}});
+            fillAndSave(form, {{"NameEdt", "张三"}});
+            fillAndSave(form, {{"GangXinZhiEdt", "技术员"}, {"GangDateEdt", " 2019年 "}});
+            form->reject();
+        });
+        posts.action("AddBtn")->trigger();
+        EXPECT_EQ(recorder.texts(), (QStringList{"该编号与姓名不匹配，请检查！", "请填写岗位性质！", "岗位资料录入成功！"}));
+        EXPECT_EQ(db().scalar(QStringLiteral("select G_Date from gangwei")).toString(), QStringLiteral("2019年"))
+            << "free text, trimmed";
+    }
+    recorder.clear();
+    TfrmRecordList training(archive.dm(), kind("peixun"));
+    EXPECT_EQ(training.windowTitle(), QStringLiteral("日常培训信息管理"));
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_StartDate")), today(-30));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_EndDate")), today());
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_Money")), QStringLiteral("0"));
+        // Letters never get in; two decimal points are refused when the field is left.
+        auto *money = child<QLineEdit>(form, "Px_MoneyEdt");
+        money->insert(QStringLiteral("abc")); // typed, pasted or committed by an input method
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_Money")), QStringLiteral("0"));
+        money->clear();
+        money->insert(QStringLiteral("1.2.3"));
+        EXPECT_FALSE(form->leaveField(money));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_Money")), QStringLiteral("1.2.3"));
+        fillAndSave(form, {{"IDEdt", "0001"}, {"NameEdt", "张三"}, {"Px_NameEdt", "安全培训"}});
+        setText(form, "Px_MoneyEdt", QStringLiteral("0.1"));
+        click(form, "OkBtn");
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_Money")), QStringLiteral("0")) << "back to 0 for the next";
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_StartDate")), today(-30)) << "the dates stay";
+        fillAndSave(form, {{"IDEdt", "0002"}, {"NameEdt", "O'Neil"}, {"Px_NameEdt", "消防"}, {"Px_MoneyEdt", "0.2"}});
+        fillAndSave(form, {{"IDEdt", "0002"}, {"NameEdt", "O'Neil"}, {"Px_NameEdt", "急救"}, {"Px_MoneyEdt", ""}});
+        form->reject();
+    });
+    training.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"输入的不是货币型数据！请检查。", "输入的不是货币型数据！请检查。",
+                                             "日常培训资料录入成功！", "日常培训资料录入成功！", "日常培训资料录入成功！"}));
+    EXPECT_EQ(recorder.messages()[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from peixun where Px_Money=0")).toInt(), 1)
+        << "no cost is stored as 0";
+    EXPECT_EQ(training.grid()->footerText(8), QStringLiteral("0.30")) << "exact cents: 0.1 + 0.2 + 0";
+    EXPECT_EQ(training.grid()->gridModel()->data(training.grid()->gridModel()->index(0, 8)).toString(),
+              QStringLiteral("0.10"));
+
+    // Editing shows the employment date empty, as the form always did.
+    list().setCurrentRow(0);
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_TRUE(form->fieldText(QStringLiteral("EmployDate")).isEmpty());
+        EXPECT_EQ(form->fieldText(QStringLiteral("Department")), QStringLiteral("技术部"));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Px_Money")), QStringLiteral("0.10"));
+        d->reject();
+    });
+    training.action("EditBtn")->trigger();
+
+    // Amount searches compare numbers.
+    const struct {
+        const char *op;
+        QString amount;
+        int found;
+    } searches[] = {{"<", "0", 0}, {">=", "0.2", 1}, {"=", "0", 1}, {"<=", "0.10", 2}};
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.op);
+        recorder.onNextDialog([&s](QDialog *d) {
+            auto *criterion = child<QComboBox>(d, "TiaoJianCmb");
+            criterion->setCurrentIndex(criterion->findText(QStringLiteral("培训费用")));
+            EXPECT_TRUE(child<QWidget>(d, "MoneyEdt")->isVisibleTo(d));
+            auto *op = child<QComboBox>(d, "TsCmb");
+            op->setCurrentIndex(op->findText(QLatin1String(s.op)));
+            setText(d, "MoneyEdt", s.amount);
+            click(d, "SearchBtn");
+        });
+        training.action("FindBtn")->trigger();
+        EXPECT_EQ(list().rowCount(), s.found);
+    }
+}
+
+TEST_F(RecordTest, TheTemplatesPrintEveryListedColumn)
+{
+    copyTemplates();
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    db().exec(QStringLiteral("update ldht set Start5='2031-01-01', End5='2033-12-31', Cizhi='无'"));
+    db().exec(QStringLiteral("insert into gangwei (ID, BID, G_XinZhi, G_Date, G_Shuming, G_Memo) values "
+                             "(1, '0001', '技术员', '2019年', '负责测试', '在岗')"));
+    db().exec(QStringLiteral("insert into peixun (ID, BID, Px_Name, Px_StartDate, Px_EndDate, Px_Score, Px_Money, "
+                             "Px_Memo) values (1, '0002', '安全培训', '2024-01-01', '2024-01-05', '优', 12.5, '外训')"));
+    const struct {
+        const char *table;
+        QStringList expected;
+    } cases[] = {
+        {"ldht", {"第五次续签", "辞职说明", "2031-01-01", "2033-12-31", "张三", "无"}},
+        {"gangwei", {"岗位性质", "从事本岗位时间", "岗位说明", "备注", "负责测试", "在岗"}},
+        {"peixun", {"培训名称", "培训费用", "安全培训", "12.50", "外训", "财务部"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const RecordKind &k = kind(c.table);
+        openRecordList(db(), list(), k);
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
+        engine.bindList(&list());
+        engine.prepare();
+        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
+        engine.exportPdf(pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &e : c.expected)
+            EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
+    }
+}
