@@ -9,6 +9,8 @@
 #include "archive/PersonnelRemoval.h"
 #include "data/Transaction.h"
 #include "personnel/PersonnelSearch.h"
+#include "records/RecordKinds.h"
+#include "records/RecordRules.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
@@ -250,3 +252,27 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// The labour-contract list window: all contracts with their employee, into the list.
+void BM_ContractList_Floor(benchmark::State &state)
+{
+    // The plain join of the same rows, stepped without storing anything.
+    stepBare(archive(),
+             QStringLiteral("select ldht.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from ldht, baseinfo "
+                            "where ldht.BID=baseinfo.BID"),
+             {}, state);
+}
+void BM_ContractListStatement(benchmark::State &state)
+{
+    stepBare(archive(), recordListSql(*findRecordKind(QStringLiteral("ldht"))), {}, state);
+}
+void BM_ContractList(benchmark::State &state)
+{
+    ListModel list;
+    for (auto _ : state)
+        openRecordList(archive(), list, *findRecordKind(QStringLiteral("ldht")));
+    state.counters["rows"] = list.rowCount();
+}
+BENCHMARK(BM_ContractList_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractListStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractList)->Unit(benchmark::kMillisecond);

@@ -446,5 +446,6 @@ CREATE INDEX idx_personchang_bid ON personchang(BID);
 CREATE INDEX idx_qingjia_bid ON qingjia(BID);
 CREATE INDEX idx_zhengjian_bid ON zhengjian(BID);
 CREATE INDEX idx_baseinfo_sflz_id ON baseinfo(sflz, id);
-CREATE INDEX idx_baseinfo_bid ON baseinfo(BID);
+-- By number; the status and key after it let a record find its current holder from the index alone.
+CREATE INDEX idx_baseinfo_bid ON baseinfo(BID, sflz, id);
 CREATE INDEX idx_department_set_pid ON department_set(pid);

@@ -3,6 +3,10 @@
 // Usage: qinghe-shots OUTPUT_DIR   (run under a display, e.g. Xvfb)
 
 #include "support/TempArchive.h"
+#include "records/RecordKinds.h"
+#include "records/TfrmRecordEntry.h"
+#include "records/TfrmRecordList.h"
+#include "records/TfrmRecordSearch.h"
 
 #include "admin/PasswordHash.h"
 #include "admin/Session.h"
@@ -185,8 +189,32 @@ int main(int argc, char **argv)
                     QStringLiteral("select ldht.*, baseinfo.Name, baseinfo.EmployDate from ldht inner join baseinfo "
                                    "on ldht.BID=baseinfo.BID"),
                     QStringLiteral("ldht.png"));
+        // The side-record windows on a few records of that employee.
+        archive.db().exec(QStringLiteral("update ldht set Start2='2024-03-01', End2='2029-02-28', Cizhi='无' where ID=1"));
+        archive.db().exec(QStringLiteral("insert into peixun (ID, BID, Px_Name, Px_StartDate, Px_EndDate, Px_Score, "
+                                         "Px_Money, Px_Memo) values (1, '0100', '信息安全培训', '2024-04-01', "
+                                         "'2024-04-05', '优秀', 1280.5, '公司内训'), (2, '0100', '项目管理', "
+                                         "'2025-09-10', '2025-09-12', '合格', 3600, '外训')"));
+        archive.db().exec(QStringLiteral("insert into gangwei (ID, BID, G_XinZhi, G_Date, G_Shuming, G_Memo) values "
+                                         "(1, '0100', '软件工程师', '2016年3月', '负责人事系统的开发与维护', '在岗')"));
+        for (const char *table : {"ldht", "peixun", "gangwei"}) {
+            qh::TfrmRecordList records(archive.dm(), *qh::findRecordKind(QLatin1String(table)));
+            shoot(&records, out.filePath(QStringLiteral("records-") + QLatin1String(table) + QStringLiteral(".png")));
+        }
+        {
+            const qh::RecordKind &contracts = *qh::findRecordKind(QStringLiteral("ldht"));
+            qh::TfrmRecordList records(archive.dm(), contracts);
+            qh::TfrmRecordEntry entry(archive.dm(), contracts, qh::TfrmRecordEntry::Mode::Edit);
+            shoot(&entry, out.filePath(QStringLiteral("records-ldht-entry.png")));
+            qh::TfrmRecordSearch search(archive.dm(), contracts);
+            auto *criterion = search.findChild<QComboBox *>(QStringLiteral("TiaoJianCmb"));
+            criterion->setCurrentIndex(criterion->findText(QStringLiteral("劳动合同终止时间")));
+            shoot(&search, out.filePath(QStringLiteral("records-ldht-search.png")));
+        }
         archive.db().exec(QStringLiteral("delete from baseinfo"));
         archive.db().exec(QStringLiteral("delete from ldht"));
+        archive.db().exec(QStringLiteral("delete from peixun"));
+        archive.db().exec(QStringLiteral("delete from gangwei"));
     }
 
     // The main window with a few employees (or on the archive named by QH_SHOTS_ARCHIVE),
