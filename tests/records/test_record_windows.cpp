@@ -213,12 +213,15 @@ TEST_F(RecordTest, EditingAndDeletingActOnTheChosenContract)
     window.action("EditBtn")->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
     db().exec(QStringLiteral("delete from ldht"));
+    db().exec(QStringLiteral("update operator set hetong_edit=1"));
     window.action("RefreshBtn")->trigger();
     recorder.clear();
+    window.action("EditBtn")->trigger();
     window.action("DelBtn")->trigger();
     window.action("ExportBtn")->trigger();
     window.action("PrintBtn")->trigger();
-    EXPECT_EQ(recorder.texts(), (QStringList{"没有要删除的劳动合同资料！", "表格内没有要导出的数据！", "没有要打印的数据！"}));
+    EXPECT_EQ(recorder.texts(), (QStringList{"没有要修改的劳动合同资料！", "没有要删除的劳动合同资料！",
+                                             "表格内没有要导出的数据！", "没有要打印的数据！"}));
 }
 
 TEST_F(RecordTest, ARecordShowsOnceWithTheCurrentHolderOfItsNumber)
@@ -455,4 +458,27 @@ TEST_F(RecordTest, TheTemplatesPrintEveryListedColumn)
         for (const QString &e : c.expected)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
+}
+
+TEST_F(RecordTest, ExportWritesTheListAsTheGridShowsIt)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    addContract(QStringLiteral("0002"), QStringLiteral("2021-06-01"), QStringLiteral("2024-01-01"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    const QString file = archive.file(QStringLiteral("合同.xlsx"));
+    recorder.answerNextQuestion(false);
+    window.action("ExportBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要导出劳动合同信息到EXCEL文件吗？")});
+    EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+    recorder.answerNextQuestion(true);
+    recorder.answerNextFile(file);
+    window.action("ExportBtn")->trigger();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), file, QStringLiteral("summary")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QString dump = QString::fromUtf8(python.readAllStandardOutput());
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"count\": 3"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("第五次续签终止时间"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("O'Neil"))) << dump.toStdString();
 }
