@@ -169,26 +169,29 @@ void TfrmRecordList::addRecord()
     updateFooter();
 }
 
+bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const QString &verb)
+{
+    if (!CheckPermission(m_kind.permissionFor(permissionSuffix)))
+        return false;
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("没有要") + verb + text(m_kind.recordWord) + QStringLiteral("资料！"));
+        return false;
+    }
+    return true;
+}
+
 void TfrmRecordList::editRecord()
 {
-    if (!CheckPermission(m_kind.permissionFor("_edit")))
+    if (!mayActOnCurrent("_edit", QStringLiteral("修改的")))
         return;
-    if (listEmpty()) {
-        Msg::info(QStringLiteral("没有要修改的") + text(m_kind.recordWord) + QStringLiteral("资料！"));
-        return;
-    }
     TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Edit, this);
     runModal(&entry);
 }
 
 void TfrmRecordList::deleteRecord()
 {
-    if (!CheckPermission(m_kind.permissionFor("_delete")))
+    if (!mayActOnCurrent("_delete", QStringLiteral("删除的")))
         return;
-    if (listEmpty()) {
-        Msg::info(QStringLiteral("没有要删除的") + text(m_kind.recordWord) + QStringLiteral("资料！"));
-        return;
-    }
     const QString name = m_list.fieldText(QStringLiteral("Name"));
     if (!Msg::ask(QStringLiteral("确实要删除〖") + name + QStringLiteral("〗的本条") + text(m_kind.recordWord) +
                   QStringLiteral("记录吗？")))
