@@ -30,6 +30,7 @@ LISTS = {
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Z_Name", "证件名称", 1.6, None),
         ("Z_ID", "证件编号", 1.6, None), ("Z_Limit", "有效期", 1.0, None), ("Z_Fa", "发放部门", 1.6, None),
         ("Z_Fu1", "第一次复审时间", 1.3, None), ("Z_Fu2", "第二次复审时间", 1.3, None),
+        ("Z_Fu3", "第三次复审时间", 1.3, None), ("Z_Fu4", "第四次复审时间", 1.3, None),
         ("Z_GL", "复审说明", 1.5, None)], None),
     "gangwei": ("岗位情况一览表", False, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("EmployDate", "入本单位时间", 1.3, "Meo_Indate"),
@@ -38,7 +39,7 @@ LISTS = {
     "gongzi": ("工资收入一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Department", "部门", 1.8, "Meo_Dept1"),
         ("EmployDate", "入本单位时间", 1.3, "Meo_Indate")] + [
-        ("Gz%d" % m, "%d月" % m, 0.8, None) for m in range(1, 13)], None),
+        ("Gz%d#0.00" % m, "%d月" % m, 0.8, None) for m in range(1, 13)], None),
     "gongshang": ("工伤情况一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Department", "部门", 1.8, "Meo_Dept1"),
         ("EmployDate", "入本单位时间", 1.3, "Meo_Indate"), ("Shang_Date", "受伤时间", 1.2, None),

@@ -313,11 +313,12 @@ void TfrmMain::wireCommands()
             runModal(&window);
         });
     }
-    // The side-record kinds whose windows are built from their descriptors.
-    for (const char *id : {"hetong", "peixun", "gangwei"}) {
-        const RecordKind *kind = findRecordKindByCommand(QLatin1String(id));
-        setCommand(QLatin1String(id), [this, kind] {
-            TfrmRecordList window(m_data, *kind, this);
+    // The side-record kinds whose windows are built from their descriptors (those with entry fields).
+    for (const RecordKind &kind : recordKinds()) {
+        if (kind.fields.isEmpty())
+            continue;
+        setCommand(QLatin1String(kind.commandId), [this, &kind] {
+            TfrmRecordList window(m_data, kind, this);
             runModal(&window);
         });
     }

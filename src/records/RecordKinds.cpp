@@ -32,7 +32,9 @@ RecordKind contracts()
                   {"Start5", "第五次续签时间", nullptr, 105, kDateColumn},
                   {"End5", "第五次续签终止时间", nullptr, 125, kDateColumn},
                   {"Cizhi", "辞职说明", nullptr, 150}}};
-    k.recordWord = "劳动合同";
+    k.nothingToEdit = "没有要修改的劳动合同资料！";
+    k.nothingToDelete = "没有要删除的劳动合同资料！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条劳动合同记录吗？";
     k.exportQuestion = "确实要导出劳动合同信息到EXCEL文件吗？";
     k.entryCaptionAdd = "劳动合同信息录入";
     k.entryCaptionEdit = "劳动合同信息修改";
@@ -90,7 +92,9 @@ RecordKind training()
                   {"Px_StartDate", "起始时间", nullptr, 90, kDateColumn},
                   {"Px_EndDate", "结束时间", nullptr, 90, kDateColumn}, {"Px_Score", "培训成绩", nullptr, 80},
                   {"Px_Money", "培训费用", nullptr, 80, ColumnKind::Money, true}, {"Px_Memo", "备注", nullptr, 150}}};
-    k.recordWord = "日常培训";
+    k.nothingToEdit = "没有要修改的日常培训资料！";
+    k.nothingToDelete = "没有要删除的日常培训资料！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条日常培训记录吗？";
     k.exportQuestion = "确实要导出日常培训信息到EXCEL文件吗？";
     k.entryCaptionAdd = "日常培训信息录入";
     k.entryCaptionEdit = "日常培训信息修改";
@@ -130,7 +134,9 @@ RecordKind posts()
                   {"EmployDate", "入本单位时间", kEmploy, 95, kDateColumn}, {"G_XinZhi", "岗位性质", nullptr, 120},
                   {"G_Date", "从事本岗位时间", nullptr, 105}, {"G_Shuming", "岗位说明", nullptr, 150},
                   {"G_Memo", "备注", nullptr, 150}}};
-    k.recordWord = "岗位情况";
+    k.nothingToEdit = "没有要修改的岗位情况资料！";
+    k.nothingToDelete = "没有要删除的岗位情况资料！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条岗位情况记录吗？";
     k.exportQuestion = "确实要导出岗位情况资料到EXCEL文件吗？";
     k.entryCaptionAdd = "岗位情况信息录入";
     k.entryCaptionEdit = "岗位情况信息修改";
@@ -156,6 +162,141 @@ RecordKind posts()
     return k;
 }
 
+
+RecordKind certificates()
+{
+    RecordKind k{"zhengjian", "zhengjian", "zhengjian", "证件信息管理", "zhengjian.rmf",
+                 {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Z_Name", "证件名称", nullptr, 120},
+                  {"Z_ID", "证件编号", nullptr, 120}, {"Z_Limit", "有效期", nullptr, 90}, {"Z_Fa", "发放部门", nullptr, 120},
+                  {"Z_Fu1", "第一次复审时间", nullptr, 105, kDateColumn},
+                  {"Z_Fu2", "第二次复审时间", nullptr, 105, kDateColumn},
+                  {"Z_Fu3", "第三次复审时间", nullptr, 105, kDateColumn},
+                  {"Z_Fu4", "第四次复审时间", nullptr, 105, kDateColumn}, {"Z_GL", "复审说明", nullptr, 150}}};
+    k.nothingToEdit = "没有要修改的证件资料！";
+    k.nothingToDelete = "没有要删除的证件资料！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条证件记录吗？";
+    k.exportQuestion = "确实要导出证件信息资料到EXCEL文件吗？";
+    k.entryCaptionAdd = "证件信息录入";
+    k.entryCaptionEdit = "证件信息修改";
+    k.employeeFields = {{"Name", "姓    名", "NameEdt"}};
+    k.fields = {{"Z_Name", "证件名称", "ZJNameEdt", EntryKind::Text, "请填写证件名称！"},
+                {"Z_ID", "证件编号", "ZJIDEdt"},
+                {"Z_Limit", "有 效 期", "ZJYouXiaoDateEdt"},
+                {"Z_Fa", "发放部门", "ZJFaFangEdt"},
+                {"Z_Fu1", "第一次复审时间", "ZJFuSheng1DT", EntryKind::OptionalDate},
+                {"Z_Fu2", "第二次复审时间", "ZJFuSheng2DT", EntryKind::OptionalDate},
+                {"Z_Fu3", "第三次复审时间", "ZJFuSheng3DT", EntryKind::OptionalDate},
+                {"Z_Fu4", "第四次复审时间", "ZJFuSheng4DT", EntryKind::OptionalDate},
+                {"Z_GL", "复审说明", "ZJMemoEdt"}};
+    k.addedMessage = "证件信息资料录入成功！";
+    k.changedMessage = "该人员的证件信息修改成功！";
+    k.pickerCaller = 2;
+    k.searchCaption = "系统查询";
+    k.searchGroup = "证件信息查询";
+    k.criteria = {{"编号", "zhengjian.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"证件名称", "zhengjian.Z_Name"},
+                  {"证件编号", "zhengjian.Z_ID"},
+                  {"有效期", "zhengjian.Z_Limit"},
+                  {"发放部门", "zhengjian.Z_Fa"},
+                  {"第一次复审时间", "zhengjian.Z_Fu1", CriterionKind::Date},
+                  {"第二次复审时间", "zhengjian.Z_Fu2", CriterionKind::Date},
+                  {"第三次复审时间", "zhengjian.Z_Fu3", CriterionKind::Date},
+                  {"第四次复审时间", "zhengjian.Z_Fu4", CriterionKind::Date},
+                  {"复审说明", "zhengjian.Z_GL"}};
+    k.expiryButton = "复审提醒";
+    k.expiryHint = "证件复审到期提醒";
+    k.expiryDaysSetting = "alerzhen";
+    k.expiryItems = {{"第一次复审到期提醒", "Z_Fu1", "没有即将到期的要第一次复审证件！"},
+                     {"第二次复审到期提醒", "Z_Fu2", "没有即将到期的要第二次复审证件！"},
+                     {"第三次复审到期提醒", "Z_Fu3", "没有即将到期的要第三次复审证件！"},
+                     {"第四次复审到期提醒", "Z_Fu4", "没有即将到期的要第四次复审证件！"}};
+    return k;
+}
+
+RecordKind salary()
+{
+    // The July column's title is "7份工资" in the list, as it always was; the form's label reads "7月份工资".
+    RecordKind k{"gongzi", "gongzi", "gongzi", "工资收入管理", "gongzi.rmf",
+                 {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
+                  {"EmployDate", "入本单位时间", kEmploy, 95, kDateColumn},
+                  {"Gz1", "1月份工资", nullptr, 80, ColumnKind::Money}, {"Gz2", "2月份工资", nullptr, 80, ColumnKind::Money},
+                  {"Gz3", "3月份工资", nullptr, 80, ColumnKind::Money}, {"Gz4", "4月份工资", nullptr, 80, ColumnKind::Money},
+                  {"Gz5", "5月份工资", nullptr, 80, ColumnKind::Money}, {"Gz6", "6月份工资", nullptr, 80, ColumnKind::Money},
+                  {"Gz7", "7份工资", nullptr, 80, ColumnKind::Money}, {"Gz8", "8月份工资", nullptr, 80, ColumnKind::Money},
+                  {"Gz9", "9月份工资", nullptr, 80, ColumnKind::Money},
+                  {"Gz10", "10月份工资", nullptr, 85, ColumnKind::Money},
+                  {"Gz11", "11月份工资", nullptr, 85, ColumnKind::Money},
+                  {"Gz12", "12月份工资", nullptr, 85, ColumnKind::Money}}};
+    k.nothingToEdit = "没有要修改的工资信息数据！";
+    k.nothingToDelete = "没有要删除的工资收入信息数据！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条工资收入信息记录吗？";
+    k.exportQuestion = "确实要导出工资收入信息到EXCEL文件吗？";
+    k.entryCaptionAdd = "工资收入信息录入";
+    k.entryCaptionEdit = "工资收入信息修改";
+    k.employeeFields = {{"Name", "姓    名", "NameEdt"},
+                        {"EmployDate", "入本单位时间", "InDateEdt", kEmploy},
+                        {"Department", "部    门", "DeptEdt", kDept}};
+    k.fields = {{"Gz1", "1月份工资", "Gz1Edt", EntryKind::Money},   {"Gz2", "2月份工资", "Gz2Edt", EntryKind::Money},
+                {"Gz3", "3月份工资", "Gz3Edt", EntryKind::Money},   {"Gz4", "4月份工资", "Gz4Edt", EntryKind::Money},
+                {"Gz5", "5月份工资", "Gz5Edt", EntryKind::Money},   {"Gz6", "6月份工资", "Gz6Edt", EntryKind::Money},
+                {"Gz7", "7月份工资", "Gz7Edt", EntryKind::Money},   {"Gz8", "8月份工资", "Gz8Edt", EntryKind::Money},
+                {"Gz9", "9月份工资", "Gz9Edt", EntryKind::Money},   {"Gz10", "10月份工资", "Gz10Edt", EntryKind::Money},
+                {"Gz11", "11月份工资", "Gz11Edt", EntryKind::Money}, {"Gz12", "12月份工资", "Gz12Edt", EntryKind::Money}};
+    k.addedMessage = "工资收入记录录入成功！";
+    k.changedMessage = "该人员的工资收入信息修改成功！";
+    k.pickerCaller = 4;
+    k.lookupFindsFormer = true;
+    k.searchCaption = "系统查询";
+    k.searchGroup = "工资信息查询";
+    k.criteria = {{"编号", "gongzi.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"入本单位时间", "baseinfo.EmployDate", CriterionKind::Date},
+                  {"部门", "baseinfo.Department"}};
+    k.reportMemos = {{"Meo_Indate", kEmploy}, {"Meo_Dept1", kDept}};
+    return k;
+}
+
+RecordKind injuries()
+{
+    RecordKind k{"gongshang", "gongshang", "gongshang", "工伤情况管理", "gongshang.rmf",
+                 {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
+                  {"EmployDate", "入本单位时间", kEmploy, 95, kDateColumn},
+                  {"Shang_Date", "受伤时间", nullptr, 90, kDateColumn}, {"Shang_Degree", "受伤程度", nullptr, 100},
+                  {"Xiuyang_Date", "休养时间", nullptr, 90}, {"Hui_Degree", "恢复程度", nullptr, 100},
+                  {"SG_Date", "上岗时间", nullptr, 90, kDateColumn}}};
+    k.nothingToEdit = "没有要修改的工伤情况数据！";
+    k.nothingToDelete = "没有要删除的工伤情况数据！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条工伤记录吗？";
+    k.exportQuestion = "确实要导出工伤情况信息到EXCEL文件吗？";
+    k.entryCaptionAdd = "工伤情况录入";
+    k.entryCaptionEdit = "工伤情况修改";
+    k.employeeFields = {{"Name", "姓    名", "NameEdt"},
+                        {"EmployDate", "入本单位时间", "InDateEdt", kEmploy},
+                        {"Department", "部    门", "DeptEdt", kDept}};
+    k.fields = {{"Shang_Date", "受伤时间", "ShangDateEdt", EntryKind::DateText, "请填写工伤受伤时间！"},
+                {"Shang_Degree", "受伤程度", "ShangDegreeEdt"},
+                {"Xiuyang_Date", "休养时间", "XiuYangDateEdt"},
+                {"Hui_Degree", "恢复程度", "HuiFuDegreeEdt"},
+                {"SG_Date", "上岗时间", "SGDateEdt", EntryKind::DateText}};
+    k.addedMessage = "工伤情况资料录入成功！";
+    k.changedMessage = "该人员的工伤情况信息修改成功！";
+    k.pickerCaller = 5;
+    k.lookupFindsFormer = true;
+    k.searchGroup = "工伤信息查询";
+    k.criteria = {{"编号", "gongshang.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"入本单位时间", "baseinfo.EmployDate", CriterionKind::Date},
+                  {"部门", "baseinfo.Department"},
+                  {"受伤时间", "gongshang.Shang_Date", CriterionKind::Date},
+                  {"受伤程度", "gongshang.Shang_Degree"},
+                  {"休养时间", "gongshang.Xiuyang_Date"},
+                  {"恢复程度", "gongshang.Hui_Degree"},
+                  {"上岗时间", "gongshang.SG_Date", CriterionKind::Date}};
+    k.reportMemos = {{"Meo_Indate", kEmploy}, {"Meo_Dept1", kDept}};
+    return k;
+}
+
 } // namespace
 
 const QVector<RecordKind> &recordKinds()
@@ -163,25 +304,10 @@ const QVector<RecordKind> &recordKinds()
     static const QVector<RecordKind> kinds = {
         contracts(),
         training(),
-        RecordKind{"zhengjian", "zhengjian", "zhengjian", "证件信息管理", "zhengjian.rmf",
-         {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Z_Name", "证件名称", nullptr, 120},
-          {"Z_ID", "证件编号", nullptr, 120}, {"Z_Limit", "有效期", nullptr, 90}, {"Z_Fa", "发放部门", nullptr, 120},
-          {"Z_Fu1", "第一次复审时间", nullptr, 105}, {"Z_Fu2", "第二次复审时间", nullptr, 105},
-          {"Z_Fu3", "第三次复审时间", nullptr, 105}, {"Z_Fu4", "第四次复审时间", nullptr, 105},
-          {"Z_GL", "复审说明", nullptr, 150}}},
+        certificates(),
         posts(),
-        RecordKind{"gongzi", "gongzi", "gongzi", "工资收入管理", "gongzi.rmf",
-         {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
-          {"EmployDate", "入本单位时间", kEmploy, 95}, {"Gz1", "1月份工资", nullptr, 80},
-          {"Gz2", "2月份工资", nullptr, 80}, {"Gz3", "3月份工资", nullptr, 80}, {"Gz4", "4月份工资", nullptr, 80},
-          {"Gz5", "5月份工资", nullptr, 80}, {"Gz6", "6月份工资", nullptr, 80}, {"Gz7", "7份工资", nullptr, 80},
-          {"Gz8", "8月份工资", nullptr, 80}, {"Gz9", "9月份工资", nullptr, 80}, {"Gz10", "10月份工资", nullptr, 85},
-          {"Gz11", "11月份工资", nullptr, 85}, {"Gz12", "12月份工资", nullptr, 85}}},
-        RecordKind{"gongshang", "gongshang", "gongshang", "工伤情况管理", "gongshang.rmf",
-         {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
-          {"EmployDate", "入本单位时间", kEmploy, 95}, {"Shang_Date", "受伤时间", nullptr, 90},
-          {"Shang_Degree", "受伤程度", nullptr, 100}, {"Xiuyang_Date", "休养时间", nullptr, 90},
-          {"Hui_Degree", "恢复程度", nullptr, 100}, {"SG_Date", "上岗时间", nullptr, 90}}},
+        salary(),
+        injuries(),
         RecordKind{"qingjia", "qingjia", "qingjia", "请销假管理", "qingjia.rmf",
          {{"Zt", "是否销假", nullptr, 70}, {"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70},
           {"Department", "部门", kDept, 120}, {"Qjrq", "请假日期", nullptr, 90}, {"Qjts", "请假天数", nullptr, 70},

@@ -24,6 +24,7 @@ struct RecordColumn {
 enum class EntryKind {
     Text,       // plain text, trimmed
     DateText,   // a text box for a date that may stay empty; normalised to yyyy-mm-dd when left
+    OptionalDate, // a date box with a calendar that may stay empty (and says so)
     DatePicker, // a date picker; always holds a date
     Money,      // an exact amount; empty becomes "0"
     Integer,    // a whole number
@@ -90,8 +91,11 @@ struct RecordKind {
     const char *reportTemplate;
     QVector<RecordColumn> columns;
 
-    // Messages: "没有要修改的" + recordWord + "资料！", "确实要删除〖name〗的本条" + recordWord + "记录吗？".
-    const char *recordWord = nullptr;
+    // Messages of the list window: nothing to change, nothing to delete, the
+    // deletion question ("%1" stands for the employee's name) and the export question.
+    const char *nothingToEdit = nullptr;
+    const char *nothingToDelete = nullptr;
+    const char *deleteQuestion = nullptr;
     const char *exportQuestion = nullptr;
 
     const char *entryCaptionAdd = nullptr;
@@ -106,6 +110,8 @@ struct RecordKind {
     // After a record is added these fields keep their values for the next one.
     QStringList keptAfterAdd;
     int pickerCaller = 0; // PickerCaller of the employee picker, as an integer
+    // Leaving 编号 also finds employees who have left (saving still refuses them).
+    bool lookupFindsFormer = false;
 
     const char *searchCaption = "查询系统";
     const char *searchGroup = nullptr;

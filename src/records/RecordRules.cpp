@@ -41,11 +41,13 @@ void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const
     list.setWriteTarget(QLatin1String(kind.table), QStringLiteral("ID"));
 }
 
-std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid)
+std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo)
 {
-    const ResultSet rs = db.query(
-        QStringLiteral("select Name, Department, EmployDate from baseinfo where BID=? and sflz=0 order by id limit 1"),
-        {bid});
+    // The current holder of the number first; a former one only when asked for.
+    const ResultSet rs = db.query(QStringLiteral("select Name, Department, EmployDate from baseinfo where BID=? %1 "
+                                                 "order by sflz, id limit 1")
+                                      .arg(formerToo ? QString() : QStringLiteral("and sflz=0")),
+                                  {bid});
     if (rs.isEmpty())
         return std::nullopt;
     QHash<QString, QString> values;
@@ -59,6 +61,7 @@ std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &t
     const QString trimmed = text.trimmed();
     switch (field.kind) {
     case EntryKind::DateText:
+    case EntryKind::OptionalDate:
     case EntryKind::DatePicker:
         if (trimmed.isEmpty()) {
             text.clear();

@@ -40,9 +40,10 @@ struct RecordFilter {
 // Opens the kind's list (all records, or those of the filter) on `list`, written back to the kind's table by ID.
 void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter = {});
 
-// A current employee's values for the form's employee fields (Name, Department,
-// EmployDate as yyyy-MM-dd), by column; nothing when no current employee has the number.
-std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid);
+// An employee's values for the form's employee fields (Name, Department,
+// EmployDate as yyyy-MM-dd), by column: the current holder of the number, or
+// with `formerToo` also a former one; nothing when nobody has the number.
+std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo = false);
 
 // The check of one field when it is left, also run again on saving: a date text
 // is written yyyy-MM-dd, an empty amount becomes "0". Nothing when the text is fine.

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/OptionalDateBox.h"
 #include "ui/WidgetKit.h"
 
 #include <QDateEdit>
@@ -112,7 +113,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
             picker->setDate(QDate::currentDate().addDays(f.daysFromToday));
             widget = picker;
         } else {
-            auto *edit = new QLineEdit(group);
+            auto *edit = f.kind == EntryKind::OptionalDate ? new OptionalDateBox(group) : new QLineEdit(group);
             edit->setMinimumWidth(150);
             if (f.kind == EntryKind::Money) {
                 // Only digits and the decimal point, also when pasted or committed by an input method.
@@ -183,6 +184,13 @@ void TfrmRecordEntry::focusColumn(const QString &column)
 
 bool TfrmRecordEntry::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click into an amount selects it, so that typing replaces the "0".
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (const RecordField *f = m_fieldOf.value(qobject_cast<QWidget *>(watched)); f && f->kind == EntryKind::Money) {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        }
+    }
     if (event->type() == QEvent::FocusOut && !m_checking) {
         auto *widget = qobject_cast<QWidget *>(watched);
         // Leaving for the message box of a check, or closing with 取消, checks nothing.
@@ -223,7 +231,7 @@ bool TfrmRecordEntry::leaveField(QWidget *widget)
 
 void TfrmRecordEntry::lookUpEmployee()
 {
-    const auto employee = currentEmployee(m_data.UniCon1(), m_bid->text().trimmed());
+    const auto employee = currentEmployee(m_data.UniCon1(), m_bid->text().trimmed(), m_kind.lookupFindsFormer);
     if (!employee)
         return; // an unknown number leaves the employee's values as they were
     for (const EmployeeField &f : m_kind.employeeFields)

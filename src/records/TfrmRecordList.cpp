@@ -169,12 +169,12 @@ void TfrmRecordList::addRecord()
     updateFooter();
 }
 
-bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const QString &verb)
+bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage)
 {
     if (!CheckPermission(m_kind.permissionFor(permissionSuffix)))
         return false;
     if (listEmpty()) {
-        Msg::info(QStringLiteral("没有要") + verb + text(m_kind.recordWord) + QStringLiteral("资料！"));
+        Msg::info(text(nothingMessage));
         return false;
     }
     return true;
@@ -182,7 +182,7 @@ bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const QString
 
 void TfrmRecordList::editRecord()
 {
-    if (!mayActOnCurrent("_edit", QStringLiteral("修改的")))
+    if (!mayActOnCurrent("_edit", m_kind.nothingToEdit))
         return;
     TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Edit, this);
     runModal(&entry);
@@ -190,11 +190,10 @@ void TfrmRecordList::editRecord()
 
 void TfrmRecordList::deleteRecord()
 {
-    if (!mayActOnCurrent("_delete", QStringLiteral("删除的")))
+    if (!mayActOnCurrent("_delete", m_kind.nothingToDelete))
         return;
     const QString name = m_list.fieldText(QStringLiteral("Name"));
-    if (!Msg::ask(QStringLiteral("确实要删除〖") + name + QStringLiteral("〗的本条") + text(m_kind.recordWord) +
-                  QStringLiteral("记录吗？")))
+    if (!Msg::ask(text(m_kind.deleteQuestion).arg(name)))
         return;
     try {
         m_list.deleteCurrent();

@@ -37,8 +37,8 @@ public:
 
 private:
     bool listEmpty() const;
-    // The permission, then a current record: "没有要" + verb + record word + "资料！" when there is none.
-    bool mayActOnCurrent(const char *permissionSuffix, const QString &verb);
+    // The permission, then a current record (`nothingMessage` when there is none).
+    bool mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage);
     QString templateFile() const;
     bool loadTemplate();
     void updateFooter();

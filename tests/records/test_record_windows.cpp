@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -481,4 +482,170 @@ TEST_F(RecordTest, ExportWritesTheListAsTheGridShowsIt)
     EXPECT_TRUE(dump.contains(QStringLiteral("\"count\": 3"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("第五次续签终止时间"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("O'Neil"))) << dump.toStdString();
+}
+
+TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)
+{
+    TfrmRecordList window(archive.dm(), kind("zhengjian"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("证件信息管理"));
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("证件信息录入"));
+        auto *review = child<QLineEdit>(form, "ZJFuSheng1DT");
+        EXPECT_TRUE(review->text().isEmpty());
+        EXPECT_EQ(review->placeholderText(), QStringLiteral("未填写")) << "an empty review says so";
+        fillAndSave(form, {{"IDEdt", "0001"}, {"NameEdt", "张三"}});
+        fillAndSave(form, {{"ZJNameEdt", "电工证"}, {"ZJYouXiaoDateEdt", "六年"}, {"ZJFuSheng2DT", today()}});
+        EXPECT_TRUE(form->fieldText(QStringLiteral("Z_Fu2")).isEmpty()) << "emptied for the next";
+        fillAndSave(form, {{"IDEdt", "0002"}, {"NameEdt", "O'Neil"}, {"ZJNameEdt", "焊工证"}, {"ZJFuSheng1DT", today()}});
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"请填写证件名称！", "证件信息资料录入成功！", "证件信息资料录入成功！"}));
+    const ResultSet rows = db().query(QStringLiteral("select Z_Limit, Z_Fu1, Z_Fu2, Z_Fu3 from zhengjian order by ID"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.text(0, QStringLiteral("Z_Limit")), QStringLiteral("六年"));
+    EXPECT_EQ(rows.text(0, QStringLiteral("Z_Fu1")), QString()) << "an empty review is stored empty";
+    EXPECT_EQ(rows.text(0, QStringLiteral("Z_Fu2")), today());
+    EXPECT_EQ(rows.text(1, QStringLiteral("Z_Fu3")), QString());
+
+    // The review menu with alerzhen = 0: exactly today's reviews, of current employees.
+    db().exec(QStringLiteral("update baseset set alerzhen=0"));
+    db().exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Name, Z_Fu1) values (3, '0003', '离职者的证', ?)"),
+              {today()});
+    recorder.clear();
+    QMenu *menu = window.expiryMenu();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(window.action("ExpiryBtn")->text(), QStringLiteral("复审提醒"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(shown("Z_Name"), QStringList{QStringLiteral("焊工证")});
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("没有即将到期的要第三次复审证件！")});
+}
+
+TEST_F(RecordTest, SalaryAmountsDefaultToZeroAndStayExact)
+{
+    TfrmRecordList window(archive.dm(), kind("gongzi"));
+    EXPECT_EQ(window.grid()->gridModel()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("7份工资"));
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        activate(form);
+        for (int m = 1; m <= 12; ++m)
+            EXPECT_EQ(form->fieldText(QStringLiteral("Gz%1").arg(m)), QStringLiteral("0"));
+        // A former employee's number fills the form but cannot be saved.
+        setText(form, "IDEdt", QStringLiteral("0003"));
+        form->leaveField(form->field(QStringLiteral("BID")));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Name")), QStringLiteral("王五"));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Department")), QStringLiteral("销售部"));
+        click(form, "OkBtn");
+        // An emptied box becomes 0 when left; a click selects the amount so that typing replaces it.
+        auto *january = child<QLineEdit>(form, "Gz1Edt");
+        january->clear();
+        EXPECT_TRUE(form->leaveField(january));
+        EXPECT_EQ(january->text(), QStringLiteral("0"));
+        QTest::mouseClick(january, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(january->selectedText(), QStringLiteral("0"));
+        auto *july = child<QLineEdit>(form, "Gz7Edt");
+        july->clear();
+        july->insert(QStringLiteral("88.8.8"));
+        EXPECT_FALSE(form->leaveField(july)) << "two decimal points";
+        fillAndSave(form, {{"IDEdt", "0001"}, {"NameEdt", "张三"}, {"Gz1Edt", "5000.1"}, {"Gz2Edt", "0.2"}});
+        EXPECT_EQ(form->fieldText(QStringLiteral("Gz7")), QStringLiteral("88.8.8")) << "refused on saving too";
+        setText(form, "Gz7Edt", QStringLiteral("6000"));
+        click(form, "OkBtn");
+        EXPECT_EQ(form->fieldText(QStringLiteral("Gz1")), QStringLiteral("0")) << "back to 0 for the next";
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"编号与姓名不匹配，请检查！", "输入的不是货币型数据！请检查。",
+                                             "输入的不是货币型数据！请检查。", "工资收入记录录入成功！"}));
+    const ResultSet row = db().query(QStringLiteral("select * from gongzi"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(values::storedCents(row.value(0, QStringLiteral("Gz1"))), 500010);
+    EXPECT_EQ(values::storedCents(row.value(0, QStringLiteral("Gz2"))), 20);
+    EXPECT_EQ(values::storedCents(row.value(0, QStringLiteral("Gz7"))), 600000);
+    EXPECT_EQ(values::storedCents(row.value(0, QStringLiteral("Gz12"))), 0) << "untouched months store 0";
+    EXPECT_EQ(window.grid()->gridModel()->data(window.grid()->gridModel()->index(0, 4)).toString(),
+              QStringLiteral("5000.10"));
+    EXPECT_TRUE(window.grid()->footerText(4).isEmpty()) << "amounts have no footer";
+    EXPECT_EQ(window.grid()->footerText(1), QStringLiteral("1"));
+}
+
+TEST_F(RecordTest, InjuriesCheckTheirDatesAndKeepTheRestPeriodAsText)
+{
+    TfrmRecordList window(archive.dm(), kind("gongshang"));
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("工伤情况录入"));
+        fillAndSave(form, {{"IDEdt", "0001"}, {"NameEdt", "张三"}});
+        setText(form, "SGDateEdt", QStringLiteral("明天"));
+        EXPECT_FALSE(form->leaveField(form->field(QStringLiteral("SG_Date"))));
+        fillAndSave(form, {{"ShangDateEdt", "2008/8/8"}, {"SGDateEdt", ""}, {"XiuYangDateEdt", "30天"}});
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"请填写工伤受伤时间！", "请输入正确的日期格式！如：2008-08-08",
+                                             "工伤情况资料录入成功！"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select Shang_Date || '|' || SG_Date || '|' || Xiuyang_Date from gongshang"))
+                  .toString(),
+              QStringLiteral("2008-08-08||30天"));
+    // Date criteria: an injury without a return date is never in a return range.
+    recorder.onNextDialog([](QDialog *d) {
+        auto *criterion = child<QComboBox>(d, "TiaoJianCmb");
+        criterion->setCurrentIndex(criterion->findText(QStringLiteral("上岗时间")));
+        child<QDateEdit>(d, "DTP1")->setDate(QDate(1900, 1, 1));
+        child<QDateEdit>(d, "DTP2")->setDate(QDate(2100, 1, 1));
+        click(d, "SearchBtn");
+    });
+    window.action("FindBtn")->trigger();
+    EXPECT_EQ(list().rowCount(), 0);
+    recorder.onNextDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("查询系统"));
+        auto *criterion = child<QComboBox>(d, "TiaoJianCmb");
+        criterion->setCurrentIndex(criterion->findText(QStringLiteral("休养时间")));
+        setText(d, "SearchStrEdt", QStringLiteral("30"));
+        click(d, "SearchBtn");
+    });
+    window.action("FindBtn")->trigger();
+    EXPECT_EQ(list().rowCount(), 1);
+}
+
+TEST_F(RecordTest, TheSecondGroupOfTemplatesPrintsEveryListedColumn)
+{
+    copyTemplates();
+    for (const char *name : {"zhengjian.rmf", "gongzi.rmf", "gongshang.rmf"})
+        QFile::copy(QStringLiteral(QH_APP_DIR "/report/") + QLatin1String(name),
+                    archive.file(QStringLiteral("report/") + QLatin1String(name)));
+    db().exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Name, Z_ID, Z_Limit, Z_Fa, Z_Fu3, Z_Fu4, Z_GL) values "
+                             "(1, '0001', '电工证', 'DG-01', '六年', '安监局', '2027-03-03', '2029-04-04', '按时')"));
+    db().exec(QStringLiteral("insert into gongzi (ID, BID, Gz1, Gz7, Gz12) values (1, '0002', 5000.1, 6000, 7000.25)"));
+    db().exec(QStringLiteral("insert into gongshang (ID, BID, Shang_Date, Shang_Degree, Xiuyang_Date, Hui_Degree, "
+                             "SG_Date) values (1, '0001', '2025-05-05', '轻伤', '30天', '痊愈', '2025-06-06')"));
+    const struct {
+        const char *table;
+        QStringList expected;
+    } cases[] = {
+        {"zhengjian", {"第四次复审", "2027-03-03", "2029-04-04", "安监局", "按时"}},
+        {"gongzi", {"12月", "5000.10", "6000.00", "7000.25", "O'Neil", "财务部"}},
+        {"gongshang", {"上岗时间", "2025-06-06", "30天", "痊愈", "技术部"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const RecordKind &k = kind(c.table);
+        openRecordList(db(), list(), k);
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
+        EXPECT_EQ(engine.reportTemplate().page.orientation, QPageLayout::Landscape);
+        engine.bindList(&list());
+        engine.prepare();
+        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
+        engine.exportPdf(pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &e : c.expected)
+            EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
+    }
 }

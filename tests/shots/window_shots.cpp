@@ -197,7 +197,15 @@ int main(int argc, char **argv)
                                          "'2025-09-10', '2025-09-12', '合格', 3600, '外训')"));
         archive.db().exec(QStringLiteral("insert into gangwei (ID, BID, G_XinZhi, G_Date, G_Shuming, G_Memo) values "
                                          "(1, '0100', '软件工程师', '2016年3月', '负责人事系统的开发与维护', '在岗')"));
-        for (const char *table : {"ldht", "peixun", "gangwei"}) {
+        archive.db().exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Name, Z_ID, Z_Limit, Z_Fa, Z_Fu1, Z_GL) values "
+                                         "(1, '0100', '电工操作证', 'DG-2016-0031', '六年', '市安监局', '2022-03-01', "
+                                         "'按期复审')"));
+        archive.db().exec(QStringLiteral("insert into gongzi (ID, BID, Gz1, Gz2, Gz3, Gz7, Gz12) values "
+                                         "(1, '0100', 8500, 8500, 8650.5, 9000, 12000.25)"));
+        archive.db().exec(QStringLiteral("insert into gongshang (ID, BID, Shang_Date, Shang_Degree, Xiuyang_Date, "
+                                         "Hui_Degree, SG_Date) values (1, '0100', '2023-05-06', '轻伤', '30天', "
+                                         "'痊愈', '2023-06-06')"));
+        for (const char *table : {"ldht", "peixun", "gangwei", "zhengjian", "gongzi", "gongshang"}) {
             qh::TfrmRecordList records(archive.dm(), *qh::findRecordKind(QLatin1String(table)));
             shoot(&records, out.filePath(QStringLiteral("records-") + QLatin1String(table) + QStringLiteral(".png")));
         }
@@ -211,10 +219,20 @@ int main(int argc, char **argv)
             criterion->setCurrentIndex(criterion->findText(QStringLiteral("劳动合同终止时间")));
             shoot(&search, out.filePath(QStringLiteral("records-ldht-search.png")));
         }
+        {
+            const qh::RecordKind &salary = *qh::findRecordKind(QStringLiteral("gongzi"));
+            qh::TfrmRecordList records(archive.dm(), salary);
+            qh::TfrmRecordEntry entry(archive.dm(), salary, qh::TfrmRecordEntry::Mode::Edit);
+            shoot(&entry, out.filePath(QStringLiteral("records-gongzi-entry.png")));
+            const qh::RecordKind &certificates = *qh::findRecordKind(QStringLiteral("zhengjian"));
+            qh::TfrmRecordList certificateList(archive.dm(), certificates);
+            qh::TfrmRecordEntry certificate(archive.dm(), certificates, qh::TfrmRecordEntry::Mode::Edit);
+            shoot(&certificate, out.filePath(QStringLiteral("records-zhengjian-entry.png")));
+        }
         archive.db().exec(QStringLiteral("delete from baseinfo"));
         archive.db().exec(QStringLiteral("delete from ldht"));
-        archive.db().exec(QStringLiteral("delete from peixun"));
-        archive.db().exec(QStringLiteral("delete from gangwei"));
+        for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang"})
+            archive.db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 
     // The main window with a few employees (or on the archive named by QH_SHOTS_ARCHIVE),
