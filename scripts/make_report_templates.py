@@ -53,7 +53,7 @@ LISTS = {
     "dangfei": ("党费缴纳一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Department", "部门", 1.8, "Meo_Dept1"),
         ("EmployDate", "入本单位时间", 1.3, "Meo_Indate"), ("JF_StartDate", "缴费起始时间", 1.3, None),
-        ("JF_EndDate", "缴费截止时间", 1.3, None), ("JF_Money", "缴费金额", 1.0, None),
+        ("JF_EndDate", "缴费截止时间", 1.3, None), ("JF_Money#0.00", "缴费金额", 1.0, None),
         ("Pre_Jfsj", "上次缴费时间", 1.3, None), ("Ljjfcs", "累计缴费次数", 1.1, None), ("Bz", "备注", 1.3, None)], None),
     "diaodong": ("员工调动一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("ChangDate", "调动日期", 1.2, None),

@@ -22,7 +22,7 @@ struct GridColumn {
 // Footer cell under one column: fixed text, the row count, or the sum of a field.
 struct FooterCell {
     enum Kind { Text, Count, Sum } kind = Text;
-    QString text;
+    QString text = {};
     int decimals = 2;
 };
 

@@ -297,29 +297,112 @@ RecordKind injuries()
     return k;
 }
 
+
+RecordKind leave()
+{
+    RecordKind k{"qingjia", "qingjia", "qingjia", "请销假管理", "qingjia.rmf",
+                 {{"Zt", "是否销假", nullptr, 70}, {"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70},
+                  {"Department", "部门", kDept, 120}, {"Qjrq", "请假日期", nullptr, 90, kDateColumn},
+                  {"Qjts", "请假天数", nullptr, 70, ColumnKind::Number}, {"Yuanyin", "请假原因", nullptr, 150},
+                  {"Pizhunren", "批准领导", nullptr, 80}, {"Xjrq", "销假日期", nullptr, 90, kDateColumn}}};
+    k.nothingToEdit = "没有要修改的请假情况数据！";
+    k.nothingToDelete = "没有要删除的请销假数据！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条请销假记录吗？";
+    k.exportQuestion = "确实要导出请销假信息到EXCEL文件吗？";
+    k.entryCaptionAdd = "请假信息录入";
+    k.entryCaptionEdit = "请假信息修改";
+    k.employeeFields = {{"Name", "姓    名", "NameEdt"}, {"Department", "部    门", "DeptEdt", kDept}};
+    RecordField days{"Qjts", "请假天数", "QjtsEdt", EntryKind::Integer};
+    days.zeroMessage = "请假天数不能为：0！";
+    RecordField state{"Zt", "是否销假", "IsXiaJiaCmb", EntryKind::Choice};
+    state.choices = {QStringLiteral("未销假"), QStringLiteral("已销假")};
+    RecordField reason{"Yuanyin", "请假原因", "QjyuanyinEdt", EntryKind::Text, "请填写请假原因！"};
+    k.fields = {{"Qjrq", "请假日期", "QJDate", EntryKind::DatePicker}, days, reason,
+                {"Pizhunren", "批准领导", "QjpizhunEdt"}, {"Xjrq", "销假日期", "XJDate", EntryKind::DatePicker}, state};
+    k.employeeCheckLast = true;
+    k.derivedDate = {"Qjrq", "Qjts", "Xjrq"};
+    k.addedMessage = "请假信息资料录入成功！";
+    k.changedMessage = "该人员的请假情况信息修改成功！";
+    k.keptAfterAdd = {QStringLiteral("Qjrq")};
+    k.pickerCaller = 6;
+    k.lookupFindsFormer = true;
+    k.addCaption = "请假";
+    k.stateColumn = "Zt";
+    k.returnedState = "已销假";
+    k.searchCaption = "系统查询";
+    k.searchGroup = "请销假信息查询";
+    k.criteria = {{"编号", "qingjia.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"部门", "baseinfo.Department"},
+                  {"请假日期", "qingjia.Qjrq", CriterionKind::Date},
+                  {"请假天数", "qingjia.Qjts", CriterionKind::Integer},
+                  {"请假原因", "qingjia.Yuanyin"},
+                  {"批准领导", "qingjia.Pizhunren"},
+                  {"销假日期", "qingjia.Xjrq", CriterionKind::Date},
+                  {"是否销假", "qingjia.Zt", CriterionKind::Choice, {QStringLiteral("未销假"), QStringLiteral("已销假")}}};
+    k.reportMemos = {{"Meo_Dept1", kDept}, {"Meo_Rbdwsj", kEmploy}};
+    k.expiryButton = "销假提醒";
+    k.expiryHint = "销假到期提醒";
+    k.expiryDaysSetting = "alerjia";
+    k.expiryItems = {{"销假提醒", "Xjrq", "没有销假要到期的请假记录！", "qingjia.Zt='未销假'"}};
+    return k;
+}
+
+RecordKind partyDues()
+{
+    RecordKind k{"dfgl", "dangfei", "dangfei", "党费管理", "dangfei.rmf",
+                 {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
+                  {"EmployDate", "入本单位时间", kEmploy, 95, kDateColumn},
+                  {"JF_StartDate", "缴费起始时间", nullptr, 95, kDateColumn},
+                  {"JF_EndDate", "缴费截止时间", nullptr, 95, kDateColumn},
+                  {"JF_Money", "缴费金额", nullptr, 80, ColumnKind::Money, true},
+                  {"Pre_Jfsj", "上次缴费时间", nullptr, 95, kDateColumn},
+                  {"Ljjfcs", "累计缴费次数", nullptr, 90, ColumnKind::Number}, {"Bz", "备注", nullptr, 150}}};
+    k.nothingToEdit = "没有要修改的党费管理资料！";
+    k.nothingToDelete = "没有要删除的党员缴费资料！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条党费缴费记录吗？";
+    k.exportQuestion = nullptr; // exported at once
+    k.nothingToExport = "表格内没有要导出到EXCEL的党费缴费数据！";
+    k.nothingToPrint = "表格内没有要打印的党费缴费数据！";
+    k.entryCaptionAdd = "党费信息录入";
+    k.entryCaptionEdit = "党费信息修改";
+    k.employeeFields = {{"Name", "姓    名", "NameEdt"},
+                        {"EmployDate", "入本单位时间", "InDateEdt", kEmploy},
+                        {"Department", "部    门", "DeptEdt", kDept}};
+    k.fields = {{"JF_StartDate", "缴费起始时间", "StartDateEdt", EntryKind::DateText, "请填写缴费起始时间！"},
+                {"JF_EndDate", "缴费截止时间", "EndDateEdt", EntryKind::DateText, "请填写缴费截止时间！"},
+                {"JF_Money", "缴费金额", "JfjeEdt", EntryKind::Money, "请填写缴费金额！"},
+                {"Pre_Jfsj", "上次缴费时间", "ScjfsjEdt", EntryKind::DateText},
+                {"Ljjfcs", "累次缴费次数", "LjjfcsEdt", EntryKind::Integer, "请填写累计缴费次数！"},
+                {"Bz", "备    注", "BzEdt"}};
+    k.mismatchMessage = "该编号与姓名不匹配，请检查！";
+    k.dateMessage = "请输入正确的日期格式！如：2007-08-08";
+    k.addedMessage = "该人员的党费信息录入成功！";
+    k.changedMessage = "该人员的党费信息修改成功！";
+    k.pickerCaller = 7;
+    k.lookupFindsFormer = true;
+    k.lookupFills = {{"df_scjfsj", "Pre_Jfsj"}, {"df_ljjfcs", "Ljjfcs"}};
+    k.hook = RecordHook::PartyDuesChain;
+    k.searchCaption = "查询";
+    k.searchGroup = "党费缴费信息查询";
+    k.criteria = {{"编号", "dfgl.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"部门", "baseinfo.Department"},
+                  {"入本单位时间", "baseinfo.EmployDate", CriterionKind::Date},
+                  {"缴费起始时间", "dfgl.JF_StartDate", CriterionKind::Date},
+                  {"缴费截止时间", "dfgl.JF_EndDate", CriterionKind::Date},
+                  {"上次缴费时间", "dfgl.Pre_Jfsj", CriterionKind::Date},
+                  {"备注", "dfgl.Bz"}};
+    k.reportMemos = {{"Meo_Indate", kEmploy}, {"Meo_Dept1", kDept}};
+    return k;
+}
+
 } // namespace
 
 const QVector<RecordKind> &recordKinds()
 {
-    static const QVector<RecordKind> kinds = {
-        contracts(),
-        training(),
-        certificates(),
-        posts(),
-        salary(),
-        injuries(),
-        RecordKind{"qingjia", "qingjia", "qingjia", "请销假管理", "qingjia.rmf",
-         {{"Zt", "是否销假", nullptr, 70}, {"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70},
-          {"Department", "部门", kDept, 120}, {"Qjrq", "请假日期", nullptr, 90}, {"Qjts", "请假天数", nullptr, 70},
-          {"Yuanyin", "请假原因", nullptr, 150}, {"Pizhunren", "批准领导", nullptr, 80},
-          {"Xjrq", "销假日期", nullptr, 90}}},
-        RecordKind{"dfgl", "dangfei", "dangfei", "党费管理", "dangfei.rmf",
-         {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
-          {"EmployDate", "入本单位时间", kEmploy, 95}, {"JF_StartDate", "缴费起始时间", nullptr, 95},
-          {"JF_EndDate", "缴费截止时间", nullptr, 95}, {"JF_Money", "缴费金额", nullptr, 80},
-          {"Pre_Jfsj", "上次缴费时间", nullptr, 95}, {"Ljjfcs", "累计缴费次数", nullptr, 90},
-          {"Bz", "备注", nullptr, 150}}},
-    };
+    static const QVector<RecordKind> kinds = {contracts(), training(), certificates(), posts(),
+                                              salary(),    injuries(), leave(),        partyDues()};
     return kinds;
 }
 

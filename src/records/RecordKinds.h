@@ -27,8 +27,8 @@ enum class EntryKind {
     OptionalDate, // a date box with a calendar that may stay empty (and says so)
     DatePicker, // a date picker; always holds a date
     Money,      // an exact amount; empty becomes "0"
-    Integer,    // a whole number
-    Memo,       // several lines
+    Integer,    // a whole number of digits only; empty becomes "0"
+    Choice,     // one of a fixed list of texts
 };
 
 struct RecordField {
@@ -40,6 +40,8 @@ struct RecordField {
     const char *requiredMessage = nullptr;
     // A date picker of a new record starts this many days from today.
     int daysFromToday = 0;
+    QStringList choices = {};     // the items of a Choice field; a new record takes the first, fixed
+    const char *zeroMessage = nullptr; // an Integer field that must not be 0 says this
 };
 
 // The employee's values an entry form shows beside 编号 (read-only): picked,
@@ -51,12 +53,13 @@ struct EmployeeField {
     const char *captionKey = nullptr; // custom caption of the label
 };
 
-enum class CriterionKind { Text, Date, Money };
+enum class CriterionKind { Text, Date, Money, Integer, Choice };
 
 struct RecordCriterion {
     const char *caption;
     const char *column; // qualified: "ldht.BID", "baseinfo.Name"
     CriterionKind kind = CriterionKind::Text;
+    QStringList choices = {}; // the items of a Choice criterion
 };
 
 // An item of a reminder menu: the records whose `column` falls from today to
@@ -65,6 +68,20 @@ struct ExpiryItem {
     const char *caption;
     const char *column;
     const char *emptyMessage;
+    const char *extraCondition = nullptr; // SQL without values ANDed to the range, e.g. the open state
+};
+
+// A date that follows another date and a number of days (leave: Xjrq = Qjrq + Qjts).
+struct DerivedDate {
+    const char *from = nullptr;
+    const char *days = nullptr;
+    const char *target = nullptr;
+};
+
+// What a save does beside the record, in the same transaction.
+enum class RecordHook {
+    None,
+    PartyDuesChain, // the employee's last payment date and count follow the latest remaining payment
 };
 
 // A memo of the printout that takes a custom caption of a personnel item.
@@ -112,6 +129,21 @@ struct RecordKind {
     int pickerCaller = 0; // PickerCaller of the employee picker, as an integer
     // Leaving 编号 also finds employees who have left (saving still refuses them).
     bool lookupFindsFormer = false;
+    // Record fields that leaving 编号 or picking fills from the employee: (baseinfo column, record column).
+    QVector<QPair<const char *, const char *>> lookupFills;
+    // The employee check comes after the record's own checks (leave).
+    bool employeeCheckLast = false;
+    const char *dateMessage = "请输入正确的日期格式！如：2008-08-08";
+    DerivedDate derivedDate;
+    RecordHook hook = RecordHook::None;
+
+    const char *addCaption = "新增";
+    const char *nothingToExport = "表格内没有要导出的数据！";
+    const char *nothingToPrint = "没有要打印的数据！";
+
+    // The return of a leave ("销假"): the state column and its returned value; nullptr for kinds without.
+    const char *stateColumn = nullptr;
+    const char *returnedState = nullptr;
 
     const char *searchCaption = "查询系统";
     const char *searchGroup = nullptr;
@@ -119,7 +151,7 @@ struct RecordKind {
 
     QVector<ReportCaptionMemo> reportMemos;
 
-    // The reminder menu (contracts: "到期提醒"); empty for none.
+    // The reminder menu (contracts: "到期提醒"), or a plain button when it has one item; empty for none.
     const char *expiryButton = nullptr;
     const char *expiryHint = nullptr;
     const char *expiryDaysSetting = nullptr; // baseset column with the number of days

@@ -44,19 +44,30 @@ void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const
 std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo)
 {
     // The current holder of the number first; a former one only when asked for.
-    const ResultSet rs = db.query(QStringLiteral("select Name, Department, EmployDate from baseinfo where BID=? %1 "
-                                                 "order by sflz, id limit 1")
+    const ResultSet rs = db.query(QStringLiteral("select Name, Department, EmployDate, df_scjfsj, df_ljjfcs from "
+                                                 "baseinfo where BID=? %1 order by sflz, id limit 1")
                                       .arg(formerToo ? QString() : QStringLiteral("and sflz=0")),
                                   {bid});
     if (rs.isEmpty())
         return std::nullopt;
     QHash<QString, QString> values;
-    for (const char *column : {"Name", "Department", "EmployDate"})
+    for (const char *column : {"Name", "Department", "EmployDate", "df_scjfsj"})
         values.insert(QLatin1String(column), rs.text(0, QLatin1String(column)));
+    values.insert(QStringLiteral("df_ljjfcs"), QString::number(rs.integer(0, QStringLiteral("df_ljjfcs"))));
     return values;
 }
 
-std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &text)
+QString derivedDateText(const QString &from, const QString &days)
+{
+    const QDate start = values::parseDate(from.trimmed());
+    bool ok = false;
+    const int count = days.trimmed().toInt(&ok);
+    if (!start.isValid() || !ok)
+        return {};
+    return values::dateText(start.addDays(count));
+}
+
+std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const RecordField &field, QString &text)
 {
     const QString trimmed = text.trimmed();
     switch (field.kind) {
@@ -71,8 +82,7 @@ std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &t
             text = *day;
             return std::nullopt;
         }
-        return refusal(QStringLiteral("请输入正确的日期格式！如：2008-08-08"), kHint, MsgIcon::Information,
-                       QLatin1String(field.column));
+        return refusal(QString::fromUtf8(kind.dateMessage), kHint, MsgIcon::Information, QLatin1String(field.column));
     case EntryKind::Money:
         if (trimmed.isEmpty()) {
             text = QStringLiteral("0");
@@ -83,11 +93,14 @@ std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &t
         text = trimmed;
         return std::nullopt;
     case EntryKind::Integer: {
-        bool ok = false;
-        trimmed.toLongLong(&ok);
-        if (!trimmed.isEmpty() && !ok)
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+        if (trimmed.isEmpty()) {
+            text = QStringLiteral("0");
+            return std::nullopt;
+        }
+        if (!digits.match(trimmed).hasMatch())
             return refusal(QStringLiteral("请输入整数！"), kHint, MsgIcon::Information, QLatin1String(field.column));
-        text = trimmed;
+        text = QString::number(trimmed.toLongLong());
         return std::nullopt;
     }
     default:
@@ -102,22 +115,39 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
     entry.name = entry.name.trimmed();
     if (entry.bid.isEmpty())
         return refusal(QStringLiteral("请填写编号！"), kHint, MsgIcon::Information, QStringLiteral("BID"));
-    const int matches = db.scalar(QStringLiteral("select count(*) as ID_Count from baseinfo where BID=? and Name=? "
-                                                 "and sflz=0"),
-                                  {entry.bid, entry.name})
-                            .toInt();
-    if (matches == 0)
-        return refusal(QString::fromUtf8(kind.mismatchMessage), QStringLiteral("错误"), MsgIcon::Critical,
-                       QStringLiteral("BID"));
+    const auto employeeCheck = [&]() -> std::optional<RecordRefusal> {
+        const int matches = db.scalar(QStringLiteral("select count(*) as ID_Count from baseinfo where BID=? and Name=? "
+                                                     "and sflz=0"),
+                                      {entry.bid, entry.name})
+                                .toInt();
+        if (matches == 0)
+            return refusal(QString::fromUtf8(kind.mismatchMessage), QStringLiteral("错误"), MsgIcon::Critical,
+                           QStringLiteral("BID"));
+        return std::nullopt;
+    };
+    if (!kind.employeeCheckLast) {
+        if (auto fault = employeeCheck())
+            return fault;
+    }
+    // The required fields first, in the form's order; then what each field's text must be.
+    for (const RecordField &field : kind.fields) {
+        if (field.requiredMessage && entry.values.value(QLatin1String(field.column)).trimmed().isEmpty())
+            return refusal(QString::fromUtf8(field.requiredMessage), kReminder, MsgIcon::Information,
+                           QLatin1String(field.column));
+    }
     for (const RecordField &field : kind.fields) {
         const QString column = QLatin1String(field.column);
         QString text = entry.values.value(column);
-        if (field.requiredMessage && text.trimmed().isEmpty())
-            return refusal(QString::fromUtf8(field.requiredMessage), kReminder, MsgIcon::Information, column);
         // What was checked when the field was left is checked again: focus may have skipped it.
-        if (auto fault = checkFieldText(field, text))
+        if (auto fault = checkFieldText(kind, field, text))
             return fault;
+        if (field.zeroMessage && text.toLongLong() == 0)
+            return refusal(QString::fromUtf8(field.zeroMessage), kHint, MsgIcon::Information, column);
         entry.values.insert(column, text);
+    }
+    if (kind.employeeCheckLast) {
+        if (auto fault = employeeCheck())
+            return fault;
     }
     return std::nullopt;
 }
@@ -140,7 +170,24 @@ Record storedValues(const RecordKind &kind, const RecordEntry &entry)
     return record;
 }
 
+// What the kind keeps beside its records, brought up to date in the save's transaction.
+void runHook(Database &db, const RecordKind &kind, const QString &bid)
+{
+    if (kind.hook == RecordHook::PartyDuesChain)
+        syncDuesChain(db, bid);
+}
+
 } // namespace
+
+void syncDuesChain(Database &db, const QString &bid)
+{
+    const ResultSet latest = db.query(QStringLiteral("select JF_StartDate, Ljjfcs from dfgl where BID=? "
+                                                     "order by JF_StartDate desc, ID desc limit 1"),
+                                      {bid});
+    const QVariant date = latest.isEmpty() ? QVariant(QString()) : latest.value(0, QStringLiteral("JF_StartDate"));
+    const qint64 count = latest.isEmpty() ? 0 : latest.integer(0, QStringLiteral("Ljjfcs")) + 1;
+    db.exec(QStringLiteral("update baseinfo set df_scjfsj=?, df_ljjfcs=? where BID=?"), {date, count, bid});
+}
 
 qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry)
 {
@@ -149,6 +196,7 @@ qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const Re
     Record stored{{QStringLiteral("ID"), id}, {QStringLiteral("BID"), entry.bid}};
     stored += storedValues(kind, entry);
     list.appendRecord(stored);
+    runHook(db, kind, entry.bid);
     transaction.commit();
     // Read again, so that the new row shows with its employee as the list statement joins it.
     list.reload();
@@ -165,6 +213,30 @@ void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const R
 {
     Transaction transaction(db);
     list.updateCurrent(storedValues(kind, entry));
+    runHook(db, kind, list.fieldText(QStringLiteral("BID")));
+    transaction.commit();
+}
+
+void changeRecordColumns(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry,
+                         const QStringList &columns)
+{
+    Record changes;
+    for (const auto &[column, value] : storedValues(kind, entry)) {
+        if (columns.contains(column))
+            changes.append({column, value});
+    }
+    Transaction transaction(db);
+    list.updateCurrent(changes);
+    runHook(db, kind, list.fieldText(QStringLiteral("BID")));
+    transaction.commit();
+}
+
+void deleteRecord(Database &db, ListModel &list, const RecordKind &kind)
+{
+    const QString bid = list.fieldText(QStringLiteral("BID"));
+    Transaction transaction(db);
+    list.deleteCurrent();
+    runHook(db, kind, bid);
     transaction.commit();
 }
 
@@ -182,6 +254,18 @@ std::optional<RecordRefusal> recordSearchFilter(const RecordKind &kind, const Re
     const RecordCriterion &criterion = kind.criteria[search.criterion];
     const QString column = QLatin1String(criterion.column);
     switch (criterion.kind) {
+    case CriterionKind::Integer: {
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+        const QString number = search.amount.trimmed();
+        if (!digits.match(number).hasMatch())
+            return refusal(QStringLiteral("请输入整数！"), kHint, MsgIcon::Information, {});
+        const QString op = moneyOperators().contains(search.moneyOperator) ? search.moneyOperator : QStringLiteral("=");
+        filter = {QStringLiteral("%1%2?").arg(column, op), {number.toLongLong()}};
+        break;
+    }
+    case CriterionKind::Choice:
+        filter = {QStringLiteral("%1=?").arg(column), {search.choice}};
+        break;
     case CriterionKind::Date:
         filter = {QStringLiteral("(%1 between ? and ?)").arg(column),
                   {values::dateText(search.from), values::dateText(search.to)}};
@@ -208,9 +292,11 @@ std::optional<RecordRefusal> recordSearchFilter(const RecordKind &kind, const Re
 
 RecordFilter expiryFilter(const RecordKind &kind, const ExpiryItem &item, const QDate &today, int days)
 {
-    return {QStringLiteral("%1.%2 between ? and ? and baseinfo.sflz=0").arg(QLatin1String(kind.table),
-                                                                            QLatin1String(item.column)),
-            {values::dateText(today), values::dateText(today.addDays(days))}};
+    QString condition = QStringLiteral("%1.%2 between ? and ? and baseinfo.sflz=0")
+                            .arg(QLatin1String(kind.table), QLatin1String(item.column));
+    if (item.extraCondition)
+        condition += QStringLiteral(" and ") + QString::fromUtf8(item.extraCondition);
+    return {condition, {values::dateText(today), values::dateText(today.addDays(days))}};
 }
 
 int expiryDays(Database &db, const RecordKind &kind)

@@ -41,13 +41,16 @@ struct RecordFilter {
 void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter = {});
 
 // An employee's values for the form's employee fields (Name, Department,
-// EmployDate as yyyy-MM-dd), by column: the current holder of the number, or
+// EmployDate as yyyy-MM-dd, and the last party-dues payment df_scjfsj, df_ljjfcs), by column: the current holder of the number, or
 // with `formerToo` also a former one; nothing when nobody has the number.
 std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo = false);
 
 // The check of one field when it is left, also run again on saving: a date text
-// is written yyyy-MM-dd, an empty amount becomes "0". Nothing when the text is fine.
-std::optional<RecordRefusal> checkFieldText(const RecordField &field, QString &text);
+// is written yyyy-MM-dd, an empty amount or count becomes "0". Nothing when the text is fine.
+std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const RecordField &field, QString &text);
+
+// The derived date (leave: 销假日期) for a start date and a number of days; empty when either is missing.
+QString derivedDateText(const QString &from, const QString &days);
 
 // Every check of 确定(&O) in the form's order; date and amount texts are normalised in `entry`.
 std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &kind, RecordEntry &entry);
@@ -57,6 +60,15 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
 qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
 // Changes the list's current record (not its ID or BID) in one transaction.
 void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
+// Changes only the given columns of the current record (the return of a leave), in one transaction.
+void changeRecordColumns(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry,
+                         const QStringList &columns);
+// Deletes the list's current record, in one transaction with what the kind keeps beside it.
+void deleteRecord(Database &db, ListModel &list, const RecordKind &kind);
+
+// Party dues: the employee's last payment date and count follow the latest
+// remaining payment (by start date): its start date and its count + 1; empty and 0 without payments.
+void syncDuesChain(Database &db, const QString &bid);
 
 // The search form's choice.
 struct RecordSearch {
@@ -65,7 +77,8 @@ struct RecordSearch {
     QString text;
     QDate from, to;
     QString moneyOperator = QStringLiteral("=");
-    QString amount;
+    QString amount; // the amount or number of a Money or Integer criterion
+    QString choice; // the item of a Choice criterion
 };
 // The operators a money criterion offers.
 const QStringList &moneyOperators();

@@ -12,6 +12,7 @@
 #include "ui/OptionalDateBox.h"
 #include "ui/WidgetKit.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -58,7 +59,8 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
-    setWindowTitle(text(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+    setWindowTitle(mode == Mode::Return ? QStringLiteral("销假")
+                                        : text(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
     const auto captions = readItemCaptions(m_data.UniCon1());
 
     auto *group = new QGroupBox(this);
@@ -106,18 +108,26 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
 
     QList<QWidget *> chain{m_bid};
     static const QRegularExpression moneyKeys(QStringLiteral("[0-9.]*"));
+    static const QRegularExpression digitKeys(QStringLiteral("[0-9]*"));
     for (const RecordField &f : kind.fields) {
         QWidget *widget;
         if (f.kind == EntryKind::DatePicker) {
             auto *picker = datePicker(group);
             picker->setDate(QDate::currentDate().addDays(f.daysFromToday));
             widget = picker;
+        } else if (f.kind == EntryKind::Choice) {
+            auto *choice = new QComboBox(group);
+            choice->addItems(f.choices);
+            choice->setEditable(false);
+            choice->setEnabled(mode == Mode::Edit); // a new record takes the first state
+            widget = choice;
         } else {
             auto *edit = f.kind == EntryKind::OptionalDate ? new OptionalDateBox(group) : new QLineEdit(group);
             edit->setMinimumWidth(150);
-            if (f.kind == EntryKind::Money) {
-                // Only digits and the decimal point, also when pasted or committed by an input method.
-                edit->setValidator(new QRegularExpressionValidator(moneyKeys, edit));
+            if (f.kind == EntryKind::Money || f.kind == EntryKind::Integer) {
+                // Only digits (and for amounts the decimal point), also when pasted or committed by an input method.
+                edit->setValidator(
+                    new QRegularExpressionValidator(f.kind == EntryKind::Money ? moneyKeys : digitKeys, edit));
                 edit->setText(QStringLiteral("0"));
             }
             widget = edit;
@@ -130,6 +140,16 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
         chain << widget;
     }
     m_bid->installEventFilter(this);
+    if (kind.derivedDate.from) {
+        // The return date follows the first day and the days whenever either changes.
+        if (auto *from = qobject_cast<QDateEdit *>(field(QLatin1String(kind.derivedDate.from))))
+            connect(from, &QDateEdit::dateChanged, this, &TfrmRecordEntry::followDerivedDate);
+        if (auto *days = qobject_cast<QLineEdit *>(field(QLatin1String(kind.derivedDate.days))))
+            connect(days, &QLineEdit::textChanged, this, &TfrmRecordEntry::followDerivedDate);
+        if (QWidget *target = field(QLatin1String(kind.derivedDate.target)))
+            target->setEnabled(mode != Mode::Add);
+        followDerivedDate();
+    }
 
     m_ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
     auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
@@ -142,12 +162,43 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pick, &QToolButton::clicked, this, &TfrmRecordEntry::pickEmployee);
 
-    if (mode == Mode::Edit) {
+    if (mode != Mode::Add) {
         m_pick->hide();
         m_bid->setReadOnly(true);
         fillFromCurrentRow();
     }
+    if (mode == Mode::Return) {
+        // Only the days and the return date can change; the leave becomes returned.
+        for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
+            const bool open = it.key() == QLatin1String(kind.derivedDate.days) ||
+                              it.key() == QLatin1String(kind.derivedDate.target);
+            it.value()->setEnabled(open);
+        }
+        if (auto *state = qobject_cast<QComboBox *>(field(QLatin1String(kind.stateColumn))))
+            state->setCurrentText(QString::fromUtf8(kind.returnedState));
+        for (const RecordField &f : kind.fields) {
+            if (f.requiredMessage)
+                setFieldText(QLatin1String(f.column), QString()); // the reason is not shown, as the form always did
+        }
+        if (QWidget *days = field(QLatin1String(kind.derivedDate.days)))
+            days->setFocus();
+        return;
+    }
     m_bid->setFocus();
+}
+
+void TfrmRecordEntry::followDerivedDate()
+{
+    const DerivedDate &d = m_kind.derivedDate;
+    const QString target = derivedDateText(fieldText(QLatin1String(d.from)), fieldText(QLatin1String(d.days)));
+    if (!target.isEmpty())
+        setFieldText(QLatin1String(d.target), target);
+}
+
+bool TfrmRecordEntry::isSelectOnClick(QWidget *widget) const
+{
+    const RecordField *f = m_fieldOf.value(widget);
+    return f && (f->kind == EntryKind::Money || f->kind == EntryKind::Integer);
 }
 
 QString TfrmRecordEntry::fieldText(const QString &column) const
@@ -157,6 +208,8 @@ QString TfrmRecordEntry::fieldText(const QString &column) const
         return edit->text();
     if (auto *picker = qobject_cast<QDateEdit *>(widget))
         return values::dateText(picker->date());
+    if (auto *choice = qobject_cast<QComboBox *>(widget))
+        return choice->currentText();
     return {};
 }
 
@@ -170,6 +223,9 @@ void TfrmRecordEntry::setFieldText(const QString &column, const QString &value)
         const QDate day = values::parseDate(value.left(10));
         if (day.isValid())
             picker->setDate(day);
+    } else if (auto *choice = qobject_cast<QComboBox *>(widget)) {
+        const int index = choice->findText(value);
+        choice->setCurrentIndex(index < 0 ? 0 : index);
     }
 }
 
@@ -185,11 +241,9 @@ void TfrmRecordEntry::focusColumn(const QString &column)
 bool TfrmRecordEntry::eventFilter(QObject *watched, QEvent *event)
 {
     // A click into an amount selects it, so that typing replaces the "0".
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (const RecordField *f = m_fieldOf.value(qobject_cast<QWidget *>(watched)); f && f->kind == EntryKind::Money) {
-            auto *edit = static_cast<QLineEdit *>(watched);
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
+    if (event->type() == QEvent::MouseButtonPress && isSelectOnClick(qobject_cast<QWidget *>(watched))) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
     }
     if (event->type() == QEvent::FocusOut && !m_checking) {
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -216,7 +270,7 @@ bool TfrmRecordEntry::leaveField(QWidget *widget)
     if (!field || !edit)
         return true;
     QString value = edit->text();
-    if (const auto refusal = checkFieldText(*field, value)) {
+    if (const auto refusal = checkFieldText(m_kind, *field, value)) {
         m_checking = true;
         Msg::show(refusal->icon, refusal->caption, refusal->text, this);
         edit->setFocus();
@@ -236,6 +290,8 @@ void TfrmRecordEntry::lookUpEmployee()
         return; // an unknown number leaves the employee's values as they were
     for (const EmployeeField &f : m_kind.employeeFields)
         setFieldText(QLatin1String(f.column), employee->value(QLatin1String(f.column)));
+    for (const auto &[from, to] : m_kind.lookupFills)
+        setFieldText(QLatin1String(to), employee->value(QLatin1String(from)));
 }
 
 void TfrmRecordEntry::pickEmployee()
@@ -248,6 +304,8 @@ void TfrmRecordEntry::pickEmployee()
         if (!column.isEmpty())
             setFieldText(column, value);
     }
+    if (!m_kind.lookupFills.isEmpty())
+        lookUpEmployee(); // the fields the employee's record offers (party dues: the last payment)
 }
 
 void TfrmRecordEntry::fillFromCurrentRow()
@@ -272,10 +330,13 @@ void TfrmRecordEntry::clearForNext()
         setFieldText(QLatin1String(f.column), QString());
     for (const RecordField &f : m_kind.fields) {
         const QString column = QLatin1String(f.column);
-        if (m_kind.keptAfterAdd.contains(column) || f.kind == EntryKind::DatePicker)
+        if (m_kind.keptAfterAdd.contains(column) || f.kind == EntryKind::DatePicker || f.kind == EntryKind::Choice)
             continue;
-        setFieldText(column, f.kind == EntryKind::Money ? QStringLiteral("0") : QString());
+        const bool number = f.kind == EntryKind::Money || f.kind == EntryKind::Integer;
+        setFieldText(column, number ? QStringLiteral("0") : QString());
     }
+    if (m_kind.derivedDate.from)
+        followDerivedDate();
     m_bid->setFocus();
 }
 
@@ -289,11 +350,30 @@ RecordEntry TfrmRecordEntry::entry() const
     return e;
 }
 
+std::optional<RecordRefusal> TfrmRecordEntry::checkReturn(RecordEntry &values) const
+{
+    const QString column = QLatin1String(m_kind.derivedDate.days);
+    for (const RecordField &f : m_kind.fields) {
+        if (column != QLatin1String(f.column))
+            continue;
+        QString days = values.values.value(column);
+        if (auto fault = checkFieldText(m_kind, f, days))
+            return fault;
+        if (f.zeroMessage && days.toLongLong() == 0)
+            return RecordRefusal{QString::fromUtf8(f.zeroMessage), QStringLiteral("提示"), MsgIcon::Information, column};
+        values.values.insert(column, days);
+    }
+    return std::nullopt;
+}
+
 void TfrmRecordEntry::save()
 {
     RecordEntry values = entry();
     try {
-        if (const auto refusal = checkRecordEntry(m_data.UniCon1(), m_kind, values)) {
+        // A return checks only what it can change: the days.
+        const auto refusal = m_mode == Mode::Return ? checkReturn(values)
+                                                    : checkRecordEntry(m_data.UniCon1(), m_kind, values);
+        if (refusal) {
             m_checking = true;
             Msg::show(refusal->icon, refusal->caption, refusal->text, this);
             m_checking = false;
@@ -303,11 +383,20 @@ void TfrmRecordEntry::save()
         BusyCursor busy;
         if (m_mode == Mode::Add)
             addRecord(m_data.UniCon1(), m_list, m_kind, values);
-        else
+        else if (m_mode == Mode::Edit)
             changeRecord(m_data.UniCon1(), m_list, m_kind, values);
+        else
+            changeRecordColumns(m_data.UniCon1(), m_list, m_kind, values,
+                                {QLatin1String(m_kind.derivedDate.days), QLatin1String(m_kind.derivedDate.target),
+                                 QLatin1String(m_kind.stateColumn)});
     } catch (const AppError &e) {
         Msg::error(e.message());
         return; // the texts stay for correction
+    }
+    if (m_mode == Mode::Return) {
+        Msg::info(QStringLiteral("保存成功！"));
+        accept();
+        return;
     }
     if (m_mode == Mode::Add) {
         Msg::info(text(m_kind.addedMessage));

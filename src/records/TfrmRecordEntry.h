@@ -20,7 +20,8 @@ class ListModel;
 class TfrmRecordEntry : public ModalWindow {
     Q_OBJECT
 public:
-    enum class Mode { Add, Edit };
+    // Return: the return of a leave ("销假"), only the days and the return date can change.
+    enum class Mode { Add, Edit, Return };
     TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mode, QWidget *parent = nullptr);
 
     // The field's widget by column ("BID" for 编号).
@@ -36,12 +37,15 @@ protected:
 
 private:
     void pickEmployee();
+    void followDerivedDate();
+    bool isSelectOnClick(QWidget *widget) const;
     void lookUpEmployee();
     void fillFromCurrentRow();
     void clearForNext();
     void setFieldText(const QString &column, const QString &text);
     void focusColumn(const QString &column);
     RecordEntry entry() const;
+    std::optional<RecordRefusal> checkReturn(RecordEntry &values) const;
 
     DM_Data &m_data;
     const RecordKind &m_kind;

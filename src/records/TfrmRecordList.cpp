@@ -31,9 +31,10 @@ struct ToolEntry {
     const char *caption;
     const char *objectName;
 };
+// Empty captions are the kind's own: its add caption, its return command and its reminder.
 const ToolEntry kTools[] = {
-    {"新增", "AddBtn"},     {nullptr, nullptr},        {"修改", "EditBtn"},   {"删除", "DelBtn"},
-    {nullptr, nullptr},     {"查找", "FindBtn"},       {"刷新", "RefreshBtn"}, {"导出Excel", "ExportBtn"},
+    {"", "AddBtn"},         {"修改", "EditBtn"},       {"删除", "DelBtn"},     {nullptr, nullptr},
+    {"", "ReturnBtn"},      {"查找", "FindBtn"},       {"刷新", "RefreshBtn"}, {"导出Excel", "ExportBtn"},
     {"", "ExpiryBtn"},      {nullptr, nullptr},        {"报表打印", "PrintBtn"}, {"报表设计", "DesignBtn"},
     {nullptr, nullptr},     {"关闭", "CloseBtn"},
 };
@@ -56,10 +57,10 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const std::function<void()> handlers[] = {
-        [this] { addRecord(); },     {},  [this] { editRecord(); },   [this] { deleteRecord(); }, {},
-        [this] { searchRecords(); }, [this] { loadList(); },          [this] { exportList(); },   {},
-        {},                          [this] { printList(); },         [this] { designReport(); }, {},
-        [this] { reject(); },
+        [this] { addRecord(); },     [this] { editRecord(); }, [this] { deleteRecord(); }, {},
+        [this] { returnLeave(); },   [this] { searchRecords(); }, [this] { loadList(); }, [this] { exportList(); },
+        {},                          {},                        [this] { printList(); }, [this] { designReport(); },
+        {},                          [this] { reject(); },
     };
     for (size_t i = 0; i < std::size(kTools); ++i) {
         const ToolEntry &tool = kTools[i];
@@ -67,9 +68,29 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
             bar->addSeparator();
             continue;
         }
-        if (*tool.caption == '\0') { // the kind's reminder menu, when it has one
+        const QString name = QLatin1String(tool.objectName);
+        if (name == QLatin1String("ReturnBtn") && !kind.stateColumn)
+            continue;
+        if (name == QLatin1String("ReturnBtn") || name == QLatin1String("AddBtn")) {
+            QAction *action = bar->addAction(name == QLatin1String("AddBtn") ? text(kind.addCaption) : QStringLiteral("销假"));
+            action->setObjectName(name);
+            connect(action, &QAction::triggered, this, handlers[i]);
+            m_actions << action;
+            if (name == QLatin1String("ReturnBtn"))
+                bar->addSeparator();
+            continue;
+        }
+        if (*tool.caption == '\0') { // the kind's reminder: a menu, or a plain button for a single item
             if (!kind.expiryButton)
                 continue;
+            if (kind.expiryItems.size() == 1) {
+                QAction *button = bar->addAction(text(kind.expiryButton));
+                button->setObjectName(name);
+                button->setToolTip(text(kind.expiryHint));
+                connect(button, &QAction::triggered, this, [this, &kind] { showExpiring(kind.expiryItems.first()); });
+                m_actions << button;
+                continue;
+            }
             m_expiryMenu = new QMenu(this);
             m_expiryMenu->setObjectName(QStringLiteral("ExpiryMenu"));
             for (const ExpiryItem &item : kind.expiryItems)
@@ -100,6 +121,10 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     m_grid->setColumns(columns);
     m_grid->setList(&m_list);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { editRecord(); });
+    // 销假 is offered for an open leave only, however its row was reached.
+    connect(&m_list, &ListModel::currentRowChanged, this, &TfrmRecordList::updateReturnAction);
+    connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateReturnAction);
+    connect(&m_list, &QAbstractItemModel::dataChanged, this, &TfrmRecordList::updateReturnAction);
     connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateFooter);
     connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &TfrmRecordList::updateFooter);
 
@@ -147,10 +172,14 @@ void TfrmRecordList::loadList()
 
 void TfrmRecordList::updateFooter()
 {
-    m_grid->setFooter(0, {FooterCell::Text, QStringLiteral("合计:")});
-    m_grid->setFooter(1, {FooterCell::Count});
+    // "合计:" under 编号 and the count under 姓名, wherever the kind puts them.
     for (int c = 0; c < m_kind.columns.size(); ++c) {
-        if (m_kind.columns[c].footerSum)
+        const QLatin1String field(m_kind.columns[c].field);
+        if (field == QLatin1String("BID"))
+            m_grid->setFooter(c, {FooterCell::Text, QStringLiteral("合计:")});
+        else if (field == QLatin1String("Name"))
+            m_grid->setFooter(c, {FooterCell::Count});
+        else if (m_kind.columns[c].footerSum)
             m_grid->setFooter(c, {FooterCell::Sum});
     }
 }
@@ -196,10 +225,38 @@ void TfrmRecordList::deleteRecord()
     if (!Msg::ask(text(m_kind.deleteQuestion).arg(name)))
         return;
     try {
-        m_list.deleteCurrent();
+        qh::deleteRecord(m_data.UniCon1(), m_list, m_kind);
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
+}
+
+bool TfrmRecordList::currentIsReturned() const
+{
+    return m_kind.stateColumn && !listEmpty() &&
+           m_list.fieldText(QLatin1String(m_kind.stateColumn)) == QString::fromUtf8(m_kind.returnedState);
+}
+
+void TfrmRecordList::updateReturnAction()
+{
+    if (QAction *returnAction = action("ReturnBtn"))
+        returnAction->setEnabled(!currentIsReturned());
+}
+
+void TfrmRecordList::returnLeave()
+{
+    if (!CheckPermission(m_kind.permissionFor("_xiaojia")))
+        return;
+    if (listEmpty()) {
+        Msg::info(QStringLiteral("没有要销假的请假数据！"));
+        return;
+    }
+    if (currentIsReturned()) {
+        Msg::info(QStringLiteral("这条请假记录已经销假，不能再次销假！"));
+        return;
+    }
+    TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Return, this);
+    runModal(&entry);
 }
 
 void TfrmRecordList::searchRecords()
@@ -212,10 +269,10 @@ void TfrmRecordList::searchRecords()
 void TfrmRecordList::exportList()
 {
     if (listEmpty()) {
-        Msg::info(QStringLiteral("表格内没有要导出的数据！"));
+        Msg::info(text(m_kind.nothingToExport));
         return;
     }
-    if (!Msg::ask(text(m_kind.exportQuestion)))
+    if (m_kind.exportQuestion && !Msg::ask(text(m_kind.exportQuestion)))
         return;
     TDBGridToExcel exporter(this);
     exporter.Grid = true;
@@ -262,7 +319,7 @@ bool TfrmRecordList::loadTemplate()
 void TfrmRecordList::printList()
 {
     if (listEmpty()) {
-        Msg::info(QStringLiteral("没有要打印的数据！"));
+        Msg::info(text(m_kind.nothingToPrint));
         return;
     }
     if (!templateAvailable(templateFile()) || !loadTemplate())

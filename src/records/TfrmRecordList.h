@@ -32,11 +32,14 @@ public:
     void searchRecords();
     void exportList();
     void showExpiring(const ExpiryItem &item);
+    void returnLeave();
     void printList();
     void designReport();
 
 private:
     bool listEmpty() const;
+    bool currentIsReturned() const;
+    void updateReturnAction();
     // The permission, then a current record (`nothingMessage` when there is none).
     bool mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage);
     QString templateFile() const;

@@ -60,8 +60,18 @@ TfrmRecordSearch::TfrmRecordSearch(DM_Data &data, const RecordKind &kind, QWidge
     m_amount = new QLineEdit(QStringLiteral("0"), condition);
     m_amount->setObjectName(QStringLiteral("MoneyEdt"));
     m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_amount));
+    m_number = new QLineEdit(condition);
+    m_number->setObjectName(QStringLiteral("QjtsEdt"));
+    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
+    m_choice = new QComboBox(condition);
+    m_choice->setObjectName(QStringLiteral("IsXiaoJiaCmb"));
+    for (const RecordCriterion &c : kind.criteria) {
+        if (c.kind == CriterionKind::Choice)
+            m_choice->addItems(c.choices);
+    }
     for (QWidget *w : {static_cast<QWidget *>(m_from), static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_until),
-                       static_cast<QWidget *>(m_operator), static_cast<QWidget *>(m_amount)}) {
+                       static_cast<QWidget *>(m_operator), static_cast<QWidget *>(m_amount),
+                       static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_choice)}) {
         row->addWidget(w);
         w->hide();
     }
@@ -77,6 +87,8 @@ TfrmRecordSearch::TfrmRecordSearch(DM_Data &data, const RecordKind &kind, QWidge
     // Enter in the text or amount box moves to 查询(&S) without searching.
     new EnterChain({m_text}, ok, this);
     new EnterChain({m_amount}, ok, this);
+    new EnterChain({m_number}, ok, this);
+    new EnterChain({m_choice}, ok, this);
     connect(m_criterion, &QComboBox::currentIndexChanged, this, &TfrmRecordSearch::chooseCriterion);
     connect(m_amount, &QLineEdit::editingFinished, this, [this] { checkAmount(); });
     connect(ok, &QPushButton::clicked, this, &TfrmRecordSearch::search);
@@ -90,8 +102,10 @@ void TfrmRecordSearch::chooseCriterion(int index)
     m_text->setVisible(kind == CriterionKind::Text);
     for (QWidget *w : {static_cast<QWidget *>(m_from), static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_until)})
         w->setVisible(kind == CriterionKind::Date);
-    m_operator->setVisible(kind == CriterionKind::Money);
+    m_operator->setVisible(kind == CriterionKind::Money || kind == CriterionKind::Integer);
     m_amount->setVisible(kind == CriterionKind::Money);
+    m_number->setVisible(kind == CriterionKind::Integer);
+    m_choice->setVisible(kind == CriterionKind::Choice);
 }
 
 bool TfrmRecordSearch::checkAmount()
@@ -115,11 +129,14 @@ void TfrmRecordSearch::search()
     choice.from = m_from->date();
     choice.to = m_until->date();
     choice.moneyOperator = m_operator->currentText();
-    choice.amount = m_amount->text();
+    const bool integer = choice.criterion >= 0 && choice.criterion < m_kind.criteria.size() &&
+                         m_kind.criteria[choice.criterion].kind == CriterionKind::Integer;
+    choice.amount = integer ? m_number->text() : m_amount->text();
+    choice.choice = m_choice->currentText();
     RecordFilter filter;
     if (const auto refusal = recordSearchFilter(m_kind, choice, filter)) {
         Msg::show(refusal->icon, refusal->caption, refusal->text, this);
-        (choice.criterion < 0 ? static_cast<QWidget *>(m_criterion) : m_amount)->setFocus();
+        (choice.criterion < 0 ? static_cast<QWidget *>(m_criterion) : integer ? m_number : m_amount)->setFocus();
         return;
     }
     try {

@@ -37,6 +37,8 @@ private:
     QDateEdit *m_until;
     QComboBox *m_operator;
     QLineEdit *m_amount;
+    QLineEdit *m_number;
+    QComboBox *m_choice;
 };
 
 } // namespace qh

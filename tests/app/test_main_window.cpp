@@ -583,7 +583,7 @@ TEST_F(MainWindowTest, SideRecordCommandsOpenTheirListWindows)
     TfrmMain main(archive.dm());
     logIn(main);
     QStringList titles;
-    for (const char *id : {"hetong", "peixun", "gangwei", "zhengjian", "gongzi", "gongshang"}) {
+    for (const char *id : {"hetong", "peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dangfei"}) {
         recorder.onNextDialog([&titles](QDialog *d) {
             titles << d->windowTitle();
             d->reject();
@@ -591,7 +591,7 @@ TEST_F(MainWindowTest, SideRecordCommandsOpenTheirListWindows)
         main.commandAction(QString::fromLatin1(id))->trigger();
     }
     EXPECT_EQ(titles, (QStringList{"劳动合同管理", "日常培训信息管理", "岗位情况管理", "证件信息管理", "工资收入管理",
-                                   "工伤情况管理"}));
+                                   "工伤情况管理", "请销假管理", "党费管理"}));
     EXPECT_FALSE(archive.dm().UniQuery8().isOpen()) << "closing the window closes its list";
     archive.db().exec(QStringLiteral("update operator set hetong=0"));
     recorder.clear();

@@ -649,3 +649,200 @@ TEST_F(RecordTest, TheSecondGroupOfTemplatesPrintsEveryListedColumn)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
 }
+
+TEST_F(RecordTest, LeaveIsTakenAndReturnedOnce)
+{
+    db().exec(QStringLiteral("update baseset set alerjia=3"));
+    TfrmRecordList window(archive.dm(), kind("qingjia"));
+    EXPECT_EQ(window.action("AddBtn")->text(), QStringLiteral("请假"));
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_FALSE(form->field(QStringLiteral("Zt"))->isEnabled()) << "a new leave is open";
+        EXPECT_FALSE(form->field(QStringLiteral("Xjrq"))->isEnabled());
+        child<QDateEdit>(form, "QJDate")->setDate(QDate(2008, 8, 8));
+        setText(form, "IDEdt", QStringLiteral("0001"));
+        form->leaveField(form->field(QStringLiteral("BID")));
+        click(form, "OkBtn"); // no reason
+        setText(form, "QjyuanyinEdt", QStringLiteral("探亲"));
+        click(form, "OkBtn"); // 0 days
+        auto *days = child<QLineEdit>(form, "QjtsEdt");
+        days->clear();
+        days->insert(QStringLiteral("-")); // the minus sign never gets in
+        days->insert(QStringLiteral("3"));
+        EXPECT_EQ(days->text(), QStringLiteral("3"));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Xjrq")), QStringLiteral("2008-08-11")) << "follows the days";
+        child<QDateEdit>(form, "QJDate")->setDate(QDate(2008, 8, 9));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Xjrq")), QStringLiteral("2008-08-12")) << "and the first day";
+        child<QDateEdit>(form, "QJDate")->setDate(QDate(2008, 8, 8));
+        click(form, "OkBtn");
+        // A second leave, ending within the reminder's days.
+        child<QDateEdit>(form, "QJDate")->setDate(QDate::currentDate());
+        fillAndSave(form, {{"IDEdt", "0002"}, {"NameEdt", "O'Neil"}, {"QjyuanyinEdt", "病假"}, {"QjtsEdt", "2"}});
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{"请填写请假原因！", "请假天数不能为：0！", "请假信息资料录入成功！",
+                                             "请假信息资料录入成功！"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select Qjts || '|' || Xjrq || '|' || Zt from qingjia where BID='0001'"))
+                  .toString(),
+              QStringLiteral("3|2008-08-11|未销假"));
+
+    // The reminder: open leaves of current employees ending within alerjia days.
+    window.action("ExpiryBtn")->trigger();
+    EXPECT_EQ(shown("BID"), QStringList{QStringLiteral("0002")});
+    window.action("RefreshBtn")->trigger();
+
+    // Return the first leave after 5 days; the state guard follows the current row after a sort.
+    list().setCurrentRow(list().text(0, QStringLiteral("BID")) == QLatin1String("0001") ? 0 : 1);
+    recorder.clear();
+    recorder.onNextDialog([](QDialog *d) {
+        auto *form = static_cast<TfrmRecordEntry *>(d);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("销假"));
+        EXPECT_FALSE(form->field(QStringLiteral("Qjrq"))->isEnabled());
+        EXPECT_TRUE(form->field(QStringLiteral("Qjts"))->isEnabled());
+        setText(form, "QjtsEdt", QStringLiteral("5"));
+        EXPECT_EQ(form->fieldText(QStringLiteral("Xjrq")), QStringLiteral("2008-08-13"));
+        click(form, "OkBtn");
+    });
+    window.action("ReturnBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select Qjts || '|' || Xjrq || '|' || Zt || '|' || Yuanyin from qingjia "
+                                         "where BID='0001'"))
+                  .toString(),
+              QStringLiteral("5|2008-08-13|已销假|探亲"))
+        << "the reason is kept";
+    EXPECT_FALSE(window.action("ReturnBtn")->isEnabled());
+    window.grid()->clickTitle(0); // sort by state: the current row moves with its leave
+    EXPECT_FALSE(window.action("ReturnBtn")->isEnabled());
+    recorder.clear();
+    window.returnLeave(); // the command itself refuses too, whatever reached it
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("这条请假记录已经销假，不能再次销假！")});
+    for (int r = 0; r < list().rowCount(); ++r) {
+        if (list().text(r, QStringLiteral("BID")) == QLatin1String("0002"))
+            list().setCurrentRow(r);
+    }
+    EXPECT_TRUE(window.action("ReturnBtn")->isEnabled()) << "an open leave may be returned";
+
+    // Searches by days and by state.
+    const struct {
+        const char *criterion, *op;
+        QString number, state;
+        QStringList found;
+    } searches[] = {{"请假天数", ">=", "3", {}, {"0001"}}, {"请假天数", "<", "3", {}, {"0002"}},
+                    {"是否销假", "=", {}, "已销假", {"0001"}}};
+    for (const auto &s : searches) {
+        recorder.onNextDialog([&s](QDialog *d) {
+            auto *criterion = child<QComboBox>(d, "TiaoJianCmb");
+            criterion->setCurrentIndex(criterion->findText(QString::fromUtf8(s.criterion)));
+            child<QComboBox>(d, "TsCmb")->setCurrentText(QLatin1String(s.op));
+            setText(d, "QjtsEdt", s.number);
+            if (!s.state.isEmpty())
+                child<QComboBox>(d, "IsXiaoJiaCmb")->setCurrentText(s.state);
+            click(d, "SearchBtn");
+        });
+        window.action("FindBtn")->trigger();
+        EXPECT_EQ(shown("BID"), s.found) << s.criterion;
+    }
+}
+
+TEST_F(RecordTest, PartyDuesKeepTheEmployeesPaymentChainTrue)
+{
+    TfrmRecordList window(archive.dm(), kind("dfgl"));
+    const auto chain = [this] {
+        return db().scalar(QStringLiteral("select ifnull(df_scjfsj,'') || '|' || ifnull(df_ljjfcs,0) from baseinfo "
+                                          "where BID='0001' and sflz=0"))
+            .toString();
+    };
+    const auto pay = [&](const QString &start, const QString &expectedOffer) {
+        recorder.onNextDialog([&](QDialog *d) {
+            auto *form = static_cast<TfrmRecordEntry *>(d);
+            setText(form, "IDEdt", QStringLiteral("0001"));
+            form->leaveField(form->field(QStringLiteral("BID")));
+            EXPECT_EQ(form->fieldText(QStringLiteral("Pre_Jfsj")) + QLatin1Char('|') +
+                          form->fieldText(QStringLiteral("Ljjfcs")),
+                      expectedOffer)
+                << "the form offers the last payment";
+            fillAndSave(form, {{"StartDateEdt", start}, {"EndDateEdt", start}, {"JfjeEdt", "12.5"}});
+            form->reject();
+        });
+        window.action("AddBtn")->trigger();
+    };
+    pay(QStringLiteral("2008-01-01"), QStringLiteral("|0"));
+    EXPECT_EQ(chain(), QStringLiteral("2008-01-01|1"));
+    pay(QStringLiteral("2008-02-01"), QStringLiteral("2008-01-01|1"));
+    EXPECT_EQ(chain(), QStringLiteral("2008-02-01|2"));
+    // An older payment entered late does not move the record backwards.
+    pay(QStringLiteral("2007-12-01"), QStringLiteral("2008-02-01|2"));
+    EXPECT_EQ(chain(), QStringLiteral("2008-02-01|2"));
+    EXPECT_EQ(window.grid()->footerText(6), QStringLiteral("37.50"));
+
+    // Deleting the latest payment gives the next one the right offer.
+    for (int r = 0; r < list().rowCount(); ++r) {
+        if (list().text(r, QStringLiteral("JF_StartDate")) == QLatin1String("2008-02-01"))
+            list().setCurrentRow(r);
+    }
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    window.action("DelBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要删除〖张三〗的本条党费缴费记录吗？")});
+    EXPECT_EQ(chain(), QStringLiteral("2008-01-01|1"));
+
+    // A failing update of the employee's record takes the payment with it.
+    db().exec(QStringLiteral("create trigger refuse_dues before update of df_scjfsj on baseinfo "
+                             "begin select raise(abort, 'refused by test'); end"));
+    recorder.clear();
+    recorder.onNextDialog([](QDialog *d) {
+        fillAndSave(d, {{"IDEdt", "0001"}, {"NameEdt", "张三"}, {"StartDateEdt", "2009-01-01"},
+                        {"EndDateEdt", "2009-12-31"}, {"JfjeEdt", "20"}});
+        EXPECT_EQ(child<QLineEdit>(d, "IDEdt")->text(), QStringLiteral("0001")) << "the form keeps its texts";
+        d->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("refused by test")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dfgl")).toInt(), 2);
+    EXPECT_EQ(list().rowCount(), 2) << "no phantom row";
+    db().exec(QStringLiteral("drop trigger refuse_dues"));
+
+    // No rows: the kind's own messages, and the export without a question.
+    db().exec(QStringLiteral("delete from dfgl"));
+    window.action("RefreshBtn")->trigger();
+    recorder.clear();
+    window.action("ExportBtn")->trigger();
+    window.action("PrintBtn")->trigger();
+    EXPECT_EQ(recorder.texts(),
+              (QStringList{"表格内没有要导出到EXCEL的党费缴费数据！", "表格内没有要打印的党费缴费数据！"}));
+}
+
+TEST_F(RecordTest, LeaveAndDuesTemplatesPrintEveryListedColumn)
+{
+    QDir().mkpath(archive.file(QStringLiteral("report")));
+    for (const char *name : {"qingjia.rmf", "dangfei.rmf"})
+        QFile::copy(QStringLiteral(QH_APP_DIR "/report/") + QLatin1String(name),
+                    archive.file(QStringLiteral("report/") + QLatin1String(name)));
+    db().exec(QStringLiteral("insert into qingjia (ID, BID, Qjrq, Qjts, Yuanyin, Pizhunren, Xjrq, Zt) values "
+                             "(1, '0001', '2008-08-08', 3, '探亲', '李经理', '2008-08-11', '未销假')"));
+    db().exec(QStringLiteral("insert into dfgl (ID, BID, JF_StartDate, JF_EndDate, JF_Money, Pre_Jfsj, Ljjfcs, Bz) "
+                             "values (1, '0002', '2008-01-01', '2008-12-31', 120, '2007-01-01', 3, '年缴')"));
+    const struct {
+        const char *table;
+        QStringList expected;
+    } cases[] = {{"qingjia", {"是否销假", "未销假", "探亲", "李经理", "2008-08-11", "技术部"}},
+                 {"dfgl", {"累计缴费次数", "120.00", "2007-01-01", "年缴", "O'Neil"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const RecordKind &k = kind(c.table);
+        openRecordList(db(), list(), k);
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
+        engine.bindList(&list());
+        engine.prepare();
+        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
+        engine.exportPdf(pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &e : c.expected)
+            EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
+    }
+}

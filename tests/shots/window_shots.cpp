@@ -205,7 +205,13 @@ int main(int argc, char **argv)
         archive.db().exec(QStringLiteral("insert into gongshang (ID, BID, Shang_Date, Shang_Degree, Xiuyang_Date, "
                                          "Hui_Degree, SG_Date) values (1, '0100', '2023-05-06', '轻伤', '30天', "
                                          "'痊愈', '2023-06-06')"));
-        for (const char *table : {"ldht", "peixun", "gangwei", "zhengjian", "gongzi", "gongshang"}) {
+        archive.db().exec(QStringLiteral("insert into qingjia (ID, BID, Qjrq, Qjts, Yuanyin, Pizhunren, Xjrq, Zt) values "
+                                         "(1, '0100', '2026-12-10', 5, '探亲', '王经理', '2026-12-15', '未销假'), "
+                                         "(2, '0100', '2026-03-02', 2, '病假', '王经理', '2026-03-04', '已销假')"));
+        archive.db().exec(QStringLiteral("insert into dfgl (ID, BID, JF_StartDate, JF_EndDate, JF_Money, Pre_Jfsj, Ljjfcs, "
+                                         "Bz) values (1, '0100', '2025-01-01', '2025-12-31', 240, '', 0, '年缴'), "
+                                         "(2, '0100', '2026-01-01', '2026-12-31', 264.6, '2025-01-01', 1, '年缴')"));
+        for (const char *table : {"ldht", "peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dfgl"}) {
             qh::TfrmRecordList records(archive.dm(), *qh::findRecordKind(QLatin1String(table)));
             shoot(&records, out.filePath(QStringLiteral("records-") + QLatin1String(table) + QStringLiteral(".png")));
         }
@@ -228,10 +234,15 @@ int main(int argc, char **argv)
             qh::TfrmRecordList certificateList(archive.dm(), certificates);
             qh::TfrmRecordEntry certificate(archive.dm(), certificates, qh::TfrmRecordEntry::Mode::Edit);
             shoot(&certificate, out.filePath(QStringLiteral("records-zhengjian-entry.png")));
+            const qh::RecordKind &leave = *qh::findRecordKind(QStringLiteral("qingjia"));
+            qh::TfrmRecordList leaveList(archive.dm(), leave);
+            leaveList.grid()->list()->setCurrentRow(0);
+            qh::TfrmRecordEntry returning(archive.dm(), leave, qh::TfrmRecordEntry::Mode::Return);
+            shoot(&returning, out.filePath(QStringLiteral("records-qingjia-return.png")));
         }
         archive.db().exec(QStringLiteral("delete from baseinfo"));
         archive.db().exec(QStringLiteral("delete from ldht"));
-        for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang"})
+        for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dfgl"})
             archive.db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 
