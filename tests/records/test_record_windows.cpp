@@ -82,6 +82,31 @@ protected:
         click(form, "OkBtn");
     }
 
+    // The kind's list printed through its template, as pdftotext reads the PDF.
+    QString printedText(const char *table)
+    {
+        const RecordKind &k = kind(table);
+        openRecordList(db(), list(), k);
+        ReportEngine engine;
+        if (!engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))))
+            return QStringLiteral("template not loaded: ") + engine.error();
+        engine.bindList(&list());
+        engine.prepare();
+        const QString pdf = archive.file(QLatin1String(table) + QStringLiteral(".pdf"));
+        engine.exportPdf(pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    QPageLayout::Orientation printedOrientation(const char *table)
+    {
+        ReportTemplate t;
+        QString error;
+        t.load(archive.file(QStringLiteral("report/") + QLatin1String(kind(table).reportTemplate)), &error);
+        return t.page.orientation;
+    }
+
     void copyTemplates()
     {
         QDir().mkpath(archive.file(QStringLiteral("report")));
@@ -444,18 +469,7 @@ TEST_F(RecordTest, TheTemplatesPrintEveryListedColumn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table);
-        const RecordKind &k = kind(c.table);
-        openRecordList(db(), list(), k);
-        ReportEngine engine;
-        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
-        engine.bindList(&list());
-        engine.prepare();
-        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
-        engine.exportPdf(pdf);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = printedText(c.table);
         for (const QString &e : c.expected)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
@@ -632,19 +646,8 @@ TEST_F(RecordTest, TheSecondGroupOfTemplatesPrintsEveryListedColumn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table);
-        const RecordKind &k = kind(c.table);
-        openRecordList(db(), list(), k);
-        ReportEngine engine;
-        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
-        EXPECT_EQ(engine.reportTemplate().page.orientation, QPageLayout::Landscape);
-        engine.bindList(&list());
-        engine.prepare();
-        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
-        engine.exportPdf(pdf);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_EQ(printedOrientation(c.table), QPageLayout::Landscape);
+        const QString printed = printedText(c.table);
         for (const QString &e : c.expected)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
@@ -830,18 +833,7 @@ TEST_F(RecordTest, LeaveAndDuesTemplatesPrintEveryListedColumn)
                  {"dfgl", {"累计缴费次数", "120.00", "2007-01-01", "年缴", "O'Neil"}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table);
-        const RecordKind &k = kind(c.table);
-        openRecordList(db(), list(), k);
-        ReportEngine engine;
-        ASSERT_TRUE(engine.load(archive.file(QStringLiteral("report/") + QLatin1String(k.reportTemplate))));
-        engine.bindList(&list());
-        engine.prepare();
-        const QString pdf = archive.file(QLatin1String(c.table) + QStringLiteral(".pdf"));
-        engine.exportPdf(pdf);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = printedText(c.table);
         for (const QString &e : c.expected)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
