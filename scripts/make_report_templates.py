@@ -59,7 +59,8 @@ LISTS = {
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("ChangDate", "调动日期", 1.2, None),
         ("OldDeaPart", "原部门", 1.8, None), ("NewDeaPart", "现部门", 1.8, None), ("OldWorkType", "原工种", 1.0, None),
         ("NewWorkType", "现工种", 1.0, None), ("OldTech", "原职称", 1.0, None), ("NewTech", "现职称", 1.0, None),
-        ("OldBuss", "原职务", 1.0, None), ("NewBuss", "现职务", 1.0, None), ("Operator", "登记人", 0.9, None)], None),
+        ("OldBuss", "原职务", 1.0, None), ("NewBuss", "现职务", 1.0, None), ("Operator", "登记人", 0.9, None),
+        ("Memo", "说明", 1.4, None)], None),
     "lizhi": ("员工离职一览表", True, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("LZ_Date", "离职日期", 1.2, None),
         ("LZ_Dept1", "离职前部门", 1.8, None), ("LZ_GZ", "离职前工种", 1.1, None), ("LZ_ZW", "离职前职务", 1.1, None),

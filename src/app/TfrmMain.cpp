@@ -22,6 +22,9 @@
 #include "personnel/TfrmExportInfo.h"
 #include "personnel/TfrmSearchInfo.h"
 #include "personnel/TfrmEditInfo.h"
+#include "changes/ChangeRules.h"
+#include "changes/Tfrmdiaodong.h"
+#include "changes/Tfrmlizhi.h"
 #include "records/RecordKinds.h"
 #include "records/TfrmRecordList.h"
 #include "tools/TfrmWNL.h"
@@ -319,6 +322,30 @@ void TfrmMain::wireCommands()
             continue;
         setCommand(QLatin1String(kind.commandId), [this, &kind] {
             TfrmRecordList window(m_data, kind, this);
+            runModal(&window);
+        });
+    }
+    // Personnel changes: transfer and resignation of the employee selected in the grid, and their histories.
+    setCommand(QStringLiteral("transfer"), [this] {
+        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
+            Msg::info(QStringLiteral("没有要调动的人员数据！"));
+            return;
+        }
+        Tfrmdiaodong window(m_data, personnel().fieldText(QStringLiteral("BID")), this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("resign"), [this] {
+        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
+            Msg::info(QStringLiteral("没有要离职的人员数据！"));
+            return;
+        }
+        Tfrmlizhi window(m_data, personnel().fieldText(QStringLiteral("BID")), this);
+        connect(&window, &Tfrmlizhi::personnelChanged, this, &TfrmMain::updateHeadCount);
+        runModal(&window);
+    });
+    for (const RecordKind *history : {&transferHistory(), &resignationHistory()}) {
+        setCommand(QLatin1String(history->commandId), [this, history] {
+            TfrmRecordList window(m_data, *history, this);
             runModal(&window);
         });
     }

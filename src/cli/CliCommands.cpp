@@ -16,6 +16,7 @@
 #include "data/OutputFile.h"
 #include "maintenance/ArchiveCheck.h"
 #include "maintenance/ExitBackup.h"
+#include "changes/ChangeRules.h"
 #include "records/PrintedLists.h"
 #include "records/RecordKinds.h"
 #include "tools/LssCalendarRules.h"
@@ -247,7 +248,7 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
     if (!outputAllowed(args.positional[0], context))
         return 1;
     if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
-        return exportRecords(*findRecordKind(table), args, context, dm);
+        return exportRecords(findRecordKind(table) ? *findRecordKind(table) : *findHistoryKind(table), args, context, dm);
     Database &db = dm->UniCon1();
     // The same filters as the navigation tree: a department path by containment, other fields exactly.
     QStringList conditions;
@@ -296,7 +297,7 @@ const char *exportPermission(const Arguments &args)
     const QString table = args.option(QStringLiteral("table"));
     if (table.isEmpty())
         return "export";
-    const RecordKind *kind = findRecordKind(table);
+    const RecordKind *kind = findRecordKind(table) ? findRecordKind(table) : findHistoryKind(table);
     return kind ? kind->permission : nullptr;
 }
 
@@ -416,7 +417,7 @@ const std::map<QString, Subcommand> &subcommands()
          {QStringLiteral("lunar [--calendar] YYYY-MM-DD"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
          {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ... | "
-                         "--table ldht|peixun|zhengjian|gangwei|gongzi|gongshang|qingjia|dfgl] "
+                         "--table ldht|peixun|zhengjian|gangwei|gongzi|gongshang|qingjia|dfgl|personchang|lzda] "
                          "[--columns A,B,...] OUT.xlsx"),
           operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
                                         QStringLiteral("table")},

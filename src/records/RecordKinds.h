@@ -138,6 +138,10 @@ struct RecordKind {
     RecordHook hook = RecordHook::None;
 
     const char *addCaption = "新增";
+    // A history list (transfers, resignations): no 新增 and 修改, the hint says only how to sort.
+    bool history = false;
+    // The number's holder a row is shown with: the current one first, or (resignations) a former one first.
+    bool holderPrefersFormer = false;
     const char *nothingToExport = "表格内没有要导出的数据！";
     const char *nothingToPrint = "没有要打印的数据！";
 

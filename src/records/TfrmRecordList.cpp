@@ -71,6 +71,8 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
         const QString name = QLatin1String(tool.objectName);
         if (name == QLatin1String("ReturnBtn") && !kind.stateColumn)
             continue;
+        if (kind.history && (name == QLatin1String("AddBtn") || name == QLatin1String("EditBtn")))
+            continue; // a history is only looked at, searched, printed and thinned out
         if (name == QLatin1String("ReturnBtn") || name == QLatin1String("AddBtn")) {
             QAction *action = bar->addAction(name == QLatin1String("AddBtn") ? text(kind.addCaption) : QStringLiteral("销假"));
             action->setObjectName(name);
@@ -112,7 +114,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setHint(QStringLiteral("双击修改，点击列头进行排序"));
+    m_grid->setHint(kind.history ? QStringLiteral("点击列头进行排序") : QStringLiteral("双击修改，点击列头进行排序"));
     QVector<GridColumn> columns;
     for (const RecordColumn &c : kind.columns) {
         GridColumn column{QLatin1String(c.field), text(c.title), c.width, c.kind};
@@ -120,7 +122,8 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     }
     m_grid->setColumns(columns);
     m_grid->setList(&m_list);
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { editRecord(); });
+    if (!kind.history)
+        connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { editRecord(); });
     // 销假 is offered for an open leave only, however its row was reached.
     connect(&m_list, &ListModel::currentRowChanged, this, &TfrmRecordList::updateReturnAction);
     connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateReturnAction);

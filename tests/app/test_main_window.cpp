@@ -237,9 +237,9 @@ TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
     }
     EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
-    EXPECT_FALSE(main.commandAction(QStringLiteral("transfer"))->isEnabled());
+    EXPECT_FALSE(main.commandAction(QStringLiteral("reinstate"))->isEnabled());
     recorder.clear();
-    main.runCommand(QStringLiteral("transfer"));
+    main.runCommand(QStringLiteral("reinstate"));
     EXPECT_TRUE(recorder.messages().isEmpty());
     EXPECT_TRUE(recorder.dialogsShown().isEmpty());
 }
@@ -592,6 +592,16 @@ TEST_F(MainWindowTest, SideRecordCommandsOpenTheirListWindows)
     }
     EXPECT_EQ(titles, (QStringList{"劳动合同管理", "日常培训信息管理", "岗位情况管理", "证件信息管理", "工资收入管理",
                                    "工伤情况管理", "请销假管理", "党费管理"}));
+    // The personnel changes: the transfer and resignation of the selected employee, and their histories.
+    titles.clear();
+    for (const char *id : {"transfer", "resign", "transfers", "resignations"}) {
+        recorder.onNextDialog([&titles](QDialog *d) {
+            titles << d->windowTitle();
+            d->reject();
+        });
+        main.commandAction(QString::fromLatin1(id))->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{"员工调动", "员工离职", "员工调动信息", "员工离职信息"}));
     EXPECT_FALSE(archive.dm().UniQuery8().isOpen()) << "closing the window closes its list";
     archive.db().exec(QStringLiteral("update operator set hetong=0"));
     recorder.clear();

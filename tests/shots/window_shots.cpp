@@ -3,6 +3,9 @@
 // Usage: qinghe-shots OUTPUT_DIR   (run under a display, e.g. Xvfb)
 
 #include "support/TempArchive.h"
+#include "changes/ChangeRules.h"
+#include "changes/Tfrmdiaodong.h"
+#include "changes/Tfrmlizhi.h"
 #include "records/RecordKinds.h"
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
@@ -240,9 +243,30 @@ int main(int argc, char **argv)
             qh::TfrmRecordEntry returning(archive.dm(), leave, qh::TfrmRecordEntry::Mode::Return);
             shoot(&returning, out.filePath(QStringLiteral("records-qingjia-return.png")));
         }
+        // The personnel-change windows on the same employee.
+        archive.db().exec(QStringLiteral("update baseinfo set WorkType='技术', Business='职员', Technical='工程师' "
+                                         "where BID='0100'"));
+        archive.db().exec(QStringLiteral("insert into personchang (ID, BID, ChangDate, OldDeaPart, NewDeaPart, "
+                                         "OldWorkType, NewWorkType, OldTech, NewTech, OldBuss, NewBuss, Operator, Memo) "
+                                         "values (1, '0100', '2020-07-01', '技术部/硬件组', '技术部/软件组', '技术', "
+                                         "'技术', '助理工程师', '工程师', '职员', '职员', '管理员', '项目需要')"));
+        archive.db().exec(QStringLiteral("insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, "
+                                         "LZ_Reg) values (1, '0100', '2026-01-15', '技术部/软件组', '技术', '职员', "
+                                         "'工程师', '个人原因', '管理员')"));
+        {
+            qh::Tfrmdiaodong transfer(archive.dm(), QStringLiteral("0100"));
+            shoot(&transfer, out.filePath(QStringLiteral("changes-transfer.png")));
+            qh::Tfrmlizhi resignation(archive.dm(), QStringLiteral("0100"));
+            shoot(&resignation, out.filePath(QStringLiteral("changes-resignation.png")));
+            qh::TfrmRecordList transfers(archive.dm(), qh::transferHistory());
+            shoot(&transfers, out.filePath(QStringLiteral("changes-transfers.png")));
+            qh::TfrmRecordList resignations(archive.dm(), qh::resignationHistory());
+            shoot(&resignations, out.filePath(QStringLiteral("changes-resignations.png")));
+        }
         archive.db().exec(QStringLiteral("delete from baseinfo"));
         archive.db().exec(QStringLiteral("delete from ldht"));
-        for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dfgl"})
+        for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dfgl", "personchang",
+                                  "lzda"})
             archive.db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 

@@ -1,0 +1,85 @@
+#include "TfrmEmployeeChange.h"
+
+#include "admin/Session.h"
+#include "data/DM_Data.h"
+#include "data/Values.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &value)
+{
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setMinimumWidth(170);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+void addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *widget)
+{
+    grid->addWidget(new QLabel(caption, widget->parentWidget()), row, column * 2, Qt::AlignRight);
+    grid->addWidget(widget, row, column * 2 + 1);
+}
+
+} // namespace
+
+TfrmEmployeeChange::TfrmEmployeeChange(DM_Data &data, const QString &bid, const QString &dateCaption,
+                                       const QString &beforeCaption, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_employee(currentEmployeeNow(data.UniCon1(), bid))
+{
+    const EmployeeNow now = m_employee.value_or(EmployeeNow{});
+    m_layout = new QVBoxLayout(this);
+
+    auto *top = new QGroupBox(this);
+    auto *topGrid = new QGridLayout(top);
+    m_date = new QDateEdit(QDate::currentDate(), top);
+    m_date->setObjectName(QStringLiteral("DateDTP"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
+    m_operator = readOnlyBox(top, QStringLiteral("OperatorEdt"), session().currentOperator);
+    addRow(topGrid, 0, 0, QStringLiteral("编    号："), readOnlyBox(top, QStringLiteral("IDEdt"), now.bid));
+    addRow(topGrid, 0, 1, QStringLiteral("姓    名："), readOnlyBox(top, QStringLiteral("NameEdt"), now.name));
+    addRow(topGrid, 1, 0, QStringLiteral("登 记 人："), m_operator);
+    addRow(topGrid, 1, 1, dateCaption, m_date);
+    m_layout->addWidget(top);
+
+    auto *before = new QGroupBox(beforeCaption, this);
+    auto *beforeGrid = new QGridLayout(before);
+    addRow(beforeGrid, 0, 0, QStringLiteral("部    门："), readOnlyBox(before, QStringLiteral("OldDeptEdt"), now.department));
+    addRow(beforeGrid, 0, 1, QStringLiteral("工    种："), readOnlyBox(before, QStringLiteral("OldWorkTypeEdt"), now.workType));
+    addRow(beforeGrid, 1, 0, QStringLiteral("职    务："), readOnlyBox(before, QStringLiteral("OldBusinessEdt"), now.business));
+    addRow(beforeGrid, 1, 1, QStringLiteral("职    称："), readOnlyBox(before, QStringLiteral("OldTechnicalEdt"), now.technical));
+    m_layout->addWidget(before);
+}
+
+QPushButton *TfrmEmployeeChange::addButtons()
+{
+    auto *ok = namedButton(this, QStringLiteral("确定(&O)"), "OkBtn");
+    auto *cancel = namedButton(this, QStringLiteral("取消(&C)"), "CancelBtn");
+    m_layout->addLayout(buttonRow({ok, cancel}));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void TfrmEmployeeChange::showRefusal(const RecordRefusal &refusal, QWidget *focus)
+{
+    Msg::show(refusal.icon, refusal.caption, refusal.text, this);
+    if (focus)
+        focus->setFocus();
+}
+
+} // namespace qh

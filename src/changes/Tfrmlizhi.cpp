@@ -1,0 +1,61 @@
+#include "Tfrmlizhi.h"
+
+#include "codes/CodeTables.h"
+#include "data/DM_Data.h"
+#include "ui/BusyCursor.h"
+#include "ui/EnterChain.h"
+#include "ui/Msg.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+Tfrmlizhi::Tfrmlizhi(DM_Data &data, const QString &bid, QWidget *parent)
+    : TfrmEmployeeChange(data, bid, QStringLiteral("离职日期："), QStringLiteral("离职前信息"), parent)
+{
+    setObjectName(QStringLiteral("frmlizhi"));
+    setWindowTitle(QStringLiteral("员工离职"));
+    auto *row = new QHBoxLayout;
+    m_reason = new QComboBox(this);
+    m_reason->setObjectName(QStringLiteral("ReasonCmb"));
+    m_reason->setEditable(true); // a reason not in the list may be typed
+    m_reason->addItems(codeValues(m_data.UniCon1(), QStringLiteral("ligang_set"), QStringLiteral("ligang")));
+    m_reason->setCurrentIndex(-1);
+    row->addWidget(new QLabel(QStringLiteral("离职原因："), this));
+    row->addWidget(m_reason, 1);
+    m_layout->addLayout(row);
+    QPushButton *ok = addButtons();
+    new EnterChain({m_reason}, ok, this);
+    connect(ok, &QPushButton::clicked, this, &Tfrmlizhi::save);
+    m_reason->setFocus();
+    setMinimumWidth(520);
+}
+
+void Tfrmlizhi::save()
+{
+    const ResignationEntry entry{m_date->date(), m_operator->text(), m_reason->currentText()};
+    if (const auto refusal = checkResignation(entry)) {
+        showRefusal(*refusal, m_reason);
+        return;
+    }
+    try {
+        BusyCursor busy;
+        if (!m_employee)
+            throw DbError(QStringLiteral("没有要离职的人员数据！"));
+        saveResignation(m_data.UniCon1(), m_data.UniQuery1(), *m_employee, entry);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    emit personnelChanged();
+    Msg::info(QStringLiteral("保存成功！"));
+    accept();
+}
+
+} // namespace qh
