@@ -128,6 +128,18 @@ TEST_F(ChangeTest, AFailingHistoryRowTakesThePersonnelChangeBack)
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("refused by test")});
     EXPECT_EQ(personValue("Department", "0002"), QStringLiteral("财务部"));
     EXPECT_EQ(personnel().fieldText(QStringLiteral("Department")), QStringLiteral("财务部"));
+
+    // A transfer that changes nothing but the remark is recorded like any other.
+    db().exec(QStringLiteral("drop trigger refuse_history"));
+    Tfrmdiaodong again(archive.dm(), QStringLiteral("0002"));
+    setText(&again, "MemoEdt", QStringLiteral("只改说明"));
+    recorder.clear();
+    click(&again, "OkBtn");
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from personchang where OldDeaPart=NewDeaPart and "
+                                         "OldTech=NewTech and Memo='只改说明'"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(ChangeTest, AResignationMarksExactlyTheChosenEmployee)
