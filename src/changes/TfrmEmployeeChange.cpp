@@ -3,6 +3,7 @@
 #include "admin/Session.h"
 #include "data/DM_Data.h"
 #include "data/Values.h"
+#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
 #include "ui/WidgetKit.h"
 
@@ -75,11 +76,26 @@ QPushButton *TfrmEmployeeChange::addButtons()
     return ok;
 }
 
-void TfrmEmployeeChange::showRefusal(const RecordRefusal &refusal, QWidget *focus)
+bool TfrmEmployeeChange::saveChange(const std::optional<RecordRefusal> &refusal, QWidget *focus,
+                                    const QString &noEmployee, const std::function<void(const EmployeeNow &)> &write)
 {
-    Msg::show(refusal.icon, refusal.caption, refusal.text, this);
-    if (focus)
+    if (refusal) {
+        Msg::show(refusal->icon, refusal->caption, refusal->text, this);
         focus->setFocus();
+        return false;
+    }
+    try {
+        BusyCursor busy;
+        if (!m_employee)
+            throw DbError(noEmployee);
+        write(*m_employee);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return false; // the window stays open with its values
+    }
+    Msg::info(QStringLiteral("保存成功！"));
+    accept();
+    return true;
 }
 
 } // namespace qh

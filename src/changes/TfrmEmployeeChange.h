@@ -3,6 +3,8 @@
 #include "ChangeRules.h"
 #include "ui/ModalWindow.h"
 
+#include <functional>
+
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -27,7 +29,10 @@ public:
 protected:
     // Adds the confirm and cancel buttons at the bottom; returns the confirm button.
     QPushButton *addButtons();
-    void showRefusal(const RecordRefusal &refusal, QWidget *focus);
+    // Shows the refusal (focus to `focus`) or runs `write` on the employee; on
+    // success says "保存成功！" and closes. False when nothing was saved.
+    bool saveChange(const std::optional<RecordRefusal> &refusal, QWidget *focus, const QString &noEmployee,
+                    const std::function<void(const EmployeeNow &)> &write);
 
     DM_Data &m_data;
     std::optional<EmployeeNow> m_employee;

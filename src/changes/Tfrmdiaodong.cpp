@@ -86,21 +86,8 @@ void Tfrmdiaodong::save()
 {
     const TransferEntry entry{m_date->date(),        m_operator->text(),    m_department->text(), m_workType->currentText(),
                               m_business->currentText(), m_technical->currentText(), m_memo->text()};
-    if (const auto refusal = checkTransfer(entry)) {
-        showRefusal(*refusal, m_department);
-        return;
-    }
-    try {
-        BusyCursor busy;
-        if (!m_employee)
-            throw DbError(QStringLiteral("没有要调动的人员数据！"));
-        saveTransfer(m_data.UniCon1(), m_data.UniQuery1(), *m_employee, entry);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return;
-    }
-    Msg::info(QStringLiteral("保存成功！"));
-    accept();
+    saveChange(checkTransfer(entry), m_department, QStringLiteral("没有要调动的人员数据！"),
+               [&](const EmployeeNow &employee) { saveTransfer(m_data.UniCon1(), m_data.UniQuery1(), employee, entry); });
 }
 
 } // namespace qh

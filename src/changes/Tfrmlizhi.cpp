@@ -40,22 +40,10 @@ Tfrmlizhi::Tfrmlizhi(DM_Data &data, const QString &bid, QWidget *parent)
 void Tfrmlizhi::save()
 {
     const ResignationEntry entry{m_date->date(), m_operator->text(), m_reason->currentText()};
-    if (const auto refusal = checkResignation(entry)) {
-        showRefusal(*refusal, m_reason);
-        return;
-    }
-    try {
-        BusyCursor busy;
-        if (!m_employee)
-            throw DbError(QStringLiteral("没有要离职的人员数据！"));
-        saveResignation(m_data.UniCon1(), m_data.UniQuery1(), *m_employee, entry);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return;
-    }
-    emit personnelChanged();
-    Msg::info(QStringLiteral("保存成功！"));
-    accept();
+    saveChange(checkResignation(entry), m_reason, QStringLiteral("没有要离职的人员数据！"), [&](const EmployeeNow &employee) {
+        saveResignation(m_data.UniCon1(), m_data.UniQuery1(), employee, entry);
+        emit personnelChanged();
+    });
 }
 
 } // namespace qh

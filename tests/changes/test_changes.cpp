@@ -1,4 +1,5 @@
 #include "support/TempArchive.h"
+#include "support/PdfText.h"
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
@@ -267,10 +268,7 @@ TEST_F(ChangeTest, HistoryTemplatesPrintEveryListedColumnAndTheCommandLineExport
         engine.prepare();
         const QString pdf = archive.file(QLatin1String(c.kind->table) + QStringLiteral(".pdf"));
         engine.exportPdf(pdf);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = pdfText(pdf);
         for (const QString &e : c.expected)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }

@@ -1,4 +1,5 @@
 #include "support/TempArchive.h"
+#include "support/PdfText.h"
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
@@ -94,10 +95,7 @@ protected:
         engine.prepare();
         const QString pdf = archive.file(QLatin1String(table) + QStringLiteral(".pdf"));
         engine.exportPdf(pdf);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        text.waitForFinished(30000);
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return pdfText(pdf);
     }
     QPageLayout::Orientation printedOrientation(const char *table)
     {
