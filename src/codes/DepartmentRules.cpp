@@ -1,5 +1,7 @@
 #include "DepartmentRules.h"
 
+#include "data/DbError.h"
+
 #include "data/Database.h"
 #include "data/Transaction.h"
 
@@ -65,6 +67,9 @@ DepartmentResult renameDepartment(Database &db, const DepartmentNode &node, cons
 {
     Transaction tx(db);
     const qint64 id = departmentId(db, node);
+    // An id of 0 would name every top-level department's children: refuse instead.
+    if (id == 0)
+        throw AppError(QStringLiteral("找不到部门“%1”，它可能已被删除，请刷新后再试。").arg(node.name));
     const bool changed = newName != node.name;
     if (node.level == 1) {
         if (changed && db.scalar(QStringLiteral("select count(*) as bmCount from department_set "

@@ -153,6 +153,7 @@ int TfrmExportInfo::exportTicked()
         m_progress->setValue(100);
         try {
             TDBGridToExcel exporter(this);
+            exporter.Grid = true; // cells framed, as the main window's export does
             rows = exporter.ExportGrid(m_grid);
         } catch (const AppError &e) {
             busy.restore();

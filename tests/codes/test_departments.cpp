@@ -129,6 +129,17 @@ TEST_F(DepartmentTest, DeletingTheLastChildClearsTheParentsFlag)
     EXPECT_NE(reloaded->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 }
 
+TEST_F(DepartmentTest, RenamingADepartmentThatIsGoneIsRefused)
+{
+    addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("一组")});
+    const QVariant before = archive.db().scalar(QStringLiteral("select group_concat(department_bak, ';') from department_set"));
+    EXPECT_THROW(renameDepartment(archive.db(), DepartmentNode{2, QStringLiteral("已删除"), QStringLiteral("总部")},
+                                  QStringLiteral("新名")),
+                 AppError);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select group_concat(department_bak, ';') from department_set")), before)
+        << "no path key rewritten";
+}
+
 TEST_F(DepartmentTest, RenamingRewritesOnlyTheChildrensKeys)
 {
     addPath({QStringLiteral("总部"), QStringLiteral("甲"), QStringLiteral("一组"), QStringLiteral("小队")});

@@ -486,9 +486,11 @@ TEST_F(SearchTest, ExportWindowNeedsTheThreeItemsAndExportsTheTickedColumnsOfThe
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), file, QStringLiteral("full")});
     ASSERT_TRUE(python.waitForFinished(120000));
-    const QJsonArray rows =
-        QJsonDocument::fromJson(python.readAllStandardOutput()).array()[0].toObject()[QStringLiteral("rows")].toArray();
+    const QJsonObject sheet = QJsonDocument::fromJson(python.readAllStandardOutput()).array()[0].toObject();
+    const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(sheet[QStringLiteral("borders")].toArray()[1].toArray()[0].toString(), QStringLiteral("thin"))
+        << "the cells are framed";
     const QJsonArray header = rows[0].toArray();
     ASSERT_EQ(header.size(), 4);
     EXPECT_EQ(header[0].toString(), QStringLiteral("编号"));
