@@ -56,6 +56,9 @@ TfrmSfzcx::TfrmSfzcx(QWidget *parent, const QString &regionFile) : ModalWindow(p
     layout->addWidget(group);
     layout->addLayout(buttons);
 
+    // Enter in the number box looks the number up once: the buttons must not also take it as their default.
+    search->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     connect(search, &QPushButton::clicked, this, &TfrmSfzcx::searchClicked);
     connect(m_number, &QLineEdit::returnPressed, this, &TfrmSfzcx::searchClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -209,3 +209,16 @@ TEST(IdCardWindow, MissingRegionFileStillChecksNumbers)
     EXPECT_EQ(child<QLineEdit>(&window, "AreaNameEdt")->text(), QStringLiteral("未知"));
     EXPECT_EQ(child<QLineEdit>(&window, "CheckEdt")->text(), QStringLiteral("校验正确"));
 }
+
+TEST(IdCardWindow, EnterLooksTheNumberUpOnce)
+{
+    TestRecorder recorder;
+    TfrmSfzcx window(nullptr, QStringLiteral("/nonexistent/regioncode.dat"));
+    activate(&window);
+    recorder.clear(); // the missing region file's message
+    auto *number = child<QLineEdit>(&window, "IDNumEdt");
+    number->setFocus();
+    number->setText(QStringLiteral("123"));
+    pressEnter(number);
+    EXPECT_EQ(recorder.messages().size(), 1) << "one message for one Enter";
+}
