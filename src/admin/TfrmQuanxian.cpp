@@ -1,5 +1,7 @@
 #include "TfrmQuanxian.h"
 
+#include "ui/Dialogs.h"
+
 #include "OperatorRules.h"
 #include "PasswordHash.h"
 #include "PermissionCatalog.h"
@@ -26,6 +28,9 @@ TfrmQuanxian::TfrmQuanxian(DM_Data &data, QWidget *parent) : ModalWindow(parent)
 {
     setObjectName(QStringLiteral("frmquanxian"));
     setWindowTitle(QStringLiteral("设置操作员权限"));
+    // More than a few of the permission lines show when the window is enlarged.
+    setProperty(kResizableWindow, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     releaseOnClose(m_list);
 
     auto *operators = new QGroupBox(QStringLiteral("操作员列表"), this);

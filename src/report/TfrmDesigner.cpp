@@ -207,6 +207,7 @@ TfrmDesigner::TfrmDesigner(ReportEngine &engine, const QStringList &fields, QWid
     setWindowTitle(QStringLiteral("报表设计 - ") + QFileInfo(engine.fileName()).fileName());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setProperty(kResizableWindow, true);
+    openLarge(this); // a page at 100% needs room
     ReportTemplate &report = engine.reportTemplate();
 
     auto *bar = new QToolBar(this);

@@ -36,6 +36,7 @@ TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(pa
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setProperty(kResizableWindow, true);
+    openLarge(this); // a page at 100% needs room
 
     auto *bar = new QToolBar(this);
     const QList<QAction *> nav = addToolButtons(bar, {{"首页", "FirstBtn"}, {"上页", "PriorBtn"}, {"下页", "NextBtn"},

@@ -30,6 +30,11 @@ QString saveFileInDocuments(QWidget *parent, const QString &caption, const FileF
 // A dialog property: set to true for a window that keeps a resizable border.
 inline constexpr char kResizableWindow[] = "qhResizable";
 
+// Set by openLarge: the modal runner keeps the window's size instead of fitting it to its contents.
+inline constexpr char kOpensLarge[] = "qhOpensLarge";
+// Gives a resizable window (preview, designer) the given share of the available screen to start with.
+void openLarge(QWidget *window, double share = 0.8);
+
 // Shows a dialog modally (centred over its parent, fixed border) and returns its result code.
 int runModal(QDialog *dialog);
 

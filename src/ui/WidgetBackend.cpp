@@ -80,10 +80,15 @@ public:
 
     int runModal(QDialog *dialog) override
     {
-        dialog->adjustSize();
-        // Fixed borders, except for windows that ask to be resizable (preview, designer).
-        if (!dialog->property(kResizableWindow).toBool())
-            dialog->setFixedSize(dialog->size());
+        // Fixed borders, except for windows that ask to be resizable (preview, designer), which
+        // keep the size they chose if it is larger than what their contents need.
+        if (dialog->property(kOpensLarge).toBool()) {
+            dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
+        } else {
+            dialog->adjustSize();
+            if (!dialog->property(kResizableWindow).toBool())
+                dialog->setFixedSize(dialog->size());
+        }
         // Centred on the screen that shows the caller (or the primary screen).
         const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
@@ -228,6 +233,14 @@ QString saveFileInDocuments(QWidget *parent, const QString &caption, const FileF
 int runModal(QDialog *dialog)
 {
     return ui::backend().runModal(dialog);
+}
+
+void openLarge(QWidget *window, double share)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->resize(screen->availableGeometry().size() * share);
+    window->setProperty(kOpensLarge, true);
 }
 
 bool openUrl(const QUrl &url)

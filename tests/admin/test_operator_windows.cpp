@@ -10,6 +10,7 @@
 #include "admin/TfrmQuanxian.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
+#include "ui/Dialogs.h"
 #include "ui/TestRecorder.h"
 
 #include <QTableView>
@@ -148,6 +149,7 @@ TEST_F(OperatorsTest, PermissionTreeShowsGroupsAndTicksItems)
 {
     addOperatorThroughWindow(QStringLiteral("赵六"), QStringLiteral("1"));
     TfrmQuanxian window(archive.dm());
+    EXPECT_TRUE(window.property(kResizableWindow).toBool()) << "can be enlarged to show more permission lines";
     QTreeWidget *tree = window.tree();
     ASSERT_EQ(tree->topLevelItemCount(), 7);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("系统管理"));

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -92,6 +94,10 @@ TEST_F(ReportWindowTest, PreviewOpensThroughTheModalRunner)
     recorder.onNextDialog([](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("打印预览"));
         EXPECT_TRUE(d->property(kResizableWindow).toBool());
+        // Large from the start: at least four fifths of the screen's room.
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_GE(d->width(), int(room.width() * 0.79));
+        EXPECT_GE(d->height(), int(room.height() * 0.79));
         d->reject();
     });
     showReportPreview(engine, nullptr);
