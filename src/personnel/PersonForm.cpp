@@ -356,11 +356,15 @@ void PersonForm::setText(const QString &column, const QString &value)
     QWidget *w = field(column);
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         edit->setText(value);
+        edit->setCursorPosition(0); // a long value shows its beginning, not its end
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->isEditable())
+        if (combo->isEditable()) {
             combo->setEditText(value);
-        else
+            if (combo->lineEdit())
+                combo->lineEdit()->setCursorPosition(0);
+        } else {
             combo->setCurrentIndex(combo->findText(value)); // -1 (empty) for anything not offered
+        }
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
         memo->setPlainText(value);
     } else if (qobject_cast<QDateEdit *>(w)) {

@@ -596,3 +596,15 @@ TEST_F(EditWindowTest, CardWithoutTemplateWarnsAndDesignerNeedsPermission)
 }
 
 } // namespace
+
+TEST_F(EditWindowTest, LongValuesShowTheirBeginning)
+{
+    db().exec(QStringLiteral("update baseinfo set Address=?, Hukou=? where id=?"),
+              {QStringLiteral("吉林省吉林市吉林经济开发区深圳街九号院三栋二单元四〇一室"), QStringLiteral("吉林省吉林市吉林经济开发区"), idA});
+    TfrmEditInfo window(archive.dm());
+    for (const char *name : {"Address", "Hukou"}) {
+        auto *edit = qobject_cast<QLineEdit *>(window.form()->field(QLatin1String(name)));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->cursorPosition(), 0) << name << ": the beginning shows, not the end";
+    }
+}
