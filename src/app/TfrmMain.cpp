@@ -308,7 +308,9 @@ void TfrmMain::wireCommands()
                            .arg(QDir::toNativeSeparators(file)));
             return;
         }
-        openUrl(QUrl::fromLocalFile(file));
+        if (!openUrl(QUrl::fromLocalFile(file)))
+            Msg::info(QStringLiteral("没有找到可以打开帮助文件的程序，请先安装网页浏览器。\n帮助文件：%1")
+                          .arg(QDir::toNativeSeparators(file)));
     });
     for (const CodeTableKind &kind : codeTableKinds()) {
         setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
@@ -403,7 +405,10 @@ void TfrmMain::wireCommands()
         TfrmWNL window(this);
         runModal(&window);
     });
-    setCommand(QStringLiteral("website"), [] { openUrl(QUrl(makerWebsite())); });
+    setCommand(QStringLiteral("website"), [] {
+        if (!openUrl(QUrl(makerWebsite())))
+            Msg::info(QStringLiteral("没有找到可以打开网页的程序，请先安装网页浏览器。\n网址：%1").arg(makerWebsite()));
+    });
     setCommand(QStringLiteral("about"), [this] {
         TfrmAbout window(this);
         runModal(&window);

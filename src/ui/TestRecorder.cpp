@@ -105,7 +105,7 @@ QString TestRecorder::chooseFolder(QWidget *, const QString &, const StartPlace 
 bool TestRecorder::openUrl(const QUrl &url)
 {
     m_urls << url.toString();
-    return true;
+    return !m_noDesktopPrograms;
 }
 
 bool TestRecorder::startProgram(const QString &program, const QStringList &)

@@ -72,6 +72,8 @@ public:
     void requestEnd() override;
 
     QStringList urlsOpened() const { return m_urls; }
+    // The desktop has no program for web pages and files (openUrl answers false).
+    void setNoDesktopPrograms(bool none = true) { m_noDesktopPrograms = none; }
     QStringList programsStarted() const { return m_programs; }
 
 private:
@@ -94,6 +96,7 @@ private:
     bool m_endPending = false;
     bool m_ended = false;
     bool m_allowUnscripted = false;
+    bool m_noDesktopPrograms = false;
 };
 
 } // namespace qh::ui

@@ -226,6 +226,15 @@ TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
     main.commandAction(QStringLiteral("calculator"))->trigger();
     EXPECT_EQ(recorder.programsStarted().size() + recorder.messages().size(), 1)
         << "either a calculator starts or the message says none is installed";
+
+    // A desktop without a browser: help and the web site say so instead of doing nothing.
+    recorder.setNoDesktopPrograms();
+    recorder.clear();
+    main.commandAction(QStringLiteral("help"))->trigger();
+    main.commandAction(QStringLiteral("website"))->trigger();
+    ASSERT_EQ(recorder.messages().size(), 2);
+    EXPECT_TRUE(recorder.messages()[0].text.startsWith(QStringLiteral("没有找到可以打开帮助文件的程序")));
+    EXPECT_TRUE(recorder.messages()[1].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
 }
 
 TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
