@@ -286,7 +286,9 @@ void PersonForm::setUpEnterChain(QAbstractButton *confirm)
 {
     m_chain = new EnterChain(m_chainOrder, confirm, this);
     m_chain->jump(field(QStringLiteral("reguser")), [this] { return field(QStringLiteral("Department")); });
-    m_chain->jump(field(QStringLiteral("Yiliao")), [this] { return field(QStringLiteral("Zhufang")); });
+    // Registration only: the editing window goes on through 户口是否挂靠 … 年度考核情况 in order.
+    if (m_caller == DepartmentCaller::Registration)
+        m_chain->jump(field(QStringLiteral("Yiliao")), [this] { return field(QStringLiteral("Zhufang")); });
     m_chain->jump(field(QStringLiteral("Zhufang")), [this] { return memoOfFirstPage(); });
 }
 

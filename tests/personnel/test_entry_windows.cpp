@@ -608,3 +608,15 @@ TEST_F(EditWindowTest, LongValuesShowTheirBeginning)
         EXPECT_EQ(edit->cursorPosition(), 0) << name << ": the beginning shows, not the end";
     }
 }
+
+TEST_F(EditWindowTest, EnterInTheMedicalAccountGoesOnInOrderWhenEditing)
+{
+    TfrmEditInfo window(archive.dm());
+    activate(&window);
+    QWidget *medical = window.form()->field(QStringLiteral("Yiliao"));
+    medical->setFocus();
+    pressEnter(medical);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fld_Hkgk"))
+        << "the jump to 住房公积金帐号 belongs to registration";
+}
