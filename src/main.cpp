@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationName(qh::applicationTitle());
     qh::applyApplicationFont();
+    qh::loadChineseTranslations();
     qh::initialiseIconTheme();
 
     const std::unique_ptr<qh::DM_Data> data = qh::createDataModule(qh::paths::appDir());

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
@@ -103,8 +104,9 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
         Msg::error(failure);
         return 0;
     }
-    if (written > 0 && FileName.isEmpty())
-        openUrl(QUrl::fromLocalFile(file)); // the operator goes on in the spreadsheet program
+    // The operator goes on in the spreadsheet program; without one, at least knows where the file is.
+    if (written > 0 && FileName.isEmpty() && !openUrl(QUrl::fromLocalFile(file)))
+        Msg::info(QStringLiteral("已导出%1行数据到文件：\n%2").arg(written).arg(QDir::toNativeSeparators(file)));
     return written;
 }
 

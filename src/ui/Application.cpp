@@ -3,6 +3,9 @@
 #include "Msg.h"
 #include "data/DbError.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <new>
 
 namespace qh {
@@ -29,6 +32,22 @@ bool reportFailures(const std::function<void()> &work)
         Msg::error(failureText(e));
     }
     return false;
+}
+
+QList<QTranslator *> loadChineseTranslations()
+{
+    QList<QTranslator *> installed;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : {"qtbase", "qtmultimedia"}) {
+        auto *translator = new QTranslator(qApp);
+        if (translator->load(QLatin1String(catalogue) + QStringLiteral("_zh_CN"), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            installed << translator;
+        } else {
+            delete translator;
+        }
+    }
+    return installed;
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}

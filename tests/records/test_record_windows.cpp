@@ -485,7 +485,9 @@ TEST_F(RecordTest, ExportWritesTheListAsTheGridShowsIt)
     EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
     recorder.answerNextQuestion(true);
     recorder.answerNextFile(file);
+    recorder.setNoDesktopPrograms(); // nothing opens the workbook: the operator is told where it is
     window.action("ExportBtn")->trigger();
+    EXPECT_EQ(recorder.last().text, QStringLiteral("已导出2行数据到文件：\n") + QDir::toNativeSeparators(file));
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), file, QStringLiteral("summary")});

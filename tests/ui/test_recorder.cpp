@@ -1,3 +1,4 @@
+#include "ui/Application.h"
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -147,4 +149,13 @@ TEST(BusyCursor, RestoredAlsoWhenWorkFails)
     } catch (const std::runtime_error &) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Translations, QtsOwnTextsAreChinese)
+{
+    const QList<QTranslator *> installed = loadChineseTranslations();
+    ASSERT_FALSE(installed.isEmpty()) << "Qt's Chinese translation files are installed with the program's packages";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    for (QTranslator *t : installed)
+        QCoreApplication::removeTranslator(t);
 }
