@@ -9,6 +9,8 @@
 #include "ui/WidgetKit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,9 +85,27 @@ TfrmDepartSet::TfrmDepartSet(DM_Data &data, QWidget *parent, std::optional<Depar
     loadTree();
 }
 
+namespace {
+
+// The root's icon, and the department icon that shows open (highlighted) while its node is selected.
+QIcon treeIcon(bool root)
+{
+    QStyle *style = QApplication::style();
+    if (root)
+        return QIcon::fromTheme(QStringLiteral("network-workgroup"), style->standardIcon(QStyle::SP_DirHomeIcon));
+    QIcon icon = QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
+    const QIcon open = QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon));
+    for (const QSize &size : {QSize(16, 16), QSize(22, 22), QSize(32, 32)})
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
 QTreeWidgetItem *TfrmDepartSet::addNode(QTreeWidgetItem *parent, const QString &name, bool hasChildren)
 {
     auto *item = new QTreeWidgetItem(parent, {name});
+    item->setIcon(0, treeIcon(false));
     if (hasChildren)
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -97,6 +117,7 @@ void TfrmDepartSet::loadTree()
         BusyCursor busy;
         m_tree->clear();
         auto *root = new QTreeWidgetItem(m_tree, {rootCaption()});
+        root->setIcon(0, treeIcon(true));
         const QList<DepartmentChild> top = departmentChildren(m_data.UniCon1(), DepartmentNode{});
         for (const DepartmentChild &child : top)
             addNode(root, child.name, child.hasChildren);

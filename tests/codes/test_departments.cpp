@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -251,4 +252,19 @@ TEST_F(DepartmentTest, LongParentNamesShowOnTwoLines)
     });
     trigger(&window, "AddBtn");
     EXPECT_TRUE(row("id", longName + QStringLiteral("/科室")).isValid()) << "the key keeps the name in one piece";
+}
+
+TEST_F(DepartmentTest, NodesCarryTheRootAndDepartmentIconsAndTheSelectedOneShowsOpen)
+{
+    addPath({QStringLiteral("总部"), QStringLiteral("甲")});
+    TfrmDepartSet window(archive.dm());
+    QTreeWidgetItem *root = window.tree()->topLevelItem(0);
+    QTreeWidgetItem *head = window.findNode({QStringLiteral("总部")});
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(root->icon(0).isNull());
+    EXPECT_FALSE(head->icon(0).isNull());
+    EXPECT_NE(root->icon(0).cacheKey(), head->icon(0).cacheKey()) << "the root has its own icon";
+    const QImage normal = head->icon(0).pixmap(16, QIcon::Normal).toImage();
+    const QImage selected = head->icon(0).pixmap(16, QIcon::Selected).toImage();
+    EXPECT_NE(normal, selected) << "the selected node shows a highlighted icon";
 }
