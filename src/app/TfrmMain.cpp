@@ -329,19 +329,17 @@ void TfrmMain::wireCommands()
     }
     // Personnel changes: transfer and resignation of the employee selected in the grid, and their histories.
     setCommand(QStringLiteral("transfer"), [this] {
-        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
-            Msg::info(QStringLiteral("没有要调动的人员数据！"));
+        const QString bid = selectedNumber(QStringLiteral("没有要调动的人员数据！"));
+        if (bid.isEmpty())
             return;
-        }
-        Tfrmdiaodong window(m_data, personnel().fieldText(QStringLiteral("BID")), this);
+        Tfrmdiaodong window(m_data, bid, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("resign"), [this] {
-        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
-            Msg::info(QStringLiteral("没有要离职的人员数据！"));
+        const QString bid = selectedNumber(QStringLiteral("没有要离职的人员数据！"));
+        if (bid.isEmpty())
             return;
-        }
-        Tfrmlizhi window(m_data, personnel().fieldText(QStringLiteral("BID")), this);
+        Tfrmlizhi window(m_data, bid, this);
         connect(&window, &Tfrmlizhi::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
@@ -413,6 +411,15 @@ void TfrmMain::wireCommands()
         TfrmAbout window(this);
         runModal(&window);
     });
+}
+
+QString TfrmMain::selectedNumber(const QString &noneMessage)
+{
+    if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
+        Msg::info(noneMessage);
+        return {};
+    }
+    return personnel().fieldText(QStringLiteral("BID"));
 }
 
 void TfrmMain::startDesktopProgram(const QStringList &candidates, const QString &missingMessage)

@@ -74,6 +74,8 @@ private:
     void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);
     void backupOnExit();
     ListModel &personnel() const;
+    // The number of the employee selected in the grid (SelectedBID); empty, after `noneMessage`, when none is.
+    QString selectedNumber(const QString &noneMessage);
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
