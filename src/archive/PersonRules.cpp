@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace qh {
 
@@ -49,10 +50,12 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+// Written beside the target and renamed over it when complete: a full disk
+// never leaves a cut-off picture for the read-back to store.
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 

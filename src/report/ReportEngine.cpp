@@ -230,6 +230,7 @@ void ReportEngine::printTo(QPagedPaintDevice &device)
 void ReportEngine::exportPdf(const QString &file)
 {
     OutputFile output(file);
+    // The partial file beside the target: renamed over it by commit() only when complete.
     QFile partial(output.partialPath());
     if (!partial.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
