@@ -47,10 +47,7 @@ TfrmEmployeeChange::TfrmEmployeeChange(DM_Data &data, const QString &bid, const 
 
     auto *top = new QGroupBox(this);
     auto *topGrid = new QGridLayout(top);
-    m_date = new QDateEdit(QDate::currentDate(), top);
-    m_date->setObjectName(QStringLiteral("DateDTP"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
+    m_date = datePicker(top, QDate::currentDate(), QStringLiteral("DateDTP"));
     m_operator = readOnlyBox(top, QStringLiteral("OperatorEdt"), session().currentOperator);
     addRow(topGrid, 0, 0, QStringLiteral("编    号："), readOnlyBox(top, QStringLiteral("IDEdt"), now.bid));
     addRow(topGrid, 0, 1, QStringLiteral("姓    名："), readOnlyBox(top, QStringLiteral("NameEdt"), now.name));

@@ -4,9 +4,7 @@
 #include "codes/TfrmDepartSet.h"
 #include "data/DM_Data.h"
 #include "personnel/EntryWindowKit.h"
-#include "ui/BusyCursor.h"
 #include "ui/EnterChain.h"
-#include "ui/Msg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

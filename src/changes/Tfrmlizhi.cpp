@@ -2,9 +2,7 @@
 
 #include "codes/CodeTables.h"
 #include "data/DM_Data.h"
-#include "ui/BusyCursor.h"
 #include "ui/EnterChain.h"
-#include "ui/Msg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

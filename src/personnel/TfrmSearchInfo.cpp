@@ -33,16 +33,6 @@ namespace qh {
 
 namespace {
 
-
-QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &name)
-{
-    auto *picker = new QDateEdit(date, parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
-    return picker;
-}
-
 } // namespace
 
 bool applyPersonnelSearch(Database &db, ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,

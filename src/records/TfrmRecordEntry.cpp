@@ -44,15 +44,6 @@ const QHash<QString, QString> &pickedColumns()
     return columns;
 }
 
-QDateEdit *datePicker(QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
-    picker->setDate(QDate::currentDate());
-    return picker;
-}
-
 } // namespace
 
 TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mode, QWidget *parent)
@@ -112,9 +103,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     for (const RecordField &f : kind.fields) {
         QWidget *widget;
         if (f.kind == EntryKind::DatePicker) {
-            auto *picker = datePicker(group);
-            picker->setDate(QDate::currentDate().addDays(f.daysFromToday));
-            widget = picker;
+            widget = datePicker(group, QDate::currentDate().addDays(f.daysFromToday));
         } else if (f.kind == EntryKind::Choice) {
             auto *choice = new QComboBox(group);
             choice->addItems(f.choices);

@@ -128,8 +128,6 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     connect(&m_list, &ListModel::currentRowChanged, this, &TfrmRecordList::updateReturnAction);
     connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateReturnAction);
     connect(&m_list, &QAbstractItemModel::dataChanged, this, &TfrmRecordList::updateReturnAction);
-    connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateFooter);
-    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &TfrmRecordList::updateFooter);
 
     int width = 0;
     for (const GridColumn &c : std::as_const(columns))
@@ -140,6 +138,8 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
 
+    // The footer's cells count and add up whatever the list holds; they are set once.
+    setUpFooter();
     loadList();
 }
 
@@ -170,10 +170,9 @@ void TfrmRecordList::loadList()
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
-    updateFooter();
 }
 
-void TfrmRecordList::updateFooter()
+void TfrmRecordList::setUpFooter()
 {
     // "合计:" under 编号 and the count under 姓名, wherever the kind puts them.
     for (int c = 0; c < m_kind.columns.size(); ++c) {
@@ -198,7 +197,6 @@ void TfrmRecordList::addRecord()
         return;
     TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Add, this);
     runModal(&entry);
-    updateFooter();
 }
 
 bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage)
@@ -266,7 +264,6 @@ void TfrmRecordList::searchRecords()
 {
     TfrmRecordSearch search(m_data, m_kind, this);
     runModal(&search);
-    updateFooter();
 }
 
 void TfrmRecordList::exportList()
@@ -293,7 +290,6 @@ void TfrmRecordList::showExpiring(const ExpiryItem &item)
         Msg::error(e.message());
         return;
     }
-    updateFooter();
     if (m_list.isEmpty())
         Msg::info(text(item.emptyMessage));
 }

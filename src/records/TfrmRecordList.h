@@ -44,7 +44,7 @@ private:
     bool mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage);
     QString templateFile() const;
     bool loadTemplate();
-    void updateFooter();
+    void setUpFooter();
     void applyColumnCaptions();
 
     DM_Data &m_data;

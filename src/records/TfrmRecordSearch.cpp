@@ -44,16 +44,9 @@ TfrmRecordSearch::TfrmRecordSearch(DM_Data &data, const RecordKind &kind, QWidge
     auto *condition = new QWidget(group.group);
     auto *row = new QHBoxLayout(condition);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto picker = [condition](const char *name, const QDate &day) {
-        auto *edit = new QDateEdit(day, condition);
-        edit->setObjectName(QLatin1String(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
-        return edit;
-    };
-    m_from = picker("DTP1", QDate::currentDate().addDays(-7));
+    m_from = datePicker(condition, QDate::currentDate().addDays(-7), QStringLiteral("DTP1"));
     m_to = new QLabel(QStringLiteral("至"), condition);
-    m_until = picker("DTP2", QDate::currentDate());
+    m_until = datePicker(condition, QDate::currentDate(), QStringLiteral("DTP2"));
     m_operator = new QComboBox(condition);
     m_operator->setObjectName(QStringLiteral("TsCmb"));
     m_operator->addItems(moneyOperators());

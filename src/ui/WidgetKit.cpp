@@ -1,5 +1,9 @@
 #include "WidgetKit.h"
 
+#include "data/Values.h"
+
+#include <QDateEdit>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,6 +37,16 @@ QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<c
         actions << action;
     }
     return actions;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectName)
+{
+    auto *picker = new QDateEdit(date, parent);
+    if (!objectName.isEmpty())
+        picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
+    return picker;
 }
 
 } // namespace qh

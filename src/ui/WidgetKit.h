@@ -6,6 +6,8 @@
 #include <utility>
 
 class QAction;
+class QDate;
+class QDateEdit;
 class QHBoxLayout;
 class QPushButton;
 class QToolBar;
@@ -22,5 +24,8 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // Text-only tool bar buttons from (caption, object name) pairs; returns the actions in order.
 QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons);
+
+// A date picker with a drop-down calendar showing yyyy-MM-dd, on `date`.
+QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectName = {});
 
 } // namespace qh
