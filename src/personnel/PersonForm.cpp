@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/TextValidators.h"
 #include "ui/WidgetKit.h"
 
 #include <QBuffer>
@@ -42,28 +43,6 @@ namespace {
 const QDate kNoDate(1900, 1, 1);
 
 constexpr int kFieldWidth = 150;
-
-// Seniority and department boxes take from the keyboard only digits, "." and
-// the editing keys; anything else typed is dropped.
-class DigitsOnlyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint())
-            return false; // Backspace, Esc, Enter, arrows, Tab ...
-        for (QChar c : typed) {
-            if (!c.isDigit() && c != QLatin1Char('.'))
-                return true;
-        }
-        return false;
-    }
-};
 
 // Runs an action when the watched widget loses the focus.
 class FocusOutHook : public QObject {
@@ -161,7 +140,7 @@ QWidget *PersonForm::buildField(const PersonField &spec)
         auto *edit = new QLineEdit(this);
         connect(edit, &QLineEdit::textChanged, this, changed);
         if (spec.kind == PersonFieldKind::Seniority) {
-            edit->installEventFilter(new DigitsOnlyFilter(edit));
+            edit->setValidator(asciiNumberValidator(edit, true));
             new FocusOutHook(edit, [edit] {
                 if (edit->text().isEmpty())
                     edit->setText(QStringLiteral("0"));
@@ -204,7 +183,7 @@ QWidget *PersonForm::buildField(const PersonField &spec)
         QWidget *box = department.widget;
         QLineEdit *edit = department.edit;
         edit->setObjectName(fieldName(spec.column));
-        edit->installEventFilter(new DigitsOnlyFilter(edit));
+        edit->setValidator(new FilledTextValidator(edit)); // the picker fills it
         connect(edit, &QLineEdit::textChanged, this, changed);
         box->setFixedWidth(kFieldWidth);
         m_fields.insert(QLatin1String(spec.column), edit);

@@ -14,6 +14,9 @@
 #include "ui/TestRecorder.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -32,6 +35,13 @@ using qh::ui::MsgIcon;
 using qh::ui::TestRecorder;
 
 namespace {
+
+// Types text the way a keyboard layout delivers characters that have no key code.
+void typeText(QWidget *widget, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
 
 void leave(QWidget *widget)
 {
@@ -230,7 +240,43 @@ TEST_F(EntryWindowTest, SeniorityAndDepartmentBoxesTakeOnlyDigitsAndPoint)
         EXPECT_EQ(box->text(), QStringLiteral("12.3")) << column;
         QTest::keyClick(box, Qt::Key_Backspace);
         EXPECT_EQ(box->text(), QStringLiteral("12.")) << column;
+
+        // The rule holds for the text, however it arrives.
+        QGuiApplication::clipboard()->setText(QStringLiteral("5年"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("12.")) << column << " pasted text";
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("三"));
+        QApplication::sendEvent(box, &committed);
+        EXPECT_EQ(box->text(), QStringLiteral("12.")) << column << " input method";
+        typeText(box, QStringLiteral("４"));
+        EXPECT_EQ(box->text(), QStringLiteral("12.")) << column << " full-width digit";
+        QGuiApplication::clipboard()->setText(QStringLiteral("45"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("12.45")) << column << " pasted digits";
     }
+}
+
+TEST_F(EntryWindowTest, APickedDepartmentPathCanBeShortenedButNotRetyped)
+{
+    openList();
+    TfrmAddInfo window(archive.dm());
+    activate(&window);
+    PersonForm *form = window.form();
+    auto *box = qobject_cast<QLineEdit *>(form->field(QStringLiteral("Department")));
+    form->setText(QStringLiteral("Department"), QStringLiteral("总公司\\财务部")); // as the picker writes it
+    box->setFocus();
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("总公司\\财"));
+    typeText(box, QStringLiteral("务"));
+    EXPECT_EQ(box->text(), QStringLiteral("总公司\\财")) << "a removed character cannot be typed back";
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_TRUE(box->text().isEmpty());
+    typeText(box, QStringLiteral("总"));
+    EXPECT_TRUE(box->text().isEmpty());
 }
 
 TEST_F(EntryWindowTest, EnterFollowsTheFieldOrderWithTheWindowsJumps)
