@@ -1,9 +1,12 @@
 #include "DataGrid.h"
 
 #include "BusyCursor.h"
+#include "Msg.h"
+#include "UiBackend.h"
 #include "data/ListModel.h"
 #include "data/Values.h"
 
+#include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -283,6 +286,21 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     connect(m_header, &QHeaderView::sectionClicked, this,
             [this](int section) { clickTitle(section, m_header->lastModifiers()); });
+    auto *find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QAction::triggered, this, &DataGrid::openFind);
+    addAction(find);
+    auto *findAgain = new QAction(this);
+    findAgain->setShortcut(QKeySequence(Qt::Key_F3));
+    findAgain->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(findAgain, &QAction::triggered, this, [this] {
+        if (m_lastFind.text.isEmpty())
+            openFind();
+        else
+            findNext(m_lastFind, this);
+    });
+    addAction(findAgain);
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row());
@@ -402,6 +420,30 @@ void DataGrid::setFooter(int column, const FooterCell &cell)
 QString DataGrid::footerText(int column) const
 {
     return m_footer->text(column);
+}
+
+void DataGrid::openFind()
+{
+    GridFindDialog dialog(this, m_lastFind);
+    ui::backend().runModal(&dialog);
+    m_lastFind = dialog.request();
+}
+
+bool DataGrid::findNext(const GridFindRequest &request, QWidget *messageParent)
+{
+    m_lastFind = request;
+    const QModelIndex current = m_table->currentIndex();
+    const int row = findGridRow(*m_model, request, current.isValid() ? current.row() : -1);
+    if (row < 0) {
+        Msg::info(QStringLiteral("找不到“%1”！").arg(request.text), QStringLiteral("提示"), messageParent);
+        return false;
+    }
+    const int column = request.column >= 0 ? request.column : qMax(0, current.column());
+    const QModelIndex found = m_model->index(row, column);
+    m_table->selectionModel()->setCurrentIndex(
+        found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(found);
+    return true;
 }
 
 void DataGrid::clickTitle(int column, Qt::KeyboardModifiers modifiers)

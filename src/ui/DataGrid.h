@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include "GridFind.h"
 #include "data/GridColumns.h"
 #include "data/ListModel.h"
 #include <QWidget>
@@ -93,6 +94,11 @@ public:
     // The title click: sorts the list by the column and advances its marker.
     void clickTitle(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    // The find dialog (Ctrl+F); F3 repeats the last search without it.
+    void openFind();
+    // Moves the current row to the next match; says so under `messageParent` when there is none.
+    bool findNext(const GridFindRequest &request, QWidget *messageParent);
+
 signals:
     void rowDoubleClicked(int row);
 
@@ -106,6 +112,7 @@ private:
     GridModel *m_model;
     GridFooter *m_footer;
     QVariantList m_selectedKeys;
+    GridFindRequest m_lastFind;
 };
 
 } // namespace qh

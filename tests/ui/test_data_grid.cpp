@@ -3,7 +3,9 @@
 
 #include "data/ListModel.h"
 #include "ui/DataGrid.h"
+#include "ui/TestRecorder.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -176,4 +178,55 @@ TEST_F(DataGridTest, SelectedRowsFollowTheirPeopleThroughASort)
         clickTitleWithMouse(1);
         EXPECT_EQ(chosen(), (QStringList{"0001", "0003"})) << "after title click " << click + 1;
     }
+}
+
+TEST_F(DataGridTest, FindWalksTheMatchesOfAColumnRoundTheEndAndUpwards)
+{
+    // Names b, c, a; the shown text is matched, letter case ignored.
+    const struct {
+        const char *text;
+        int column;
+        bool wholeCell, upwards;
+        int from, expected;
+    } cases[] = {
+        {"000", 0, false, false, -1, 0},  {"000", 0, false, false, 0, 1}, {"000", 0, false, false, 2, 0},
+        {"000", 0, false, true, 0, 2},    {"A", 1, false, false, -1, 2},  {"0003", -1, true, false, 0, 2},
+        {"000", 0, true, false, 0, -1},   {"1985", -1, false, false, 2, 1}, {"x", -1, false, false, 0, -1},
+        {"2001-11-11", 2, true, false, 0, 2},
+    };
+    for (const auto &c : cases) {
+        GridFindRequest request{QString::fromUtf8(c.text), c.column, c.wholeCell, c.upwards};
+        EXPECT_EQ(findGridRow(*grid.gridModel(), request, c.from), c.expected) << c.text << " from " << c.from;
+    }
+}
+
+TEST_F(DataGridTest, CtrlFOpensTheFindDialogThatMovesTheCurrentRowAndSaysWhenNothingMatches)
+{
+    qh::ui::TestRecorder recorder;
+    grid.table()->setCurrentIndex(grid.gridModel()->index(0, 1));
+    grid.table()->setFocus();
+    recorder.onNextDialog([&](QDialog *dialog) {
+        auto *column = qh::test::child<QComboBox>(dialog, "cmbFindColumn");
+        EXPECT_EQ(column->currentText(), QStringLiteral("姓名")) << "starts in the operator's column";
+        column->setCurrentIndex(column->findText(QStringLiteral("编号")));
+        qh::test::setText(dialog, "edtFindText", QStringLiteral("000"));
+        qh::test::click(dialog, "btnFindNext");
+        EXPECT_EQ(list().currentRow(), 1);
+        qh::test::click(dialog, "btnFindNext");
+        EXPECT_EQ(list().currentRow(), 2);
+        qh::test::setText(dialog, "edtFindText", QStringLiteral("9999"));
+        qh::test::click(dialog, "btnFindNext");
+        EXPECT_EQ(list().currentRow(), 2) << "no match leaves the row";
+        qh::test::setText(dialog, "edtFindText", QStringLiteral("0001"));
+        qh::test::click(dialog, "btnClose");
+    });
+    QTest::keyClick(grid.table(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(recorder.unhandledDialogs(), 0);
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("找不到“9999”！")});
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("提示"));
+
+    // F3 repeats the last search without the dialog.
+    QTest::keyClick(grid.table(), Qt::Key_F3);
+    EXPECT_EQ(list().currentRow(), 0);
+    EXPECT_EQ(grid.table()->selectionModel()->selectedRows().size(), 1);
 }
