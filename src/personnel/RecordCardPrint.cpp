@@ -4,6 +4,8 @@
 #include "archive/RecordCard.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
+#include "data/Database.h"
+#include "data/ListModel.h"
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
 #include "ui/BusyCursor.h"
@@ -48,7 +50,16 @@ void printPersonnelList(DM_Data &data, QWidget *parent)
         return;
     if (!CheckPermission(QStringLiteral("printinfo")))
         return;
-    previewRecordCards(engine, data.UniCon1(), data.UniQuery1(), parent);
+    // The personnel list holds no photos; each printed card reads its own.
+    Database &db = data.UniCon1();
+    const ListModel &rows = data.UniQuery1();
+    engine.setPictureSource([&db, &rows](int row, const QString &field) {
+        if (field.compare(QLatin1String("photo"), Qt::CaseInsensitive) != 0)
+            return QByteArray();
+        return db.scalar(QStringLiteral("select photo from baseinfo where id=?"), {rows.value(row, QStringLiteral("id"))})
+            .toByteArray();
+    });
+    previewRecordCards(engine, db, rows, parent);
 }
 
 } // namespace qh

@@ -45,6 +45,7 @@ void ReportEngine::clear()
     m_file.clear();
     m_error.clear();
     m_list = nullptr;
+    m_pictureSource = nullptr;
     m_pages.clear();
 }
 
@@ -67,6 +68,13 @@ bool ReportEngine::setMemo(const QString &name, const QString &text)
 void ReportEngine::bindList(const ListModel *list)
 {
     m_list = list;
+}
+
+QByteArray ReportEngine::pictureData(int row, const QString &field) const
+{
+    if (m_list->hasField(field))
+        return m_list->value(row, field).toByteArray();
+    return m_pictureSource ? m_pictureSource(row, field) : QByteArray();
 }
 
 int ReportEngine::prepare()
@@ -185,7 +193,7 @@ void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) cons
         case ObjectKind::Picture:
             if (m_list && p.row >= 0) {
                 QImage image;
-                if (image.loadFromData(m_list->value(p.row, o.field).toByteArray())) {
+                if (image.loadFromData(pictureData(p.row, o.field))) {
                     const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
                     painter.drawImage(QRectF(r.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted), image);
                 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ReportTemplate.h"
 
 #include <QList>
@@ -37,6 +39,10 @@ public:
     bool setMemo(const QString &name, const QString &text);
     // All rows of the list in their current order; nullptr for none.
     void bindList(const ListModel *list);
+    // Reads a picture field the bound list leaves out (a list of many rows
+    // does not hold their photos); asked only for the rows a page shows.
+    using PictureSource = std::function<QByteArray(int row, const QString &field)>;
+    void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
 
     // Lays the pages out; returns their number.
     int prepare();
@@ -64,7 +70,10 @@ private:
     ReportTemplate m_template;
     QString m_file;
     QString m_error;
+    QByteArray pictureData(int row, const QString &field) const;
+
     QPointer<const ListModel> m_list;
+    PictureSource m_pictureSource;
     QList<QList<Placed>> m_pages;
 };
 

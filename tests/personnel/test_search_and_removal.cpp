@@ -17,6 +17,7 @@
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,7 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTableView>
@@ -454,6 +457,43 @@ TEST_F(SearchTest, PrintingTheListPrintsOnlyItsRowsAndChecksTheTemplateFirst)
     printPersonnelList(archive.dm(), nullptr);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(texts.contains(QStringLiteral("张小红")));
+}
+
+TEST_F(SearchTest, PrintedCardsOfTheListCarryEachEmployeesPhoto)
+{
+    db().exec(QStringLiteral("update operator set printinfo=1"));
+    QDir().mkpath(archive.file(QStringLiteral("report")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QH_DELIVER_DIR "/report/baseinfo.rmf"),
+                            archive.file(QStringLiteral("report/baseinfo.rmf"))));
+    QImage red(60, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "JPEG");
+    db().exec(QStringLiteral("update baseinfo set photo=?, p_type='jpg' where Name=?"), {jpeg, QStringLiteral("张小红")});
+    loadPersonnelList(db(), list(), {QStringLiteral("Name=?"), {QStringLiteral("张小红")}});
+    ASSERT_EQ(list().rowCount(), 1);
+    ASSERT_FALSE(list().hasField(QStringLiteral("photo"))) << "the grid's list holds no photos";
+
+    QImage page;
+    recorder.onNextDialog([&](QDialog *d) {
+        auto *preview = qobject_cast<TfrmPreview *>(d);
+        ASSERT_NE(preview, nullptr);
+        const double dotsPerMm = 4;
+        const QSizeF size = preview->engine().pageSizeMm() * dotsPerMm;
+        page = QImage(size.toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        preview->engine().paintPage(painter, 0, dotsPerMm);
+    });
+    printPersonnelList(archive.dm(), nullptr);
+    ASSERT_FALSE(page.isNull());
+    // The template's photo frame stands at 154..186 mm across, 20..62 mm down.
+    const QColor centre = page.pixelColor(170 * 4, 41 * 4);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
+    EXPECT_LT(centre.blue(), 60);
 }
 
 TEST_F(SearchTest, ExportWindowNeedsTheThreeItemsAndExportsTheTickedColumnsOfTheList)
