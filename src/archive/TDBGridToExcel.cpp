@@ -104,6 +104,9 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
         Msg::error(failure);
         return 0;
     }
+    // A text too long for its cell was cut: the operator must hear of it before going on.
+    if (!cutCells().isEmpty())
+        Msg::warning(cutCellsMessage(cutCells()), QStringLiteral("提醒"));
     // The operator goes on in the spreadsheet program; without one, at least knows where the file is.
     if (written > 0 && FileName.isEmpty() && !openUrl(QUrl::fromLocalFile(file)))
         Msg::info(QStringLiteral("已导出%1行数据到文件：\n%2").arg(written).arg(QDir::toNativeSeparators(file)));

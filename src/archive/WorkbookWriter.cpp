@@ -76,6 +76,40 @@ struct WorkbookWriter::Plan {
     QVector<Region> merges;
 };
 
+namespace {
+
+// Shortens UTF-8 text to the characters a workbook cell holds (counted as the
+// spreadsheet counts them, in UTF-16 units, never splitting a character);
+// false when it already fits.
+bool cutToCellLimit(std::string &text)
+{
+    const QString whole = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (whole.size() <= WorkbookWriter::kCellChars)
+        return false;
+    qsizetype keep = WorkbookWriter::kCellChars;
+    if (whole.at(keep - 1).isHighSurrogate())
+        --keep;
+    text = whole.left(keep).toStdString();
+    return true;
+}
+
+} // namespace
+
+QString WorkbookWriter::cutCellsMessage(const QVector<CutCell> &cuts)
+{
+    if (cuts.isEmpty())
+        return {};
+    constexpr int kListed = 10;
+    QStringList lines;
+    for (int i = 0; i < cuts.size() && i < kListed; ++i)
+        lines << QStringLiteral("第%1行“%2”").arg(cuts[i].row).arg(cuts[i].column);
+    if (cuts.size() > kListed)
+        lines << QStringLiteral("……共%1处").arg(cuts.size());
+    return QStringLiteral("以下单元格的内容超过了Excel单元格的上限（%1个字符），只导出了前%1个字符：\n")
+               .arg(kCellChars) +
+           lines.join(QLatin1Char('\n'));
+}
+
 QString WorkbookWriter::cannotWriteMessage()
 {
     return QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
@@ -217,8 +251,9 @@ int WorkbookWriter::write(const ListModel &list, const QStringList &fields, cons
 }
 
 int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const QString &file,
-                                  const std::function<void(int)> &progress) const
+                                  const std::function<void(int)> &progress)
 {
+    m_cutCells.clear();
     const QByteArray path = QFile::encodeName(file);
     // The writer's scratch files go where the workbook goes: a disk too full for
     // them is then too full for the workbook as well, and the export fails instead
@@ -313,6 +348,8 @@ int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const
                 case RowBuffer::Text: {
                     const QByteArrayView bytes = RowBuffer::cellBytes(packed, columnCount, column.source);
                     text.assign(bytes.data(), size_t(bytes.size())); // NUL-terminated copy
+                    if (bytes.size() > kCellChars && cutToCellLimit(text))
+                        m_cutCells.append({row + 1, column.levels.last()});
                     worksheet_write_string(sheet, r, col, text.c_str(), format);
                     break;
                 }

@@ -46,6 +46,17 @@ public:
     int write(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
               const QStringList &captions, const QString &file, const std::function<void(int)> &progress = {});
 
+    // Cells of the last write whose text was longer than a workbook cell holds
+    // (kCellChars): they got their first kCellChars characters.
+    struct CutCell {
+        int row;        // 1-based row of the list, in the order written
+        QString column; // the column's caption (its last header level)
+    };
+    const QVector<CutCell> &cutCells() const { return m_cutCells; }
+    // The notice after an export that cut cells; empty when none was cut.
+    static QString cutCellsMessage(const QVector<CutCell> &cuts);
+    static constexpr int kCellChars = 32767;
+
     // "路径不存在或者文件不可写(...)": the exporter's message for a file it cannot write.
     static QString cannotWriteMessage();
 
@@ -66,7 +77,9 @@ private:
     Plan plan(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
               const QStringList &captions) const;
     int writeWorkbook(const ListModel &list, const Plan &plan, const QString &file,
-                      const std::function<void(int)> &progress) const;
+                      const std::function<void(int)> &progress);
+
+    QVector<CutCell> m_cutCells;
 };
 
 } // namespace qh

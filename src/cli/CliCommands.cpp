@@ -201,6 +201,8 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
         *context.err << "没有可导出的列。\n";
         return 1;
     }
+    if (!writer.cutCells().isEmpty())
+        *context.err << writer.cutCellsMessage(writer.cutCells()) << "\n";
     *context.out << rows << "\n";
     return 0;
 }

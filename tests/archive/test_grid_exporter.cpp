@@ -295,3 +295,42 @@ TEST_F(ExporterTest, TheArchiveAFolderOrAnInstalledFileIsNeverATarget)
     }
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2) << "the archive still opens";
 }
+
+TEST_F(ExporterTest, TextsLongerThanACellAreCutToItsLimitAndTheOperatorIsTold)
+{
+    Database &db = archive.db();
+    const QString atLimit(WorkbookWriter::kCellChars, QLatin1Char('y'));
+    // A character outside the basic plane straddling the limit is left out whole.
+    const QString straddling = QString(WorkbookWriter::kCellChars - 1, QChar(0x7532)) + QStringLiteral("😀乙乙");
+    db.exec(QStringLiteral("update baseinfo set grjl=? where id=1"), {QString(WorkbookWriter::kCellChars + 1, QLatin1Char('x'))});
+    db.exec(QStringLiteral("update baseinfo set grjl=? where id=2"), {atLimit});
+    db.exec(QStringLiteral("insert into baseinfo (id, BID, Name, grjl) values (3, '0014', '王五', ?)"), {straddling});
+    list().open(db, QStringLiteral("select * from baseinfo order by id"));
+
+    ASSERT_EQ(exportColumns({"BID", "grjl"}, {"编号", "个人简历"}), 3) << "every row is written";
+    EXPECT_EQ(recorder.texts(),
+              QStringList{QStringLiteral("以下单元格的内容超过了Excel单元格的上限（32767个字符），只导出了前32767个字符：\n"
+                                         "第1行“个人简历”\n第3行“个人简历”")});
+    EXPECT_EQ(recorder.last().icon, qh::ui::MsgIcon::Warning);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    EXPECT_EQ(cell(sheet, "rows", 1, 1).toString(), QString(WorkbookWriter::kCellChars, QLatin1Char('x')));
+    EXPECT_EQ(cell(sheet, "rows", 2, 1).toString(), atLimit);
+    EXPECT_EQ(cell(sheet, "rows", 3, 1).toString(), straddling.left(WorkbookWriter::kCellChars - 1));
+
+    // A later export without long texts says nothing of cuts.
+    recorder.clear();
+    ASSERT_EQ(exportColumns({"BID"}, {"编号"}), 3);
+    EXPECT_TRUE(recorder.messages().isEmpty());
+}
+
+TEST(ExporterMessages, ManyCutCellsAreListedUpToTenWithTheirCount)
+{
+    QVector<WorkbookWriter::CutCell> cuts;
+    for (int row = 1; row <= 12; ++row)
+        cuts.append({row, QStringLiteral("家庭成员")});
+    const QStringList lines = WorkbookWriter::cutCellsMessage(cuts).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[10], QStringLiteral("第10行“家庭成员”"));
+    EXPECT_EQ(lines[11], QStringLiteral("……共12处"));
+    EXPECT_TRUE(WorkbookWriter::cutCellsMessage({}).isEmpty());
+}
