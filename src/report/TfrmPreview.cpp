@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -25,9 +26,11 @@
 namespace qh {
 
 namespace {
-// Zoom factors offered, 1.0 being the printed size.
-const std::pair<const char *, double> kZooms[] = {{"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5},
-                                                  {"200%", 2.0}};
+// Zoom factors offered, 1.0 being the printed size; 0 fits the page's width
+// into the window (at most the printed size), the way a preview opens.
+constexpr double kFitWidth = 0;
+const std::pair<const char *, double> kZooms[] = {{"页宽", kFitWidth}, {"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0},
+                                                  {"150%", 1.5}, {"200%", 2.0}};
 }
 
 TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(parent), m_engine(engine)
@@ -36,7 +39,6 @@ TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(pa
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setProperty(kResizableWindow, true);
-    openLarge(this); // a page at 100% needs room
 
     auto *bar = new QToolBar(this);
     const QList<QAction *> nav = addToolButtons(bar, {{"首页", "FirstBtn"}, {"上页", "PriorBtn"}, {"下页", "NextBtn"},
@@ -49,8 +51,8 @@ TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(pa
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("ZoomCmb"));
     for (const auto &[caption, factor] : kZooms)
-        m_zoomBox->addItem(QString::fromLatin1(caption), factor);
-    m_zoomBox->setCurrentIndex(2);
+        m_zoomBox->addItem(QString::fromUtf8(caption), factor);
+    m_zoomBox->setCurrentIndex(0);
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
     const QList<QAction *> work = addToolButtons(bar, {{"打印(&P)", "PrintBtn"}, {"页面设置", "PageSetupBtn"},
@@ -71,11 +73,12 @@ TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(bar);
     layout->addWidget(m_scroll, 1);
-    resize(900, 700);
+    openLarge(this); // a page at 100% needs room
 
     connect(nav[0], &QAction::triggered, this, [this] { showPage(0); });
     connect(nav[1], &QAction::triggered, this, [this] { showPage(m_page - 1); });
@@ -92,7 +95,7 @@ TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : ModalWindow(pa
     });
     connect(m_findText, &QLineEdit::returnPressed, tail[0], &QAction::trigger);
     connect(tail[1], &QAction::triggered, this, &QDialog::reject);
-    render();
+    setZoom(kFitWidth);
 }
 
 QPixmap TfrmPreview::pagePixmap() const
@@ -127,8 +130,34 @@ void TfrmPreview::showPage(int page)
 
 void TfrmPreview::setZoom(double zoom)
 {
-    m_zoom = qBound(0.25, zoom, 4.0);
+    m_fitWidth = zoom == kFitWidth;
+    m_zoom = m_fitWidth ? fitWidthZoom() : qBound(0.25, zoom, 4.0);
     render();
+}
+
+double TfrmPreview::fitWidthZoom() const
+{
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    const double pageWidth = m_engine.pageSizeMm().width() * dpi / 25.4;
+    // The scroll area's width before it is laid out is that of the window.
+    const int room = (m_scroll->viewport()->isVisible() ? m_scroll->viewport()->width() : width() - 24) - 4;
+    if (pageWidth <= 0 || room <= 0)
+        return 1.0;
+    return qBound(0.25, room / pageWidth, 1.0);
+}
+
+bool TfrmPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page follows the room the scroll area gives it, which the window's
+    // layout settles after the window's own resize.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth) {
+        const double fitted = fitWidthZoom();
+        if (!qFuzzyCompare(fitted, m_zoom)) {
+            m_zoom = fitted;
+            render();
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
 }
 
 bool TfrmPreview::findText(const QString &text)

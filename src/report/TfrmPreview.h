@@ -26,6 +26,7 @@ public:
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
     void showPage(int page);
+    // 0 fits the page's width into the window.
     void setZoom(double zoom);
     // Finds the text from the page after the current one on; false when it is nowhere.
     bool findText(const QString &text);
@@ -34,8 +35,12 @@ public:
     void pageSetup();
     QPixmap pagePixmap() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render();
+    double fitWidthZoom() const;
 
     ReportEngine &m_engine;
     QScrollArea *m_scroll;
@@ -45,6 +50,7 @@ private:
     QLineEdit *m_findText;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_fitWidth = true;
 };
 
 // Prepares the engine's pages and shows the preview modally.

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,8 +76,10 @@ TEST_F(ReportWindowTest, PreviewNavigatesZoomsFindsAndSavesPdf)
     trigger(&preview, "FirstBtn");
     EXPECT_EQ(preview.currentPage(), 0);
 
+    auto *zoom = child<QComboBox>(&preview, "ZoomCmb");
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
     const QSize normal = preview.pagePixmap().size();
-    child<QComboBox>(&preview, "ZoomCmb")->setCurrentIndex(4); // 200%
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
     EXPECT_NEAR(preview.pagePixmap().width(), normal.width() * 2, 2);
 
     EXPECT_TRUE(preview.findText(QStringLiteral("职工60")));
@@ -87,6 +91,27 @@ TEST_F(ReportWindowTest, PreviewNavigatesZoomsFindsAndSavesPdf)
     recorder.answerNextFile(archive.file(QStringLiteral("合同")));
     trigger(&preview, "PdfBtn");
     EXPECT_GT(QFile(archive.file(QStringLiteral("合同.pdf"))).size(), 1000);
+}
+
+TEST_F(ReportWindowTest, ALandscapeListFitsTheWindowsWidthAtTheZoomItOpensWith)
+{
+    engine.prepare();
+    ASSERT_GT(engine.pageSizeMm().width(), engine.pageSizeMm().height()) << "the contract list prints landscape";
+    TfrmPreview preview(engine);
+    EXPECT_EQ(child<QComboBox>(&preview, "ZoomCmb")->currentText(), QStringLiteral("页宽"));
+    auto *scroll = preview.findChild<QScrollArea *>();
+    for (const int width : {640, 900}) {
+        preview.resize(width, 500);
+        preview.show();
+        QApplication::processEvents();
+        EXPECT_LT(preview.zoom(), 1.0) << width;
+        EXPECT_LE(preview.pagePixmap().width(), scroll->viewport()->width()) << width;
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+    }
+    // Never larger than printed when the window has room to spare.
+    preview.resize(3000, 900);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(preview.zoom(), 1.0);
 }
 
 TEST_F(ReportWindowTest, PreviewOpensThroughTheModalRunner)
