@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -61,6 +62,20 @@ TEST(ReportTemplates, EveryDeliveredTemplateLoadsAndSavesUnchanged)
         ReportTemplate second;
         ASSERT_TRUE(second.load(copy, &error)) << error.toStdString();
         EXPECT_EQ(second.toXml(), first.toXml()) << name.toStdString();
+    }
+}
+
+TEST(ReportTemplates, TheTemplatesFontsDrawDigitsAndChineseFromOneFont)
+{
+    ReportTemplate card;
+    QString error;
+    ASSERT_TRUE(card.load(QStringLiteral(QH_DELIVER_DIR "/report/baseinfo.rmf"), &error));
+    for (const char *family : {"宋体", "黑体"}) {
+        QFont font(QString::fromUtf8(family));
+        font.setPointSize(9);
+        const QRawFont raw = QRawFont::fromFont(font);
+        EXPECT_TRUE(raw.supportsCharacter(QLatin1Char('0'))) << family << " -> " << raw.familyName().toStdString();
+        EXPECT_TRUE(raw.supportsCharacter(QChar(0x5468))) << family << " -> " << raw.familyName().toStdString(); // 周
     }
 }
 
