@@ -16,7 +16,10 @@
 #include "data/ListModel.h"
 #include "data/SqlCipher.h"
 
-#include <QGuiApplication>
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QTableView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -126,6 +129,33 @@ void sortList(benchmark::State &state, const QString &field)
     }
 }
 
+// A title click on the main grid: the sort, the grid following its rows
+// (selection, current row) and the repaint of the visible part.
+void titleClick(benchmark::State &state, const QString &field)
+{
+    ListModel &list = loadedList();
+    static DataGrid *grid = [&list] {
+        auto *g = new DataGrid;
+        g->setColumns(personnelDesignColumns());
+        g->setList(&list);
+        g->resize(1200, 800);
+        g->show();
+        g->table()->selectRow(10);
+        QApplication::processEvents();
+        return g;
+    }();
+    int column = 0;
+    while (column < grid->gridModel()->columnCount() && grid->gridModel()->columns()[column].field != field)
+        ++column;
+    for (auto _ : state) {
+        grid->clickTitle(column);
+        grid->table()->viewport()->repaint();
+    }
+}
+
+void BM_TitleClickByName(benchmark::State &state) { titleClick(state, QStringLiteral("Name")); }
+void BM_TitleClickByBirthDate(benchmark::State &state) { titleClick(state, QStringLiteral("BirthDate")); }
+
 void BM_SortByName_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("Name")); }
 void BM_SortByName(benchmark::State &state) { sortList(state, QStringLiteral("Name")); }
 void BM_SortByBirthDate_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("BirthDate")); }
@@ -134,6 +164,8 @@ BENCHMARK(BM_SortByName_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByBirthDate_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByBirthDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickByBirthDate)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- searches
 
@@ -246,7 +278,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

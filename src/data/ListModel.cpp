@@ -9,34 +9,68 @@ namespace qh {
 
 namespace {
 
-// Order of two cells: empty before anything, numbers by value, text by code point.
-int compareCells(const QByteArray &a, const QByteArray &b, int columnCount, int column)
+// A cell reduced to what ordering needs, small enough that the sort moves
+// little memory; text stays in its row's buffer.
+struct CellKey {
+    union {
+        qint64 whole;
+        double real;
+        const char *text;
+    };
+    qint32 length = 0;
+    enum Kind : quint8 { Null, Number, Text } kind = Null;
+    bool integer = false;
+};
+
+CellKey cellKey(const QByteArray &row, int columnCount, int column)
 {
-    const auto ta = RowBuffer::cellType(a, columnCount, column);
-    const auto tb = RowBuffer::cellType(b, columnCount, column);
-    if (ta == RowBuffer::Null || tb == RowBuffer::Null)
-        return int(ta != RowBuffer::Null) - int(tb != RowBuffer::Null);
-    const bool na = ta == RowBuffer::Integer || ta == RowBuffer::Real;
-    const bool nb = tb == RowBuffer::Integer || tb == RowBuffer::Real;
-    if (na && nb) {
-        if (ta == RowBuffer::Integer && tb == RowBuffer::Integer) {
-            const qint64 x = RowBuffer::cellInteger(a, columnCount, column);
-            const qint64 y = RowBuffer::cellInteger(b, columnCount, column);
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = RowBuffer::cellReal(a, columnCount, column);
-        const double y = RowBuffer::cellReal(b, columnCount, column);
+    CellKey key;
+    key.whole = 0;
+    switch (RowBuffer::cellType(row, columnCount, column)) {
+    case RowBuffer::Null:
+        break;
+    case RowBuffer::Integer:
+        key.kind = CellKey::Number;
+        key.integer = true;
+        key.whole = RowBuffer::cellInteger(row, columnCount, column);
+        break;
+    case RowBuffer::Real:
+        key.kind = CellKey::Number;
+        key.real = RowBuffer::cellReal(row, columnCount, column);
+        break;
+    default: {
+        key.kind = CellKey::Text;
+        const QByteArrayView bytes = RowBuffer::cellBytes(row, columnCount, column);
+        key.text = bytes.data();
+        key.length = qint32(bytes.size());
+    }
+    }
+    return key;
+}
+
+// Order of two cells: empty before anything, numbers by value, text by code
+// point (UTF-8 byte order is code point order).
+int compareKeys(const CellKey &a, const CellKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+    case CellKey::Null:
+        return 0;
+    case CellKey::Number: {
+        if (a.integer && b.integer)
+            return a.whole < b.whole ? -1 : (a.whole > b.whole ? 1 : 0);
+        const double x = a.integer ? double(a.whole) : a.real;
+        const double y = b.integer ? double(b.whole) : b.real;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (na != nb)
-        return na ? -1 : 1;
-    // UTF-8 byte order is code point order.
-    const QByteArrayView x = RowBuffer::cellBytes(a, columnCount, column);
-    const QByteArrayView y = RowBuffer::cellBytes(b, columnCount, column);
-    const int c = std::memcmp(x.data(), y.data(), size_t(std::min(x.size(), y.size())));
+    case CellKey::Text:
+        break;
+    }
+    const int c = std::memcmp(a.text, b.text, size_t(std::min(a.length, b.length)));
     if (c != 0)
         return c < 0 ? -1 : 1;
-    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
 } // namespace
@@ -384,17 +418,56 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
             return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const auto &[column, direction] : keys) {
-            const int c = compareCells(m_rows[size_t(a)], m_rows[size_t(b)], n, column);
+    // The keys are read out of the packed rows once, so that the sort compares
+    // small values side by side instead of decoding two rows per comparison.
+    // Texts are copied side by side as well: comparing them then reads one
+    // compact block rather than 100,000 rows scattered over the heap.
+    std::vector<std::vector<CellKey>> keyCells(keys.size());
+    std::vector<QByteArray> textBlocks(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const int column = keys[qsizetype(k)].first;
+        keyCells[k].reserve(m_rows.size());
+        qsizetype textBytes = 0;
+        for (const QByteArray &row : m_rows) {
+            keyCells[k].push_back(cellKey(row, n, column));
+            textBytes += keyCells[k].back().length;
+        }
+        QByteArray &block = textBlocks[k];
+        block.reserve(textBytes);
+        for (CellKey &key : keyCells[k]) {
+            if (key.kind == CellKey::Text) {
+                const qsizetype at = block.size();
+                block.append(key.text, key.length);
+                key.whole = at; // an offset until the block is complete
+            }
+        }
+        for (CellKey &key : keyCells[k]) {
+            if (key.kind == CellKey::Text)
+                key.text = block.constData() + key.whole;
+        }
+    }
+    struct Entry {
+        CellKey first;
+        int row;
+    };
+    std::vector<Entry> entries(m_rows.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {keyCells[0][i], int(i)};
+    const bool firstAscending = keys.first().second == Qt::AscendingOrder;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        int c = compareKeys(a.first, b.first);
+        if (c != 0)
+            return firstAscending ? c < 0 : c > 0;
+        for (size_t k = 1; k < keys.size(); ++k) {
+            c = compareKeys(keyCells[k][size_t(a.row)], keyCells[k][size_t(b.row)]);
             if (c != 0)
-                return direction == Qt::AscendingOrder ? c < 0 : c > 0;
+                return keys[qsizetype(k)].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }
         return false;
     });
+    std::vector<int> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].row;
     // newPosition[old row] = its row after sorting; the current row and the
     // views' persistent indexes follow their rows.
     std::vector<int> newPosition(order.size());

@@ -162,3 +162,30 @@ TEST(ListModel, ModelSignalsFollowWrites)
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(list.data(list.index(0, 0)), QVariant());
 }
+
+TEST(ListModel, SortOrdersEmptyThenNumbersByValueThenTextByCodePointAndIsStable)
+{
+    TempArchive archive;
+    ListModel list;
+    // (v, w, tag): mixed kinds in v, ties in w to show stability and the second key.
+    const char *rows[] = {"'b', 1, 't1'", "10, 2, 'i10'", "NULL, 1, 'n1'", "2.5, 1, 'r'", "'ab', 2, 't2'",
+                          "2, 2, 'i2'", "'张', 1, 'cjk'", "'a', 2, 't3'", "NULL, 2, 'n2'", "'b', 2, 't4'"};
+    QStringList selects;
+    for (const char *row : rows)
+        selects << QStringLiteral("select %1").arg(QString::fromUtf8(row));
+    archive.db().exec(QStringLiteral("create table mixed (v, w, tag)"));
+    archive.db().exec(QStringLiteral("insert into mixed ") + selects.join(QStringLiteral(" union all ")));
+    list.open(archive.db(), QStringLiteral("select v, w, tag from mixed order by rowid"));
+    const auto tags = [&list] {
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << list.text(r, QStringLiteral("tag"));
+        return out;
+    };
+    list.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(tags(), QString("n1 n2 i2 r i10 t3 t2 t1 t4 cjk").split(' '));
+    list.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(tags(), QString("cjk t1 t4 t2 t3 i10 r i2 n1 n2").split(' ')) << "ties keep their order";
+    list.sortBy({{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}});
+    EXPECT_EQ(tags(), QString("n2 i2 i10 t3 t2 t4 n1 r t1 cjk").split(' '));
+}
