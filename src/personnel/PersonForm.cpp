@@ -64,6 +64,15 @@ private:
     std::function<void()> m_action;
 };
 
+// A value wider than its box shows whole as the box's tool tip.
+void tipWhenCut(QLineEdit *edit, int boxWidth)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, boxWidth](const QString &text) {
+        const int room = boxWidth - 12; // frame and text margins
+        edit->setToolTip(edit->fontMetrics().horizontalAdvance(text) > room ? text : QString());
+    });
+}
+
 QString fieldName(const char *column)
 {
     return QLatin1String(fieldObjectPrefix()) + QLatin1String(column);
@@ -139,6 +148,7 @@ QWidget *PersonForm::buildField(const PersonField &spec)
     case PersonFieldKind::Seniority: {
         auto *edit = new QLineEdit(this);
         connect(edit, &QLineEdit::textChanged, this, changed);
+        tipWhenCut(edit, kFieldWidth);
         if (spec.kind == PersonFieldKind::Seniority) {
             edit->setValidator(asciiNumberValidator(edit, true));
             new FocusOutHook(edit, [edit] {
@@ -184,6 +194,7 @@ QWidget *PersonForm::buildField(const PersonField &spec)
         QLineEdit *edit = department.edit;
         edit->setObjectName(fieldName(spec.column));
         edit->setValidator(new FilledTextValidator(edit)); // the picker fills it
+        tipWhenCut(edit, kFieldWidth - 28); // the picker button takes the rest
         connect(edit, &QLineEdit::textChanged, this, changed);
         box->setFixedWidth(kFieldWidth);
         m_fields.insert(QLatin1String(spec.column), edit);

@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -163,29 +163,21 @@ void SortHeader::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
-void SortHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+void SortHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
 {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    const SortMarker m = marker(logicalIndex);
-    if (m == SortMarker::None)
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const int size = 7;
-    const QPointF c(rect.right() - size - 3, rect.center().y());
-    QPainterPath arrow;
-    if (m == SortMarker::Up) {
-        arrow.moveTo(c.x() - size / 2.0, c.y() + size / 4.0);
-        arrow.lineTo(c.x() + size / 2.0, c.y() + size / 4.0);
-        arrow.lineTo(c.x(), c.y() - size / 2.0);
-    } else {
-        arrow.moveTo(c.x() - size / 2.0, c.y() - size / 4.0);
-        arrow.lineTo(c.x() + size / 2.0, c.y() - size / 4.0);
-        arrow.lineTo(c.x(), c.y() + size / 2.0);
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    // The style draws the marker of every marked title (a Ctrl click keeps several).
+    switch (marker(logicalIndex)) {
+    case SortMarker::None:
+        option->sortIndicator = QStyleOptionHeader::None;
+        break;
+    case SortMarker::Up:
+        option->sortIndicator = QStyleOptionHeader::SortUp;
+        break;
+    case SortMarker::Down:
+        option->sortIndicator = QStyleOptionHeader::SortDown;
+        break;
     }
-    arrow.closeSubpath();
-    painter->fillPath(arrow, palette().color(QPalette::Dark));
-    painter->restore();
 }
 
 // ---------------------------------------------------------------- GridFooter

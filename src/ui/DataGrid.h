@@ -59,7 +59,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 
 private:
     QHash<int, SortMarker> m_markers;

@@ -652,7 +652,10 @@ TEST_F(EditWindowTest, LongValuesShowTheirBeginning)
         auto *edit = qobject_cast<QLineEdit *>(window.form()->field(QLatin1String(name)));
         ASSERT_NE(edit, nullptr) << name;
         EXPECT_EQ(edit->cursorPosition(), 0) << name << ": the beginning shows, not the end";
+        EXPECT_EQ(edit->toolTip(), edit->text()) << name << ": the whole value on hover";
     }
+    auto *name = qobject_cast<QLineEdit *>(window.form()->field(QStringLiteral("Name")));
+    EXPECT_TRUE(name->toolTip().isEmpty()) << "a value that fits needs no tip";
 }
 
 TEST_F(EditWindowTest, EnterInTheMedicalAccountGoesOnInOrderWhenEditing)

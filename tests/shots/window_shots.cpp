@@ -20,6 +20,7 @@
 #include "app/LoginWindows.h"
 #include "app/AppIcons.h"
 #include "app/TfrmAbout.h"
+#include "ui/Application.h"
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
 #include "report/ReportEngine.h"
@@ -52,6 +53,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include "data/DM_Data.h"
 #include "data/DatabaseKey.h"
@@ -81,6 +83,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     qh::applyApplicationFont();
+    qh::loadChineseTranslations();
     qh::initialiseIconTheme();
     qh::setDefaultHashCost(qh::HashCost::Minimal);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
@@ -328,6 +331,15 @@ int main(int argc, char **argv)
             qh::TfrmEditInfo edit(archive.dm());
             edit.form()->showStoredPhoto(QStringLiteral("jpg"), jpeg, qh::PhotoRule::OnOpen);
             shoot(&edit, out.filePath(QStringLiteral("edit.png")));
+            // Long values: each box shows the beginning of its text.
+            archive.db().exec(QStringLiteral("update baseinfo set Address=?, Hukou=?, Department=?, School=? where id=?"),
+                              {QStringLiteral("吉林省吉林市吉林经济开发区九站街道长江路 1234 号 5 栋 6 单元"),
+                               QStringLiteral("吉林省吉林市船营区北京路派出所"),
+                               QStringLiteral("生产部/一车间/装配班组/第二小组"), QStringLiteral("吉林化工学院继续教育学院"),
+                               list.value(0, QStringLiteral("id"))});
+            list.reload();
+            edit.form()->showRow(list, 0);
+            shoot(&edit, out.filePath(QStringLiteral("edit-long.png")));
         }
         {
             qh::TfrmSearchInfo search(archive.dm(), {});
@@ -366,8 +378,23 @@ int main(int argc, char **argv)
         const QString name = big.isEmpty() ? QStringLiteral("main.png") : QStringLiteral("main-large.png");
         main.grab().save(out.filePath(name));
         std::printf("%s\n", qPrintable(out.filePath(name)));
+        for (qh::DataGrid *grid : main.findChildren<qh::DataGrid *>()) {
+            if (!grid->isVisible())
+                continue; // the twin grid of the export
+            grid->clickTitle(1); // 姓名
+            grid->clickTitle(5); // 出生日期, down-marker
+            QApplication::processEvents();
+            main.grab().save(out.filePath(QStringLiteral("main-sorted.png")));
+        }
         qh::App::requestEnd(); // close without the exit question
         main.close();
+    }
+    {
+        // Qt's own file dialog, as the operator meets it where the desktop offers none.
+        QFileDialog files(nullptr, QStringLiteral("导出到Excel"), QDir::homePath(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        shoot(&files, out.filePath(QStringLiteral("file-dialog.png")));
     }
     return 0;
 }

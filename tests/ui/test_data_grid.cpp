@@ -230,3 +230,26 @@ TEST_F(DataGridTest, CtrlFOpensTheFindDialogThatMovesTheCurrentRowAndSaysWhenNot
     EXPECT_EQ(list().currentRow(), 0);
     EXPECT_EQ(grid.table()->selectionModel()->selectedRows().size(), 1);
 }
+
+TEST_F(DataGridTest, TheSortedColumnsTitleShowsItsMarker)
+{
+    const auto markerPixels = [this](int section) {
+        QHeaderView *header = grid.header();
+        const QImage image = header->grab().toImage();
+        const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+        int dark = 0;
+        for (int x = right - 14; x < right - 2; ++x) {
+            for (int y = 2; y < image.height() - 2; ++y)
+                dark += qGray(image.pixel(x, y)) < 110;
+        }
+        return dark;
+    };
+    EXPECT_EQ(markerPixels(2), 0);
+    grid.clickTitle(2);
+    QApplication::processEvents();
+    EXPECT_GT(markerPixels(2), 6) << "the date column shows its marker";
+    grid.clickTitle(1);
+    QApplication::processEvents();
+    EXPECT_EQ(markerPixels(2), 0) << "a click on another title clears it";
+    EXPECT_GT(markerPixels(1), 6);
+}
