@@ -24,7 +24,9 @@
 #include "personnel/TfrmEditInfo.h"
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
+#include "changes/Tfrmfuzhi.h"
 #include "changes/Tfrmlizhi.h"
+#include "changes/Tfrmlizhi_history.h"
 #include "records/RecordKinds.h"
 #include "records/TfrmRecordList.h"
 #include "tools/TfrmWNL.h"
@@ -343,7 +345,16 @@ void TfrmMain::wireCommands()
         connect(&window, &Tfrmlizhi::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
-    for (const RecordKind *history : {&transferHistory(), &resignationHistory()}) {
+    setCommand(QStringLiteral("reinstate"), [this] {
+        Tfrmfuzhi window(m_data, this);
+        connect(&window, &Tfrmfuzhi::personnelChanged, this, &TfrmMain::updateHeadCount);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("former"), [this] {
+        Tfrmlizhi_history window(m_data, this);
+        runModal(&window);
+    });
+    for (const RecordKind *history : {&transferHistory(), &resignationHistory(), &reinstatementHistory()}) {
         setCommand(QLatin1String(history->commandId), [this, history] {
             TfrmRecordList window(m_data, *history, this);
             runModal(&window);

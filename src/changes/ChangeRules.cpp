@@ -1,5 +1,7 @@
 #include "ChangeRules.h"
 
+#include "archive/PersonnelRemoval.h"
+
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/Transaction.h"
@@ -65,6 +67,75 @@ RecordKind makeResignationHistory()
     return k;
 }
 
+RecordKind makeReinstatementHistory()
+{
+    RecordKind k{"fzda", "reinstatements", "fuzhisearch", "员工复职信息", "fuzhi.rmf",
+                 {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70},
+                  {"Lz_Date", "离职日期", nullptr, 90, ColumnKind::Date}, {"Lz_Dept1", "离职前部门", nullptr, 130},
+                  {"Lz_WorkType", "离职前工种", nullptr, 90}, {"Lz_Zw", "离职前职务", nullptr, 90},
+                  {"Lz_Zc", "离职前职称", nullptr, 90}, {"LZ_Reg", "登记人", nullptr, 70},
+                  {"Lz_Reson", "离职原因", nullptr, 150}, {"Fz_Dept1", "复职后部门", nullptr, 130},
+                  {"Fz_WorkType", "复职后工种", nullptr, 90}, {"Fz_Zc", "复职后职称", nullptr, 90},
+                  {"Fz_Zw", "复职后职务", nullptr, 90}, {"Fz_Date", "复职日期", nullptr, 90, ColumnKind::Date},
+                  {"Fz_Reg", "登记人", nullptr, 70}, {"Fz_Reson", "复职原因", nullptr, 150}}};
+    k.history = true;
+    k.nothingToDelete = "没有要删除的复职信息数据！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条复职信息记录吗？";
+    k.exportQuestion = "确实要导出人员复职信息到EXCEL文件吗？";
+    k.searchCaption = "系统查询";
+    k.searchGroup = "人员复职信息查询";
+    k.criteria = {{"编号", "fzda.BID"},
+                  {"姓名", "baseinfo.Name"},
+                  {"离职日期", "fzda.Lz_Date", CriterionKind::Date},
+                  {"离职前部门", "fzda.Lz_Dept1"},
+                  {"离职前工种", "fzda.Lz_WorkType"},
+                  {"离职前职务", "fzda.Lz_Zw"},
+                  {"离职前职称", "fzda.Lz_Zc"},
+                  {"离职原因", "fzda.Lz_Reson"},
+                  {"离职登记人", "fzda.Lz_Reg"},
+                  {"复职后部门", "fzda.Fz_Dept1"},
+                  {"复职后工种", "fzda.Fz_WorkType"},
+                  {"复职后职称", "fzda.Fz_Zc"},
+                  {"复职后职务", "fzda.Fz_Zw"},
+                  {"复职日期", "fzda.Fz_Date", CriterionKind::Date},
+                  {"复职原因", "fzda.Fz_Reson"},
+                  {"复职登记人", "fzda.Fz_Reg"}};
+    return k;
+}
+
+RecordKind makeFormerEmployeeArchive()
+{
+    // The grid's columns come from the personnel grid's settings, not from here.
+    RecordKind k{"baseinfo", "former", "lizhihistory", "离职员工历史档案信息", "baseinfo.rmf", {}};
+    k.history = true;
+    k.listStatement = "select * from baseinfo where sflz=1";
+    k.listOrder = "order by id";
+    k.keyColumn = "id";
+    k.nothingToDelete = "没有要删除的人员离职历史信息数据！";
+    k.deleteQuestion = "确实要删除〖%1〗的本条离职历史信息记录吗？";
+    k.exportQuestion = "确实要导出离职历史信息到EXCEL文件吗？";
+    k.searchCaption = "系统查询";
+    k.searchGroup = "人员离职历史资料查询";
+    const CriterionKind date = CriterionKind::Date;
+    k.criteria = {{"编号", "BID"},           {"姓名", "Name"},           {"曾用名", "Cym"},
+                  {"性别", "Sex"},           {"出生日期", "BirthDate", date}, {"籍贯", "NativePlace"},
+                  {"民族", "Nation"},        {"政治面貌", "Polity"},     {"入党团时间", "PolityDate", date},
+                  {"婚姻状况", "Marriage"},  {"文化程度", "Literacy"},   {"毕业学校", "School"},
+                  {"所学专业", "Specialty"}, {"毕业时间", "Bysj", date}, {"户口所在地", "Hukou"},
+                  {"参加工作时间", "JobDate", date}, {"联系电话", "Phone1"}, {"手机号码", "Mobile"},
+                  {"身份证号码", "CodeID"},  {"电子邮件", "Email"},      {"家庭住址", "Address"},
+                  {"兴趣爱好", "Interest"},  {"档案号", "dah"},          {"登记日期", "regdate", date},
+                  {"登记人", "reguser"},     {"部门", "Department"},     {"职称", "Technical"},
+                  {"职称聘任时间", "TechnicalDate", date}, {"职务", "Business"}, {"职务任职时间", "BusinessDate", date},
+                  {"工种", "WorkType"},      {"入本单位时间", "EmployDate", date}, {"户口是否挂靠", "Hkgk"},
+                  {"户口挂靠时间", "Hkgksj", date}, {"户口迁出时间", "Hkqcsj", date}, {"转正定级情况", "Zzdjqk"},
+                  {"计划生育情况", "Jhsyqk"}, {"年度考核情况", "Ndkhqk"}, {"工资银行帐号", "Gongzi"},
+                  {"住房公积金帐号", "Zhufang"}, {"养老保险帐号", "Yanglao"}, {"医疗保险帐号", "Yiliao"},
+                  {"个人简历", "grjl"},      {"家庭成员", "jtcy"},       {"学历教育", "xljy"},
+                  {"奖惩考核", "jckh"},      {"工作经历", "gzjl"}};
+    return k;
+}
+
 RecordRefusal hint(const QString &text, const QString &focus)
 {
     return {text, QStringLiteral("提示"), MsgIcon::Information, focus};
@@ -84,9 +155,21 @@ const RecordKind &resignationHistory()
     return kind;
 }
 
+const RecordKind &reinstatementHistory()
+{
+    static const RecordKind kind = makeReinstatementHistory();
+    return kind;
+}
+
+const RecordKind &formerEmployeeArchive()
+{
+    static const RecordKind kind = makeFormerEmployeeArchive();
+    return kind;
+}
+
 const RecordKind *findHistoryKind(const QString &table)
 {
-    for (const RecordKind *kind : {&transferHistory(), &resignationHistory()}) {
+    for (const RecordKind *kind : {&transferHistory(), &resignationHistory(), &reinstatementHistory()}) {
         if (table.compare(QLatin1String(kind->table), Qt::CaseInsensitive) == 0)
             return kind;
     }
@@ -157,6 +240,123 @@ void saveResignation(Database &db, ListModel &personnel, const EmployeeNow &empl
         db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
         if (db.changes() != 1)
             throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"));
+        transaction.commit();
+    }
+    personnel.reload();
+}
+
+void removeFormerEmployee(Database &db, qint64 personId, const QString &bid)
+{
+    Transaction transaction(db);
+    const QVariant left = db.scalar(QStringLiteral("select sflz from baseinfo where id=? and BID=?"), {personId, bid});
+    if (left.isNull() || left.toLongLong() != 1)
+        throw DbError(QStringLiteral("这条离职档案在数据库中已不存在或该员工已经复职，删除没有完成。"));
+    removePersons(db, {{personId, bid}});
+    transaction.commit();
+}
+
+// ---------------------------------------------------------------- reinstatement
+
+void openResignedEmployees(Database &db, ListModel &list, const QString &numberOrName)
+{
+    QString sql = QStringLiteral("select lzda.*, baseinfo.Name, baseinfo.id as PersonId from lzda "
+                                 "inner join baseinfo on baseinfo.BID=lzda.BID and baseinfo.sflz=1");
+    QVariantList params;
+    if (!numberOrName.isEmpty()) {
+        sql += QStringLiteral(" where (lzda.BID=? or baseinfo.Name=?)");
+        params = {numberOrName, numberOrName};
+    }
+    list.open(db, sql + QStringLiteral(" order by lzda.ID, baseinfo.id"), params);
+}
+
+ResignedEmployee resignedEmployeeAt(const ListModel &list, int row)
+{
+    const auto text = [&list, row](const char *column) { return list.text(row, QLatin1String(column)); };
+    ResignedEmployee e;
+    e.resignationId = list.integer(row, QStringLiteral("ID"));
+    e.personId = list.integer(row, QStringLiteral("PersonId"));
+    e.bid = text("BID");
+    e.name = text("Name");
+    e.leftOn = text("LZ_Date");
+    e.department = text("LZ_Dept1");
+    e.workType = text("LZ_GZ");
+    e.technical = text("LZ_ZC");
+    e.business = text("LZ_ZW");
+    e.reason = text("LZ_YY");
+    e.registeredBy = text("LZ_Reg");
+    return e;
+}
+
+std::optional<RecordRefusal> checkReinstatement(const std::optional<ResignedEmployee> &chosen,
+                                                const ReinstatementEntry &entry)
+{
+    if (!chosen || chosen->bid.isEmpty())
+        return hint(QStringLiteral("请先在表格里选取要复职的人员！"), QStringLiteral("List"));
+    if (entry.department.trimmed().isEmpty())
+        return hint(QStringLiteral("部门不能为空！"), QStringLiteral("Department"));
+    if (entry.reason.trimmed().isEmpty())
+        return hint(QStringLiteral("请填写复职原因！"), QStringLiteral("Reason"));
+    return std::nullopt;
+}
+
+namespace {
+
+bool heldByCurrentEmployee(Database &db, const QString &bid)
+{
+    return db.scalar(QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0"), {bid}).toLongLong() > 0;
+}
+
+// "A" … "Z", "AA" … "AZ", "BA" …: the suffixes in the order they are tried.
+QString letterSuffix(int index)
+{
+    QString suffix;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26)
+        suffix.prepend(QChar(u'A' + (n - 1) % 26));
+    return suffix;
+}
+
+} // namespace
+
+QString reinstatementNumber(Database &db, const QString &bid)
+{
+    if (!heldByCurrentEmployee(db, bid))
+        return bid;
+    for (int i = 0;; ++i) {
+        const QString candidate = bid + letterSuffix(i);
+        if (!heldByCurrentEmployee(db, candidate))
+            return candidate;
+    }
+}
+
+QString renumberedMessage(const QString &oldNumber, const QString &newNumber)
+{
+    return QStringLiteral("当前已存在〖%1〗编号,该复职人员\n\n编号系统将重新命名为〖%2〗！").arg(oldNumber, newNumber);
+}
+
+void saveReinstatement(Database &db, ListModel &personnel, const ResignedEmployee &chosen,
+                       const ReinstatementEntry &entry, const QString &newNumber)
+{
+    {
+        Transaction transaction(db);
+        if (heldByCurrentEmployee(db, newNumber))
+            throw DbError(QStringLiteral("编号〖%1〗已被其他在职员工使用，复职没有保存。").arg(newNumber));
+        // Exactly the employee the window shows, by row key, and only while still left.
+        db.exec(QStringLiteral("update baseinfo set BID=?, sflz=0, Department=?, WorkType=?, Technical=?, Business=? "
+                               "where id=? and sflz=1"),
+                {newNumber, entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
+                 entry.business.trimmed(), chosen.personId});
+        if (db.changes() != 1)
+            throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"));
+        db.exec(QStringLiteral("insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, "
+                               "LZ_Reg, Fz_Dept1, Fz_WorkType, Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) "
+                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {db.nextId(QStringLiteral("fzda"), QStringLiteral("ID")), newNumber, chosen.leftOn, chosen.department,
+                 chosen.workType, chosen.business, chosen.technical, chosen.reason, chosen.registeredBy,
+                 entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
+                 entry.business.trimmed(), values::dateText(entry.date), entry.reason.trimmed(), entry.operatorName});
+        db.exec(QStringLiteral("delete from lzda where ID=?"), {chosen.resignationId});
+        if (db.changes() != 1)
+            throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
         transaction.commit();
     }
     personnel.reload();

@@ -5,6 +5,7 @@
 #include "data/DM_Data.h"
 #include "personnel/EntryWindowKit.h"
 #include "ui/EnterChain.h"
+#include "ui/WidgetKit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,20 +17,6 @@
 #include <QVBoxLayout>
 
 namespace qh {
-
-namespace {
-
-QComboBox *codeList(QWidget *parent, const char *name, const QStringList &values, const QString &now)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    combo->addItems(values);
-    combo->setCurrentText(now);
-    return combo;
-}
-
-} // namespace
 
 Tfrmdiaodong::Tfrmdiaodong(DM_Data &data, const QString &bid, QWidget *parent)
     : TfrmEmployeeChange(data, bid, QStringLiteral("调动日期："), QStringLiteral("调动前信息"), parent)
@@ -52,11 +39,11 @@ Tfrmdiaodong::Tfrmdiaodong(DM_Data &data, const QString &bid, QWidget *parent)
     m_department->setObjectName(QStringLiteral("DeptEdt"));
     m_department->setText(now.department);
     m_department->setCursorPosition(0);
-    m_workType = codeList(after, "WorkTypeCmb", codeValues(db, QStringLiteral("worktype_set"), QStringLiteral("worktype")),
+    m_workType = editableList(after, "WorkTypeCmb", codeValues(db, QStringLiteral("worktype_set"), QStringLiteral("worktype")),
                           now.workType);
-    m_business = codeList(after, "BusinessCmb", codeValues(db, QStringLiteral("business_set"), QStringLiteral("business")),
+    m_business = editableList(after, "BusinessCmb", codeValues(db, QStringLiteral("business_set"), QStringLiteral("business")),
                           now.business);
-    m_technical = codeList(after, "TechnicalCmb",
+    m_technical = editableList(after, "TechnicalCmb",
                            codeValues(db, QStringLiteral("technical_set"), QStringLiteral("technical")), now.technical);
     const QList<QPair<QString, QWidget *>> rows = {{QStringLiteral("部    门："), department.widget},
                                                    {QStringLiteral("工    种："), m_workType},

@@ -426,6 +426,14 @@ const RecordKind *findRecordKind(const QString &table)
 
 QString recordListSql(const RecordKind &kind, const QString &condition)
 {
+    if (kind.listStatement) {
+        QString sql = QLatin1String(kind.listStatement);
+        if (!condition.isEmpty())
+            sql += QStringLiteral(" and (%1)").arg(condition);
+        if (kind.listOrder)
+            sql += QLatin1Char(' ') + QLatin1String(kind.listOrder);
+        return sql;
+    }
     const QString table = QLatin1String(kind.table);
     // One holder per number: the current employee when there is one, else the earliest former one
     // (for resignations the other way round: the former employee who left).

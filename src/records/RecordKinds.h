@@ -142,6 +142,12 @@ struct RecordKind {
     bool history = false;
     // The number's holder a row is shown with: the current one first, or (resignations) a former one first.
     bool holderPrefersFormer = false;
+    // A list that is not records joined to their holder (the archive of former
+    // employees): its own statement, to which a search's condition is ANDed,
+    // its order, and the key its rows are deleted by.
+    const char *listStatement = nullptr;
+    const char *listOrder = nullptr;
+    const char *keyColumn = "ID";
     const char *nothingToExport = "表格内没有要导出的数据！";
     const char *nothingToPrint = "没有要打印的数据！";
 

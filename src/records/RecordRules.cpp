@@ -38,7 +38,7 @@ QString notMoneyMessage()
 void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter)
 {
     list.open(db, recordListSql(kind, filter.condition), filter.params);
-    list.setWriteTarget(QLatin1String(kind.table), QStringLiteral("ID"));
+    list.setWriteTarget(QLatin1String(kind.table), QLatin1String(kind.keyColumn));
 }
 
 std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo)

@@ -47,6 +47,11 @@ QString text(const char *utf8)
 } // namespace
 
 TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *parent)
+    : TfrmRecordList(data, kind, Loading::OnOpen, parent)
+{
+}
+
+TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading loading, QWidget *parent)
     : ModalWindow(parent), m_data(data), m_kind(kind), m_list(data.UniQuery8())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table));
@@ -138,6 +143,8 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, QWidget *p
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
 
+    if (loading == Loading::ByCaller)
+        return;
     // The footer's cells count and add up whatever the list holds; they are set once.
     setUpFooter();
     loadList();
@@ -174,14 +181,14 @@ void TfrmRecordList::loadList()
 
 void TfrmRecordList::setUpFooter()
 {
-    // "合计:" under 编号 and the count under 姓名, wherever the kind puts them.
-    for (int c = 0; c < m_kind.columns.size(); ++c) {
-        const QLatin1String field(m_kind.columns[c].field);
-        if (field == QLatin1String("BID"))
+    // "合计:" under 编号 and the count under 姓名, wherever the grid puts them.
+    const QVector<GridColumn> &columns = m_grid->gridModel()->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].field == QLatin1String("BID"))
             m_grid->setFooter(c, {FooterCell::Text, QStringLiteral("合计:")});
-        else if (field == QLatin1String("Name"))
+        else if (columns[c].field == QLatin1String("Name"))
             m_grid->setFooter(c, {FooterCell::Count});
-        else if (m_kind.columns[c].footerSum)
+        else if (c < m_kind.columns.size() && m_kind.columns[c].footerSum)
             m_grid->setFooter(c, {FooterCell::Sum});
     }
 }

@@ -25,10 +25,10 @@ public:
     QAction *action(const char *objectName) const;
     QMenu *expiryMenu() const { return m_expiryMenu; }
 
-    void loadList();
+    virtual void loadList();
     void addRecord();
     void editRecord();
-    void deleteRecord();
+    virtual void deleteRecord();
     void searchRecords();
     void exportList();
     void showExpiring(const ExpiryItem &item);
@@ -36,17 +36,25 @@ public:
     void printList();
     void designReport();
 
-private:
+protected:
+    // For windows that set up their own columns and then load the list themselves.
+    enum class Loading { OnOpen, ByCaller };
+    TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading loading, QWidget *parent);
+
     bool listEmpty() const;
-    bool currentIsReturned() const;
-    void updateReturnAction();
     // The permission, then a current record (`nothingMessage` when there is none).
     bool mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage);
-    QString templateFile() const;
-    bool loadTemplate();
+    // The template with the kind's memos; false (after the message) when it cannot be loaded.
+    virtual bool loadTemplate();
     void setUpFooter();
+
+private:
+    bool currentIsReturned() const;
+    void updateReturnAction();
+    QString templateFile() const;
     void applyColumnCaptions();
 
+protected:
     DM_Data &m_data;
     const RecordKind &m_kind;
     ListModel &m_list;

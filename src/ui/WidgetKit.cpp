@@ -2,6 +2,7 @@
 
 #include "data/Values.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 
 #include <QAction>
@@ -37,6 +38,17 @@ QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<c
         actions << action;
     }
     return actions;
+}
+
+QComboBox *editableList(QWidget *parent, const char *objectName, const QStringList &items, const QString &current)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(objectName));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setCurrentText(current);
+    return combo;
 }
 
 QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectName)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QList>
 #include <QString>
 #include <initializer_list>
 #include <utility>
 
 class QAction;
+class QComboBox;
 class QDate;
 class QDateEdit;
 class QHBoxLayout;
@@ -24,6 +27,9 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // Text-only tool bar buttons from (caption, object name) pairs; returns the actions in order.
 QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons);
+
+// An editable drop-down list (a code table's values) showing `current`, which need not be among them.
+QComboBox *editableList(QWidget *parent, const char *objectName, const QStringList &items, const QString &current = {});
 
 // A date picker with a drop-down calendar showing yyyy-MM-dd, on `date`.
 QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectName = {});

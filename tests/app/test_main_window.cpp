@@ -246,9 +246,9 @@ TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
     }
     EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
-    EXPECT_FALSE(main.commandAction(QStringLiteral("reinstate"))->isEnabled());
+    EXPECT_FALSE(main.commandAction(QStringLiteral("stat_sex"))->isEnabled());
     recorder.clear();
-    main.runCommand(QStringLiteral("reinstate"));
+    main.runCommand(QStringLiteral("stat_sex"));
     EXPECT_TRUE(recorder.messages().isEmpty());
     EXPECT_TRUE(recorder.dialogsShown().isEmpty());
 }

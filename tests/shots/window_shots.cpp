@@ -5,7 +5,9 @@
 #include "support/TempArchive.h"
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
+#include "changes/Tfrmfuzhi.h"
 #include "changes/Tfrmlizhi.h"
+#include "changes/Tfrmlizhi_history.h"
 #include "records/RecordKinds.h"
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
@@ -266,10 +268,28 @@ int main(int argc, char **argv)
             qh::TfrmRecordList resignations(archive.dm(), qh::resignationHistory());
             shoot(&resignations, out.filePath(QStringLiteral("changes-resignations.png")));
         }
+        {
+            // The employee has left: the reinstatement window with the row chosen, then the
+            // archive of former employees, then the reinstatement list after the return.
+            archive.db().exec(QStringLiteral("update baseinfo set sflz=1 where BID='0100'"));
+            qh::Tfrmfuzhi reinstatement(archive.dm());
+            reinstatement.chooseRow(0);
+            shoot(&reinstatement, out.filePath(QStringLiteral("changes-reinstatement.png")));
+            qh::Tfrmlizhi_history former(archive.dm());
+            shoot(&former, out.filePath(QStringLiteral("changes-former.png")));
+            archive.db().exec(QStringLiteral("insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, "
+                                             "Lz_Reson, LZ_Reg, Fz_Dept1, Fz_WorkType, Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, "
+                                             "Fz_Reg) values (1, '0100', '2026-01-15', '技术部/软件组', '技术', '职员', "
+                                             "'工程师', '个人原因', '管理员', '技术部/硬件组', '技术', '工程师', '组长', "
+                                             "'2026-06-01', '返聘', '管理员')"));
+            archive.db().exec(QStringLiteral("update baseinfo set sflz=0 where BID='0100'"));
+            qh::TfrmRecordList reinstatements(archive.dm(), qh::reinstatementHistory());
+            shoot(&reinstatements, out.filePath(QStringLiteral("changes-reinstatements.png")));
+        }
         archive.db().exec(QStringLiteral("delete from baseinfo"));
         archive.db().exec(QStringLiteral("delete from ldht"));
         for (const char *table : {"peixun", "gangwei", "zhengjian", "gongzi", "gongshang", "qingjia", "dfgl", "personchang",
-                                  "lzda"})
+                                  "lzda", "fzda"})
             archive.db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 

@@ -1,0 +1,74 @@
+#include "Tfrmlizhi_history.h"
+
+#include "ChangeRules.h"
+#include "app/GridSettings.h"
+#include "app/PersonnelColumns.h"
+#include "archive/RecordCard.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/ListModel.h"
+#include "records/RecordRules.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+
+namespace qh {
+
+Tfrmlizhi_history::Tfrmlizhi_history(DM_Data &data, QWidget *parent)
+    : TfrmRecordList(data, formerEmployeeArchive(), Loading::ByCaller, parent)
+{
+    setObjectName(QStringLiteral("frmlizhi_history"));
+    m_grid->setMinimumSize(900, 460);
+    openLarge(this); // 47 columns
+    applyGridSettings();
+    setUpFooter();
+    loadList();
+}
+
+void Tfrmlizhi_history::applyGridSettings()
+{
+    m_grid->setColumns(applyFieldShow(m_data.UniCon1(), personnelDesignColumns()));
+}
+
+void Tfrmlizhi_history::loadList()
+{
+    try {
+        BusyCursor busy;
+        applyGridSettings();
+        openRecordList(m_data.UniCon1(), m_list, m_kind);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+void Tfrmlizhi_history::deleteRecord()
+{
+    if (!mayActOnCurrent("_delete", m_kind.nothingToDelete))
+        return;
+    const QString name = m_list.fieldText(QStringLiteral("Name"));
+    if (!Msg::ask(QString::fromUtf8(m_kind.deleteQuestion).arg(name)))
+        return;
+    try {
+        BusyCursor busy;
+        // The record goes with what is recorded under its number, unless another
+        // personnel row still holds that number.
+        removeFormerEmployee(m_data.UniCon1(), m_list.integer(m_list.currentRow(), QStringLiteral("id")),
+                             m_list.fieldText(QStringLiteral("BID")));
+        m_list.reload();
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+bool Tfrmlizhi_history::loadTemplate()
+{
+    if (!TfrmRecordList::loadTemplate())
+        return false;
+    // The captions and the unit's name as the personnel list printout has them.
+    applyRecordCardCaptions(m_engine, m_data.UniCon1());
+    m_engine.setMemo(QStringLiteral("Memo6"), QStringLiteral("离职人员历史档案信息表"));
+    return true;
+}
+
+} // namespace qh
