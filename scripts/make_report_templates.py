@@ -76,10 +76,10 @@ LISTS = {
         ("Email", "电子邮箱", 1.6, None), ("Memo", "备注", 1.6, None)], "Meo_hj"),
     "rcjs": ("日常记事", False, [
         ("DailyDate", "记事日期", 1.0, None), ("DailyType", "类别", 0.9, None), ("DailyTitle", "标题", 1.6, None),
-        ("Memo", "内容", 3.0, None)], None),
+        ("Memo", "内容", 3.0, None)], "Meo_hj"),
     "birthalert": ("员工生日提醒", False, [
         ("BID", "编号", 1.0, None), ("Name", "姓名", 1.0, None), ("Sex", "性别", 0.6, None),
-        ("BirthDate", "出生日期", 1.2, None), ("Department", "部门", 2.0, None), ("Mobile", "手机号码", 1.3, None)],
+        ("BirthDate", "出生日期", 1.2, None), ("Department", "部门", 2.5, None)],
         "Meo_hj"),
 }
 

@@ -25,6 +25,8 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "tools/NoteBooks.h"
+#include "tools/TfrmNoteBook.h"
 #include "changes/Tfrmlizhi.h"
 #include "changes/Tfrmlizhi_history.h"
 #include "records/RecordKinds.h"
@@ -357,6 +359,13 @@ void TfrmMain::wireCommands()
     for (const RecordKind *history : {&transferHistory(), &resignationHistory(), &reinstatementHistory()}) {
         setCommand(QLatin1String(history->commandId), [this, history] {
             TfrmRecordList window(m_data, *history, this);
+            runModal(&window);
+        });
+    }
+    // The note books of the tools menu.
+    for (const RecordKind *book : {&addressBook(), &dailyNotes()}) {
+        setCommand(QLatin1String(book->commandId), [this, book] {
+            TfrmNoteBook window(m_data, *book, this);
             runModal(&window);
         });
     }

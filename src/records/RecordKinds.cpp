@@ -428,8 +428,10 @@ QString recordListSql(const RecordKind &kind, const QString &condition)
 {
     if (kind.listStatement) {
         QString sql = QLatin1String(kind.listStatement);
-        if (!condition.isEmpty())
-            sql += QStringLiteral(" and (%1)").arg(condition);
+        if (!condition.isEmpty()) {
+            const bool filtered = sql.contains(QLatin1String(" where "), Qt::CaseInsensitive);
+            sql += QStringLiteral(" %1 (%2)").arg(filtered ? QStringLiteral("and") : QStringLiteral("where"), condition);
+        }
         if (kind.listOrder)
             sql += QLatin1Char(' ') + QLatin1String(kind.listOrder);
         return sql;

@@ -29,6 +29,8 @@ enum class EntryKind {
     Money,      // an exact amount; empty becomes "0"
     Integer,    // a whole number of digits only; empty becomes "0"
     Choice,     // one of a fixed list of texts
+    EditableChoice, // a list of suggestions in which any text may be typed
+    Memo,       // several lines; Enter makes a new line there
 };
 
 struct RecordField {
@@ -42,6 +44,7 @@ struct RecordField {
     int daysFromToday = 0;
     QStringList choices = {};     // the items of a Choice field; a new record takes the first, fixed
     const char *zeroMessage = nullptr; // an Integer field that must not be 0 says this
+    const char *quoteMessage = nullptr; // a field that must not hold a single quote says this
 };
 
 // The employee's values an entry form shows beside 编号 (read-only): picked,
@@ -148,6 +151,17 @@ struct RecordKind {
     const char *listStatement = nullptr;
     const char *listOrder = nullptr;
     const char *keyColumn = "ID";
+    // The list window's own commands: permission checks on its commands, the
+    // print button's caption, whether the template can be designed, the grid's
+    // hint (nullptr: the usual one), the footer's label and the printout's
+    // memo that gets the row count after its prefix.
+    bool permissionsInside = true;
+    const char *printCaption = "报表打印";
+    bool designable = true;
+    const char *listHint = nullptr;
+    const char *footerLabel = "合计:";
+    const char *countMemo = nullptr;
+    const char *countPrefix = nullptr;
     const char *nothingToExport = "表格内没有要导出的数据！";
     const char *nothingToPrint = "没有要打印的数据！";
 

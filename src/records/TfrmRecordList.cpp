@@ -16,6 +16,7 @@
 #include "ui/Msg.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDir>
 #include <QMenu>
 #include <QToolBar>
@@ -111,7 +112,10 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
             m_actions << menuAction;
             continue;
         }
-        QAction *action = bar->addAction(text(tool.caption));
+        if (name == QLatin1String("DesignBtn") && !kind.designable)
+            continue;
+        const bool print = name == QLatin1String("PrintBtn");
+        QAction *action = bar->addAction(text(print ? kind.printCaption : tool.caption));
         action->setObjectName(QLatin1String(tool.objectName));
         connect(action, &QAction::triggered, this, handlers[i]);
         m_actions << action;
@@ -119,10 +123,14 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setHint(kind.history ? QStringLiteral("点击列头进行排序") : QStringLiteral("双击修改，点击列头进行排序"));
+    m_grid->setHint(kind.listHint      ? text(kind.listHint)
+                    : kind.history ? QStringLiteral("点击列头进行排序")
+                                   : QStringLiteral("双击修改，点击列头进行排序"));
     QVector<GridColumn> columns;
     for (const RecordColumn &c : kind.columns) {
         GridColumn column{QLatin1String(c.field), text(c.title), c.width, c.kind};
+        if (c.kind == ColumnKind::Memo)
+            column.alignment = Qt::AlignLeft; // long texts read from the left, over several lines
         columns << column;
     }
     m_grid->setColumns(columns);
@@ -181,12 +189,15 @@ void TfrmRecordList::loadList()
 
 void TfrmRecordList::setUpFooter()
 {
-    // "合计:" under 编号 and the count under 姓名, wherever the grid puts them.
+    // "合计:" under 编号 and the count under 姓名, wherever the grid puts them;
+    // lists without an employee number put them under their first two columns.
     const QVector<GridColumn> &columns = m_grid->gridModel()->columns();
+    const bool numbered = std::any_of(columns.cbegin(), columns.cend(),
+                                      [](const GridColumn &c) { return c.field == QLatin1String("BID"); });
     for (int c = 0; c < columns.size(); ++c) {
-        if (columns[c].field == QLatin1String("BID"))
-            m_grid->setFooter(c, {FooterCell::Text, QStringLiteral("合计:")});
-        else if (columns[c].field == QLatin1String("Name"))
+        if (numbered ? columns[c].field == QLatin1String("BID") : c == 0)
+            m_grid->setFooter(c, {FooterCell::Text, text(m_kind.footerLabel)});
+        else if (numbered ? columns[c].field == QLatin1String("Name") : c == 1)
             m_grid->setFooter(c, {FooterCell::Count});
         else if (c < m_kind.columns.size() && m_kind.columns[c].footerSum)
             m_grid->setFooter(c, {FooterCell::Sum});
@@ -198,17 +209,26 @@ bool TfrmRecordList::listEmpty() const
     return !m_list.isOpen() || m_list.isEmpty();
 }
 
+bool TfrmRecordList::permitted(const char *permissionSuffix) const
+{
+    return !m_kind.permissionsInside || CheckPermission(m_kind.permissionFor(permissionSuffix));
+}
+
+void TfrmRecordList::runEntry(TfrmRecordEntry::Mode mode)
+{
+    TfrmRecordEntry entry(m_data, m_kind, mode, this);
+    runModal(&entry);
+}
+
 void TfrmRecordList::addRecord()
 {
-    if (!CheckPermission(m_kind.permissionFor("_add")))
-        return;
-    TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Add, this);
-    runModal(&entry);
+    if (permitted("_add"))
+        runEntry(TfrmRecordEntry::Mode::Add);
 }
 
 bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage)
 {
-    if (!CheckPermission(m_kind.permissionFor(permissionSuffix)))
+    if (!permitted(permissionSuffix))
         return false;
     if (listEmpty()) {
         Msg::info(text(nothingMessage));
@@ -219,24 +239,28 @@ bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const char *n
 
 void TfrmRecordList::editRecord()
 {
-    if (!mayActOnCurrent("_edit", m_kind.nothingToEdit))
-        return;
-    TfrmRecordEntry entry(m_data, m_kind, TfrmRecordEntry::Mode::Edit, this);
-    runModal(&entry);
+    if (mayActOnCurrent("_edit", m_kind.nothingToEdit))
+        runEntry(TfrmRecordEntry::Mode::Edit);
 }
 
 void TfrmRecordList::deleteRecord()
 {
     if (!mayActOnCurrent("_delete", m_kind.nothingToDelete))
         return;
-    const QString name = m_list.fieldText(QStringLiteral("Name"));
-    if (!Msg::ask(text(m_kind.deleteQuestion).arg(name)))
+    if (!Msg::ask(deleteQuestion()))
         return;
     try {
         qh::deleteRecord(m_data.UniCon1(), m_list, m_kind);
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
+}
+
+QString TfrmRecordList::deleteQuestion() const
+{
+    const QString question = text(m_kind.deleteQuestion);
+    // Most questions name the employee; some ask about "the selected row".
+    return question.contains(QLatin1String("%1")) ? question.arg(m_list.fieldText(QStringLiteral("Name"))) : question;
 }
 
 bool TfrmRecordList::currentIsReturned() const
@@ -319,6 +343,8 @@ bool TfrmRecordList::loadTemplate()
         if (captions.contains(key))
             m_engine.setMemo(QLatin1String(memo.memo), captions.value(key).caption);
     }
+    if (m_kind.countMemo)
+        m_engine.setMemo(QLatin1String(m_kind.countMemo), text(m_kind.countPrefix) + QString::number(m_list.rowCount()));
     return true;
 }
 
@@ -342,7 +368,7 @@ void TfrmRecordList::designReport()
     // The template is tested before the permission.
     if (!templateAvailable(templateFile()))
         return;
-    if (!CheckPermission(m_kind.permissionFor("_edit_report")) || !loadTemplate())
+    if (!permitted("_edit_report") || !loadTemplate())
         return;
     TfrmDesigner designer(m_engine, m_list.isOpen() ? m_list.columns() : QStringList(), this);
     runModal(&designer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordKinds.h"
+#include "TfrmRecordEntry.h"
 #include "report/ReportEngine.h"
 #include "ui/ModalWindow.h"
 
@@ -42,6 +43,11 @@ protected:
     TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading loading, QWidget *parent);
 
     bool listEmpty() const;
+    // The permission, where the kind's window checks permissions.
+    bool permitted(const char *permissionSuffix) const;
+    // Opens the entry form for adding or for changing the current row.
+    virtual void runEntry(TfrmRecordEntry::Mode mode);
+    QString deleteQuestion() const;
     // The permission, then a current record (`nothingMessage` when there is none).
     bool mayActOnCurrent(const char *permissionSuffix, const char *nothingMessage);
     // The template with the kind's memos; false (after the message) when it cannot be loaded.

@@ -138,10 +138,61 @@ int ReportEngine::prepare()
     return pageCount();
 }
 
+namespace {
+
+const QString kMoneyFormat = QStringLiteral("#0.00");
+
+// "[...]" in a memo's text.
+const QRegularExpression &bracketed()
+{
+    static const QRegularExpression field(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    return field;
+}
+
+bool isBuiltInName(const QString &name)
+{
+    return name == QLatin1String("PAGE#") || name == QLatin1String("TOTALPAGES") || name == QLatin1String("DATE");
+}
+
+// A bracketed name that can only mean a field ([Mobile], [GZ#0.00]); other
+// bracketed text ("[注]") is part of the template's wording.
+bool looksLikeField(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(#0\\.00)?$"));
+    return identifier.match(name).hasMatch();
+}
+
+} // namespace
+
+QStringList ReportEngine::unknownFields(const QStringList &columns) const
+{
+    const auto known = [&columns](const QString &name) {
+        const QString bare = name.endsWith(kMoneyFormat) ? name.chopped(kMoneyFormat.size()) : name;
+        return columns.contains(bare, Qt::CaseInsensitive);
+    };
+    QStringList unknown;
+    for (const ReportBand &band : m_template.bands) {
+        for (const ReportObject &o : band.objects) {
+            QStringList names;
+            if (o.kind == ObjectKind::Picture && !o.field.isEmpty())
+                names << o.field;
+            for (auto it = bracketed().globalMatch(o.text); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (!isBuiltInName(name) && looksLikeField(name))
+                    names << name;
+            }
+            for (const QString &name : std::as_const(names)) {
+                if (!known(name) && !unknown.contains(name))
+                    unknown << name;
+            }
+        }
+    }
+    return unknown;
+}
+
 QString ReportEngine::resolvedText(const ReportObject &object, int row, int page) const
 {
-    static const QString kMoneyFormat = QStringLiteral("#0.00");
-    static const QRegularExpression field(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    const QRegularExpression &field = bracketed();
     QString text = object.text;
     QString out;
     qsizetype last = 0;
@@ -162,8 +213,9 @@ QString ReportEngine::resolvedText(const ReportObject &object, int row, int page
             // An amount printed as money: two decimals, exact to the cent.
             out += row >= 0 ? values::moneyText(values::storedCents(m_list->value(row, name.chopped(kMoneyFormat.size()))))
                             : QString();
-        else
+        else if (!looksLikeField(name))
             out += m.captured(0); // not a field: printed as written
+        // a field the list does not have prints empty
         last = m.capturedEnd();
     }
     out += text.mid(last);

@@ -44,6 +44,10 @@ public:
     using PictureSource = std::function<QByteArray(int row, const QString &field)>;
     void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
 
+    // The "[Field]" names (and picture fields) of the template that none of
+    // `columns` supplies, each once in the order met; they print empty.
+    QStringList unknownFields(const QStringList &columns) const;
+
     // Lays the pages out; returns their number.
     int prepare();
     int pageCount() const { return int(m_pages.size()); }

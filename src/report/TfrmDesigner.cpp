@@ -209,6 +209,14 @@ TfrmDesigner::TfrmDesigner(ReportEngine &engine, const QStringList &fields, QWid
     setProperty(kResizableWindow, true);
     openLarge(this); // a page at 100% needs room
     ReportTemplate &report = engine.reportTemplate();
+    if (!fields.isEmpty()) {
+        // Fields the list does not supply print empty: the designer says which, before any change.
+        const QStringList unknown = engine.unknownFields(fields);
+        if (!unknown.isEmpty())
+            Msg::warning(QStringLiteral("报表中的以下字段在数据中不存在，打印时为空：\n[%1]")
+                             .arg(unknown.join(QStringLiteral("]、["))),
+                         QStringLiteral("提醒"), parent);
+    }
 
     auto *bar = new QToolBar(this);
     const QList<QAction *> add = addToolButtons(bar, {{"添加文本", "AddMemoBtn"}, {"添加线条", "AddLineBtn"},

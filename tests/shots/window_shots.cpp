@@ -6,6 +6,8 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "tools/NoteBooks.h"
+#include "tools/TfrmNoteBook.h"
 #include "changes/Tfrmlizhi.h"
 #include "changes/Tfrmlizhi_history.h"
 #include "records/RecordKinds.h"
@@ -293,6 +295,27 @@ int main(int argc, char **argv)
             archive.db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 
+    {
+        // The note books with a few rows, and their entry forms.
+        const char *contacts[][5] = {{"王小明", "男", "0571-88880001", "13800000001", "wangxm@example.com"},
+                                     {"李红", "女", "0571-88880002", "13900000002", "lihong@example.com"}};
+        int id = 0;
+        for (const auto &c : contacts)
+            archive.db().exec(QStringLiteral("insert into address (id, name, sex, OfficePhone, MobilePhone, Email, Memo) "
+                                             "values (?,?,?,?,?,?, '老同事')"),
+                              {++id, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]),
+                               QString::fromUtf8(c[3]), QString::fromUtf8(c[4])});
+        archive.db().exec(QStringLiteral("insert into daily (id, DailyDate, DailyType, DailyTitle, Memo) values "
+                                         "(1, '2026-12-07', '会议', '周例会', '一、上周工作回顾\n二、本周安排'), "
+                                         "(2, '2026-12-10', '培训', '新员工入职培训', '地点：三楼会议室')"));
+        for (const auto &[book, name] : {std::pair{&qh::addressBook(), QStringLiteral("addressbook")},
+                                         std::pair{&qh::dailyNotes(), QStringLiteral("notes")}}) {
+            qh::TfrmNoteBook list(archive.dm(), *book);
+            qh::TfrmNoteEntry entry(archive.dm(), *book, qh::TfrmRecordEntry::Mode::Edit);
+            shoot(&entry, out.filePath(name + QStringLiteral("-entry.png")));
+            shoot(&list, out.filePath(name + QStringLiteral(".png")));
+        }
+    }
     // The main window with a few employees (or on the archive named by QH_SHOTS_ARCHIVE),
     // logged in through a scripted login.
     const QString big = qEnvironmentVariable("QH_SHOTS_ARCHIVE");

@@ -1,0 +1,229 @@
+#include "TfrmNoteBook.h"
+
+#include "NoteBooks.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "data/ListModel.h"
+#include "data/Values.h"
+#include "personnel/TfrmPicker.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/EnterChain.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString withoutBlanks(QString caption)
+{
+    return caption.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEntry::Mode mode, QWidget *parent)
+    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8())
+{
+    setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
+    setWindowTitle(text(mode == TfrmRecordEntry::Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+
+    auto *grid = new QGridLayout;
+    QList<QWidget *> chain;
+    bool takesLines = false;
+    for (int i = 0; i < kind.fields.size(); ++i) {
+        const RecordField &f = kind.fields[i];
+        QWidget *widget = nullptr;
+        switch (f.kind) {
+        case EntryKind::DatePicker:
+            widget = datePicker(this, QDate::currentDate());
+            break;
+        case EntryKind::EditableChoice: {
+            QComboBox *combo = editableList(this, f.objectName, f.choices);
+            combo->setCurrentIndex(-1);
+            widget = combo;
+            break;
+        }
+        case EntryKind::Memo: {
+            auto *memo = new QPlainTextEdit(this);
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            memo->setTabChangesFocus(true);
+            memo->setMinimumSize(360, 160);
+            widget = memo;
+            takesLines = true;
+            break;
+        }
+        default: {
+            auto *edit = new QLineEdit(this);
+            edit->setMinimumWidth(220);
+            widget = edit;
+        }
+        }
+        widget->setObjectName(QLatin1String(f.objectName));
+        auto *label = new QLabel(text(f.caption) + QStringLiteral("："), this);
+        label->setBuddy(widget);
+        grid->addWidget(label, i, 0, f.kind == EntryKind::Memo ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
+        if (i == 0 && kind.pickerCaller) {
+            // The employee picker beside the first field copies an employee's values.
+            auto *row = new QHBoxLayout;
+            auto *pick = new QToolButton(this);
+            pick->setObjectName(QStringLiteral("PickBtn"));
+            pick->setText(QStringLiteral("…"));
+            pick->setToolTip(QStringLiteral("点击选择"));
+            pick->setFocusPolicy(Qt::NoFocus);
+            connect(pick, &QToolButton::clicked, this, &TfrmNoteEntry::pickEmployee);
+            row->addWidget(widget, 1);
+            row->addWidget(pick);
+            grid->addLayout(row, i, 1);
+        } else {
+            grid->addWidget(widget, i, 1);
+        }
+        m_widgets.insert(QLatin1String(f.column), widget);
+        chain << widget;
+    }
+
+    QPushButton *saveButton = namedButton(this, QStringLiteral("保存(&S)"), "SaveBtn");
+    QPushButton *quit = namedButton(this, QStringLiteral("退出(&X)"), "ExitBtn");
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonRow({saveButton, quit}));
+    // A form with a text of several lines keeps Enter for its line breaks.
+    if (!takesLines)
+        new EnterChain(chain, saveButton, this);
+    connect(saveButton, &QPushButton::clicked, this, &TfrmNoteEntry::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (mode == TfrmRecordEntry::Mode::Edit) {
+        for (const RecordField &f : kind.fields)
+            setFieldText(QLatin1String(f.column), m_list.fieldText(QLatin1String(f.column)));
+    }
+    // A new note starts at the field after its date.
+    QWidget *first = chain.value(kind.fields.value(0).kind == EntryKind::DatePicker ? 1 : 0);
+    if (first)
+        first->setFocus();
+}
+
+QString TfrmNoteEntry::fieldText(const QString &column) const
+{
+    QWidget *widget = m_widgets.value(column);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+        return memo->toPlainText();
+    if (auto *picker = qobject_cast<QDateEdit *>(widget))
+        return values::dateText(picker->date());
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        return combo->currentText();
+    return {};
+}
+
+void TfrmNoteEntry::setFieldText(const QString &column, const QString &value)
+{
+    QWidget *widget = m_widgets.value(column);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        edit->setText(value);
+        edit->setCursorPosition(0);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+        memo->setPlainText(value);
+    } else if (auto *picker = qobject_cast<QDateEdit *>(widget)) {
+        const QDate day = values::parseDate(value.left(10));
+        if (day.isValid())
+            picker->setDate(day);
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        combo->setCurrentText(value);
+    }
+}
+
+void TfrmNoteEntry::pickEmployee()
+{
+    const auto picked = qh::pickEmployee(m_data, this, static_cast<PickerCaller>(m_kind.pickerCaller));
+    if (!picked)
+        return;
+    // The picker names what it gives by the form's captions.
+    for (const auto &[caption, value] : *picked) {
+        for (const RecordField &f : m_kind.fields) {
+            if (withoutBlanks(text(f.caption)) == caption)
+                setFieldText(QLatin1String(f.column), value);
+        }
+    }
+}
+
+void TfrmNoteEntry::clearForNext()
+{
+    for (const RecordField &f : m_kind.fields) {
+        if (!m_kind.keptAfterAdd.contains(QLatin1String(f.column)))
+            setFieldText(QLatin1String(f.column), QString());
+    }
+    for (const RecordField &f : m_kind.fields) {
+        if (!m_kind.keptAfterAdd.contains(QLatin1String(f.column))) {
+            m_widgets.value(QLatin1String(f.column))->setFocus();
+            break;
+        }
+    }
+}
+
+bool TfrmNoteEntry::save()
+{
+    QHash<QString, QString> values;
+    for (const RecordField &f : m_kind.fields)
+        values.insert(QLatin1String(f.column), fieldText(QLatin1String(f.column)));
+    if (const auto refusal = checkNoteEntry(m_kind, values)) {
+        Msg::show(refusal->icon, refusal->caption, refusal->text, this);
+        if (QWidget *widget = m_widgets.value(refusal->focusColumn))
+            widget->setFocus();
+        return false;
+    }
+    try {
+        BusyCursor busy;
+        if (m_mode == TfrmRecordEntry::Mode::Add)
+            addNote(m_data.UniCon1(), m_list, m_kind, values);
+        else
+            changeNote(m_data.UniCon1(), m_list, m_kind, values);
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return false; // the texts stay for another try
+    }
+    if (m_mode == TfrmRecordEntry::Mode::Add) {
+        Msg::info(text(m_kind.addedMessage), QStringLiteral("提醒"));
+        clearForNext();
+    } else {
+        Msg::info(text(m_kind.changedMessage), QStringLiteral("提醒"));
+        accept();
+    }
+    return true;
+}
+
+TfrmNoteBook::TfrmNoteBook(DM_Data &data, const RecordKind &kind, QWidget *parent) : TfrmRecordList(data, kind, parent)
+{
+    // Long texts run over several lines inside their cells (note books stay small).
+    m_grid->table()->setWordWrap(true);
+    m_grid->table()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void TfrmNoteBook::runEntry(TfrmRecordEntry::Mode mode)
+{
+    TfrmNoteEntry entry(m_data, m_kind, mode, this);
+    runModal(&entry);
+}
+
+} // namespace qh
