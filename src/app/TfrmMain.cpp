@@ -25,6 +25,7 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
 #include "tools/TfrmNoteBook.h"
 #include "changes/Tfrmlizhi.h"
@@ -359,6 +360,13 @@ void TfrmMain::wireCommands()
     for (const RecordKind *history : {&transferHistory(), &resignationHistory(), &reinstatementHistory()}) {
         setCommand(QLatin1String(history->commandId), [this, history] {
             TfrmRecordList window(m_data, *history, this);
+            runModal(&window);
+        });
+    }
+    // The thirteen statistics, each presetting its category.
+    for (int category = 0; category < statCategories().size(); ++category) {
+        setCommand(QLatin1String(statCategories()[category].commandId), [this, category] {
+            TfrmDB_Chart window(m_data, category, this);
             runModal(&window);
         });
     }

@@ -191,7 +191,14 @@ WorkbookWriter::Plan WorkbookWriter::plan(const ListModel &list, const QStringLi
         column.levels = captions.value(i).split(QLatin1Char('|'));
         column.width = qBound(0, widths.value(i, 10), 255);
         const QString type = list.declaredType(source);
-        column.text = type.isEmpty() || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CHAR"));
+        if (type.isEmpty()) {
+            // A computed column has no declared type: its first value tells.
+            const int columnCount = int(list.columns().size());
+            const auto first = list.isEmpty() ? RowBuffer::Null : RowBuffer::cellType(list.rawRow(0), columnCount, source);
+            column.text = first != RowBuffer::Integer && first != RowBuffer::Real;
+        } else {
+            column.text = type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CHAR"));
+        }
         plan.headerRows = qMax(plan.headerRows, int(column.levels.size()));
         plan.columns << column;
     }

@@ -7,6 +7,7 @@
 #include "archive/RecordCard.h"
 #include "archive/PersonEntryRules.h"
 #include "archive/WorkbookWriter.h"
+#include "stats/Statistics.h"
 #include "report/ReportEngine.h"
 #include "archive/ascidnum.h"
 #include "data/BaseSettings.h"
@@ -410,6 +411,19 @@ int lunar(const Arguments &args, CliContext &context, DM_Data *)
     return 0;
 }
 
+// The statistic of one category, as the window's table lists it: label, count, share.
+int stats(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    const int category = findStatCategory(args.positional.value(0));
+    const Statistic statistic = computeStatistic(dm->UniCon1(), category);
+    QTextStream &out = *context.out;
+    QString caption = statCategoryCaptions(dm->UniCon1()).at(category);
+    out << caption.remove(QLatin1Char(' ')) << "\t人数\t所占百分比(%)\n";
+    for (const StatGroup &g : statistic.groups)
+        out << g.label << "\t" << g.count << "\t" << shareText(g.count, statistic.total) << "\n";
+    return 0;
+}
+
 const std::map<QString, Subcommand> &subcommands()
 {
     static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator")};
@@ -432,6 +446,13 @@ const std::map<QString, Subcommand> &subcommands()
           [](const Arguments &args) -> const char * {
               const auto printed = args.positional.size() == 2 ? printedList(args.positional[0]) : std::nullopt;
               return printed ? printed->permission : nullptr;
+          }}},
+        {QStringLiteral("stats"),
+         {QStringLiteral("stats --operator NAME [--db FILE] CATEGORY (0-12, or Sex, Nation, ..., bdwgl, age)"),
+          operatorOptions, "sextong", stats, {},
+          [](const Arguments &args) -> const char * {
+              const int category = args.positional.size() == 1 ? findStatCategory(args.positional[0]) : -1;
+              return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator NAME [--db FILE]"), operatorOptions, "datacomp", check}},

@@ -1,0 +1,246 @@
+#include "TfrmDB_Chart.h"
+
+#include "admin/CheckPermission.h"
+#include "archive/TDBGridToExcel.h"
+#include "data/DM_Data.h"
+#include "data/DbError.h"
+#include "ui/BusyCursor.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+constexpr int kChartTab = 0;
+constexpr int kTableTab = 1;
+
+// Bar colours in turn; each bar gets its own.
+const QColor kBarColours[] = {QColor(0xE5, 0x39, 0x35), QColor(0x1E, 0x88, 0xE5), QColor(0x43, 0xA0, 0x47),
+                              QColor(0xFB, 0x8C, 0x00), QColor(0x8E, 0x24, 0xAA), QColor(0x00, 0xAC, 0xC1),
+                              QColor(0xFD, 0xD8, 0x35), QColor(0x6D, 0x4C, 0x41), QColor(0xD8, 0x1B, 0x60),
+                              QColor(0x39, 0x49, 0xAB), QColor(0x7C, 0xB3, 0x42), QColor(0x54, 0x6E, 0x7A)};
+
+} // namespace
+
+TfrmDB_Chart::TfrmDB_Chart(DM_Data &data, int category, QWidget *parent) : ModalWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmDB_Chart"));
+    setWindowTitle(QStringLiteral("统计分析图表"));
+    setProperty(kResizableWindow, true);
+
+    auto *group = new QGroupBox(this);
+    auto *groupLayout = new QVBoxLayout(group);
+    auto *top = new QHBoxLayout;
+    m_category = new QComboBox(group);
+    m_category->setObjectName(QStringLiteral("cmbCategory"));
+    m_captions = statCategoryCaptions(data.UniCon1());
+    m_category->addItems(m_captions);
+    m_category->setMaxVisibleItems(13);
+    top->addWidget(new QLabel(QStringLiteral("统计选项："), group));
+    top->addWidget(m_category);
+    top->addStretch();
+    groupLayout->addLayout(top);
+
+    m_tabs = new QTabWidget(group);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+    m_chartView = new QChartView(new QChart, m_tabs);
+    m_chartView->setObjectName(QStringLiteral("DBChart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumSize(760, 460);
+    m_table = new DataGrid(m_tabs);
+    m_table->setObjectName(QStringLiteral("ListView"));
+    m_tabs->addTab(m_chartView, QStringLiteral(" 统计图 "));
+    m_tabs->addTab(m_table, QStringLiteral(" 统计表 "));
+    groupLayout->addWidget(m_tabs, 1);
+
+    m_savePicture = namedButton(this, QStringLiteral("保存图片(&S)"), "btnSavePicture");
+    m_export = namedButton(this, QStringLiteral("导出EXCEL(&E)"), "btnExport");
+    QPushButton *close = namedButton(this, QStringLiteral("关闭(&C)"), "btnClose");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttonRow({m_savePicture, m_export, close}));
+
+    connect(m_category, &QComboBox::currentIndexChanged, this, &TfrmDB_Chart::chooseCategory);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TfrmDB_Chart::followTab);
+    connect(m_savePicture, &QPushButton::clicked, this, &TfrmDB_Chart::savePicture);
+    connect(m_export, &QPushButton::clicked, this, &TfrmDB_Chart::exportTable);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    followTab(kChartTab);
+    // The menu item checked the preset's permission already.
+    const int preset = qBound(0, category, int(statCategories().size()) - 1);
+    {
+        const QSignalBlocker quiet(m_category);
+        m_category->setCurrentIndex(preset);
+    }
+    showCategory(preset);
+    resize(900, 640);
+}
+
+void TfrmDB_Chart::chooseCategory(int category)
+{
+    if (category < 0 || category == m_shown)
+        return;
+    if (!CheckPermission(QLatin1String(statCategories().at(category).permission))) {
+        // What is selected stays what is shown.
+        const QSignalBlocker quiet(m_category);
+        m_category->setCurrentIndex(m_shown);
+        return;
+    }
+    showCategory(category);
+}
+
+void TfrmDB_Chart::showCategory(int category)
+{
+    try {
+        BusyCursor busy;
+        m_statistic = computeStatistic(m_data.UniCon1(), category);
+        m_shown = category;
+        rebuildChart();
+        rebuildTable();
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+void TfrmDB_Chart::rebuildChart()
+{
+    QChart *chart = m_chartView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(statTitle(m_captions.value(m_shown)));
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+
+    auto *series = new QBarSeries;
+    qint64 highest = 0;
+    for (int i = 0; i < m_statistic.groups.size(); ++i) {
+        const StatGroup &g = m_statistic.groups[i];
+        // The legend lists each group with its count; an empty value shows as such.
+        const QString label = g.label.isEmpty() ? QStringLiteral("（空）") : g.label;
+        auto *bar = new QBarSet(QStringLiteral("%1：%2").arg(label).arg(g.count));
+        *bar << double(g.count);
+        const QColor colour = kBarColours[i % std::size(kBarColours)];
+        QLinearGradient gradient(0, 0, 1, 0);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, colour.lighter(150));
+        gradient.setColorAt(1, colour.darker(115));
+        bar->setBrush(gradient);
+        bar->setPen(QPen(colour.darker(130)));
+        bar->setLabelColor(Qt::black);
+        series->append(bar);
+        highest = qMax(highest, g.count);
+    }
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    chart->addSeries(series);
+
+    auto *types = new QBarCategoryAxis;
+    types->append(QStringLiteral(" "));
+    types->setTitleText(QStringLiteral("类型"));
+    chart->addAxis(types, Qt::AlignBottom);
+    series->attachAxis(types);
+    auto *people = new QValueAxis;
+    people->setTitleText(QStringLiteral("人数"));
+    people->setLabelFormat(QStringLiteral("%.0f"));
+    people->setRange(0, qMax<qint64>(1, highest + highest / 8 + 1)); // room for the marks above the bars
+    people->applyNiceNumbers();
+    chart->addAxis(people, Qt::AlignLeft);
+    series->attachAxis(people);
+
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
+}
+
+void TfrmDB_Chart::rebuildTable()
+{
+    // The lines go through a list like every other grid's, so that the grid and
+    // the exporter treat them alike.
+    QStringList rows;
+    QVariantList params;
+    for (const StatGroup &g : m_statistic.groups) {
+        rows << QStringLiteral("(?,?,?)");
+        params << g.label << g.count << shareText(g.count, m_statistic.total);
+    }
+    const QString sql = rows.isEmpty()
+        ? QStringLiteral("select '' as Label, 0 as Count, '' as Share where 0")
+        : QStringLiteral("with lines(Label, Count, Share) as (values %1) select * from lines").arg(rows.join(QLatin1Char(',')));
+    m_rows.open(m_data.UniCon1(), sql, params);
+    const QString caption = m_captions.value(m_shown).remove(QLatin1Char(' '));
+    m_table->setColumns({{QStringLiteral("Label"), caption, 200},
+                         {QStringLiteral("Count"), QStringLiteral("人数"), 100, ColumnKind::Number},
+                         {QStringLiteral("Share"), QStringLiteral("所占百分比(%)"), 150}});
+    m_table->setList(&m_rows);
+}
+
+void TfrmDB_Chart::followTab(int tab)
+{
+    m_savePicture->setEnabled(tab == kChartTab);
+    m_export->setEnabled(tab == kTableTab);
+}
+
+bool TfrmDB_Chart::savePicture()
+{
+    if (m_tabs->currentIndex() != kChartTab)
+        return false;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = Dialogs::saveFile(this, QStringLiteral("保存图片"),
+                                     FileFilter(QStringLiteral("位图文件 (*.bmp);;PNG 图片 (*.png)")),
+                                     StartPlace(QDir(documents.isEmpty() ? QDir::homePath() : documents)
+                                                    .filePath(QStringLiteral("统计图.bmp"))));
+    if (file.isEmpty())
+        return false;
+    QString format = QFileInfo(file).suffix().toLower();
+    if (format != QLatin1String("bmp") && format != QLatin1String("png")) {
+        file += QStringLiteral(".bmp");
+        format = QStringLiteral("bmp");
+    }
+    const QImage picture = m_chartView->grab().toImage();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, format.toLatin1().constData()) || !out.commit()) {
+        Msg::error(QStringLiteral("图片没有保存：无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    return true;
+}
+
+void TfrmDB_Chart::exportTable()
+{
+    if (!Msg::ask(QStringLiteral("确实要导出数据到EXCEL文件吗？")))
+        return;
+    TDBGridToExcel exporter(this);
+    exporter.Grid = true;
+    exporter.DefaultName = statTitle(m_captions.value(m_shown).remove(QLatin1Char(' ')));
+    exporter.ExportGrid(m_table);
+}
+
+} // namespace qh

@@ -1,0 +1,224 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "admin/Session.h"
+#include "cli/CliCommands.h"
+#include "data/Database.h"
+#include "stats/Statistics.h"
+#include "stats/TfrmDB_Chart.h"
+#include "ui/DataGrid.h"
+#include "ui/TestRecorder.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using namespace qh::test;
+using qh::ui::TestRecorder;
+
+namespace {
+
+class StatisticsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session() = Session{};
+        session().currentOperator = QStringLiteral("管理员");
+        // 3 男 and 5 女 among the current employees; two former employees never count.
+        const char *sexes[] = {"男", "女", "女", "男", "女", "女", "男", "女"};
+        int n = 0;
+        for (const char *sex : sexes) {
+            const qint64 id = archive.addPerson(QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0')),
+                                                QStringLiteral("员工%1").arg(n));
+            db().exec(QStringLiteral("update baseinfo set Sex=? where id=?"), {QString::fromUtf8(sex), id});
+        }
+        for (int i = 0; i < 2; ++i) {
+            const qint64 id = archive.addPerson(QStringLiteral("9%1").arg(i), QStringLiteral("前任"), 1);
+            db().exec(QStringLiteral("update baseinfo set Sex='男', gl=3, BirthDate='1950-01-01' where id=?"), {id});
+        }
+    }
+    Database &db() { return archive.db(); }
+    QStringList lines(const Statistic &s)
+    {
+        QStringList out;
+        for (const StatGroup &g : s.groups)
+            out << QStringLiteral("%1=%2 %3").arg(g.label).arg(g.count).arg(shareText(g.count, s.total));
+        return out;
+    }
+
+    TempArchive archive;
+    TestRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(StatisticsTest, SharesOfTheCurrentEmployeesOnly)
+{
+    const Statistic sex = computeStatistic(db(), 0);
+    EXPECT_EQ(sex.total, 8);
+    EXPECT_EQ(lines(sex), (QStringList{"女=5 62.50%", "男=3 37.50%"}));
+}
+
+TEST_F(StatisticsTest, MissingAndEmptyValuesAreOneGroupAndEveryoneIsCounted)
+{
+    db().exec(QStringLiteral("update baseinfo set gl=5 where BID in ('0001','0002')"));
+    db().exec(QStringLiteral("update baseinfo set gl=12 where BID='0003'"));
+    db().exec(QStringLiteral("update baseinfo set Nation='' where BID='0004'"));
+    db().exec(QStringLiteral("update baseinfo set Nation='汉族' where BID in ('0001','0002')"));
+    const Statistic seniority = computeStatistic(db(), 6);
+    EXPECT_EQ(lines(seniority), (QStringList{"5年=2 25.00%", "12年=1 12.50%", "=5 62.50%"})) << "years labelled 年";
+    const Statistic nation = computeStatistic(db(), 1);
+    EXPECT_EQ(lines(nation), (QStringList{"=6 75.00%", "汉族=2 25.00%"})) << "null and empty together";
+    qint64 sum = 0;
+    for (const StatGroup &g : nation.groups)
+        sum += g.count;
+    EXPECT_EQ(sum, nation.total);
+}
+
+TEST_F(StatisticsTest, AgesFallInTheirBracketsByTheYearOf36525Days)
+{
+    const QDateTime now(QDate(2026, 12, 13), QTime(12, 0));
+    const struct {
+        const char *birth;
+        int age;
+    } ages[] = {{"2001-06-13", 25}, {"2006-12-13", 20}, {"2006-12-14", 19}, {"1966-12-14", 59}, {"1966-12-13", 60},
+                {"1990-01-01", 36}};
+    for (const auto &a : ages)
+        EXPECT_EQ(ageInYears(QDate::fromString(QLatin1String(a.birth), Qt::ISODate), now), a.age) << a.birth;
+
+    const char *births[] = {"2001-06-13", "2001-06-13", "1990-01-01", "1966-12-12", "", "不是日期", "2010-05-05", nullptr};
+    for (int i = 0; i < 8; ++i)
+        db().exec(QStringLiteral("update baseinfo set BirthDate=? where BID=?"),
+                  {births[i] ? QVariant(QString::fromUtf8(births[i])) : QVariant(), QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'))});
+    const Statistic age = computeStatistic(db(), kAgeCategory, now);
+    EXPECT_EQ(lines(age), (QStringList{"20岁以下=1 12.50%", "20-29岁=2 25.00%", "30-39岁=1 12.50%", "40-49岁=0 0.00%",
+                                       "50-59岁=0 0.00%", "60岁以上=1 12.50%", "出生日期不详=3 37.50%"}));
+}
+
+TEST_F(StatisticsTest, CaptionsComeFromTheCustomNamesByColumn)
+{
+    db().exec(QStringLiteral("update zdsz set zd_name='学历', sg=0 where zd='Literacy'"));
+    db().exec(QStringLiteral("update zdsz set id=id+100 where zd='Nation'")); // order of rows changes nothing
+    const QStringList captions = statCategoryCaptions(db());
+    ASSERT_EQ(captions.size(), 13);
+    EXPECT_EQ(captions[0], QStringLiteral("性别"));
+    EXPECT_EQ(captions[1], QStringLiteral("民族"));
+    EXPECT_EQ(captions[4], QStringLiteral("学历"));
+    EXPECT_EQ(captions[12], QStringLiteral("年    龄"));
+    const struct {
+        const char *given;
+        int category;
+    } cases[] = {{"0", 0}, {"12", 12}, {"13", -1}, {"department", 7}, {"bdwgl", 11}, {"age", 12}, {"Name", -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(findStatCategory(QLatin1String(c.given)), c.category) << c.given;
+}
+
+TEST_F(StatisticsTest, TheWindowShowsBarsAndTableAndKeepsARefusedCategoryOut)
+{
+    db().exec(QStringLiteral("update operator set nationtong=0"));
+    TfrmDB_Chart window(archive.dm(), 0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("统计分析图表"));
+    QChart *chart = window.chartView()->chart();
+    EXPECT_EQ(chart->title(), QStringLiteral("按“性别”统计人数"));
+    auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 2);
+    EXPECT_EQ(series->barSets()[0]->label(), QStringLiteral("女：5"));
+    EXPECT_EQ(series->barSets()[1]->at(0), 3.0);
+    EXPECT_FALSE(child<QPushButton>(&window, "btnExport")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(&window, "btnSavePicture")->isEnabled());
+
+    auto *category = child<QComboBox>(&window, "cmbCategory");
+    category->setCurrentIndex(1); // 民族: refused
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+    EXPECT_EQ(category->currentIndex(), 0) << "the list goes back to what is shown";
+    EXPECT_EQ(window.shownCategory(), 0);
+    EXPECT_EQ(chart->title(), QStringLiteral("按“性别”统计人数"));
+
+    category->setCurrentIndex(12);
+    EXPECT_EQ(chart->title(), QStringLiteral("按“年    龄”统计人数"));
+    child<QTabWidget>(&window, "PageControl")->setCurrentIndex(1);
+    EXPECT_TRUE(child<QPushButton>(&window, "btnExport")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&window, "btnSavePicture")->isEnabled());
+    const ListModel *rows = window.table()->list();
+    ASSERT_EQ(rows->rowCount(), 7);
+    EXPECT_EQ(rows->text(6, QStringLiteral("Label")), QStringLiteral("出生日期不详"));
+    EXPECT_EQ(rows->text(6, QStringLiteral("Share")), QStringLiteral("100.00%"));
+    EXPECT_EQ(window.table()->gridModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("年龄"));
+}
+
+TEST_F(StatisticsTest, ThePictureIsWrittenFromTheChartTabOnlyAndTheTableExports)
+{
+    TfrmDB_Chart window(archive.dm(), 0);
+    window.resize(900, 600);
+    const QString picture = archive.file(QStringLiteral("统计图.bmp"));
+    child<QTabWidget>(&window, "PageControl")->setCurrentIndex(1);
+    EXPECT_FALSE(window.savePicture());
+    EXPECT_FALSE(QFile::exists(picture)) << "nothing written from the table tab";
+    child<QTabWidget>(&window, "PageControl")->setCurrentIndex(0);
+    recorder.answerNextFile(picture);
+    EXPECT_TRUE(window.savePicture());
+    EXPECT_FALSE(QImage(picture, "BMP").isNull());
+    const QString png = archive.file(QStringLiteral("图.png"));
+    recorder.answerNextFile(png);
+    EXPECT_TRUE(window.savePicture());
+    EXPECT_FALSE(QImage(png, "PNG").isNull());
+
+    child<QTabWidget>(&window, "PageControl")->setCurrentIndex(1);
+    const QString book = archive.file(QStringLiteral("统计.xlsx"));
+    recorder.setNoDesktopPrograms();
+    recorder.answerNextQuestion(true);
+    recorder.answerNextFile(book);
+    click(&window, "btnExport");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), book,
+                                                      QStringLiteral("full")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array()[0].toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toArray(), (QJsonArray{"性别", "人数", "所占百分比(%)"}));
+    EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("女"));
+    EXPECT_EQ(rows[1].toArray()[1].toDouble(), 5.0);
+    EXPECT_EQ(rows[2].toArray()[2].toString(), QStringLiteral("37.50%"));
+}
+
+TEST_F(StatisticsTest, TheCommandLinePrintsTheTable)
+{
+    const auto run = [this](const QStringList &args, QString &out, QString &err) {
+        QString input = QStringLiteral("888\n");
+        QTextStream in(&input), outStream(&out), errStream(&err);
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        const int status = cli::runCli(args, context);
+        outStream.flush();
+        errStream.flush();
+        return status;
+    };
+    QString out, err;
+    EXPECT_EQ(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("Sex")}, out, err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("性别\t人数\t所占百分比(%)\n女\t5\t62.50%\n男\t3\t37.50%\n"));
+    out.clear();
+    err.clear();
+    EXPECT_EQ(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("99")}, out, err),
+              2);
+    EXPECT_TRUE(err.contains(QStringLiteral("用法")));
+    db().exec(QStringLiteral("update operator set sextong=0"));
+    out.clear();
+    err.clear();
+    EXPECT_NE(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("0")}, out, err),
+              0);
+    EXPECT_TRUE(out.isEmpty());
+}
