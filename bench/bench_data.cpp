@@ -11,6 +11,7 @@
 #include "personnel/PersonnelSearch.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
+#include "stats/Statistics.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
@@ -155,6 +156,39 @@ void titleClick(benchmark::State &state, const QString &field)
 
 void BM_TitleClickByName(benchmark::State &state) { titleClick(state, QStringLiteral("Name")); }
 void BM_TitleClickByBirthDate(benchmark::State &state) { titleClick(state, QStringLiteral("BirthDate")); }
+
+// The thirteen statistics, tables and series computed without painting.
+void BM_Statistics_Floor(benchmark::State &state)
+{
+    // The bare group-by statements of the twelve columns and the birth dates, stepped.
+    for (auto _ : state) {
+        for (const StatCategory &c : statCategories()) {
+            const QString column = *c.column ? QLatin1String(c.column) : QStringLiteral("BirthDate");
+            Statement st(archive().handle(),
+                         QStringLiteral("select %1, count(%1) from baseinfo where sflz=0 group by %1").arg(column));
+            while (st.step())
+                benchmark::DoNotOptimize(st.columnCount());
+        }
+    }
+}
+void BM_Statistics(benchmark::State &state)
+{
+    qint64 groups = 0;
+    for (auto _ : state) {
+        for (const Statistic &s : computeAllStatistics(archive()))
+            groups += s.groups.size();
+    }
+    state.counters["groups"] = double(groups) / double(state.iterations());
+}
+BENCHMARK(BM_Statistics_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
+// One category as the window computes it on selection (its own group-by).
+void BM_StatisticByDepartment(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeStatistic(archive(), 7).groups.size());
+}
+BENCHMARK(BM_StatisticByDepartment)->Unit(benchmark::kMillisecond);
 
 void BM_SortByName_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("Name")); }
 void BM_SortByName(benchmark::State &state) { sortList(state, QStringLiteral("Name")); }

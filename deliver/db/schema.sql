@@ -449,3 +449,5 @@ CREATE INDEX idx_baseinfo_sflz_id ON baseinfo(sflz, id);
 -- By number; the status and key after it let a record find its current holder from the index alone.
 CREATE INDEX idx_baseinfo_bid ON baseinfo(BID, sflz, id);
 CREATE INDEX idx_department_set_pid ON department_set(pid);
+-- The statistics read every current employee's grouped values from this index alone.
+CREATE INDEX IF NOT EXISTS idx_baseinfo_stats ON baseinfo(sflz, Sex, Nation, Polity, Marriage, Literacy, Specialty, gl, Department, Technical, Business, WorkType, bdwgl, BirthDate);

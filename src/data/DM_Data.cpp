@@ -30,7 +30,17 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
                                          "请重新安装软件或用备份恢复数据。")
                               .arg(QDir::toNativeSeparators(path), QString::fromLatin1(table)));
     }
+    addLaterIndexes(*db);
     return std::make_unique<DM_Data>(std::move(db));
+}
+
+void DM_Data::addLaterIndexes(Database &db)
+{
+    // Indexes added after archives were first written; an archive from before gets them once.
+    if (db.isReadOnly())
+        return;
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_baseinfo_stats ON baseinfo(sflz, Sex, Nation, Polity, "
+                           "Marriage, Literacy, Specialty, gl, Department, Technical, Business, WorkType, bdwgl, BirthDate)"));
 }
 
 Database &DM_Data::UniCon1()

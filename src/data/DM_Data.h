@@ -21,6 +21,9 @@ public:
     // for a file that opens but lacks the archive's tables (an empty file, say).
     static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
 
+    // Creates the indexes a current archive has and an older one may lack.
+    static void addLaterIndexes(Database &db);
+
     // The data module of this run (set while one exists).
     static DM_Data *instance();
 

@@ -5,6 +5,9 @@
 #include "data/Values.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace qh {
 
@@ -87,30 +90,96 @@ QString statTitle(const QString &caption)
 
 namespace {
 
+// The age brackets filled from (birth date text, number of employees) pairs.
+class AgeTally {
+public:
+    explicit AgeTally(const QDateTime &now) : m_now(now), m_brackets(ageBrackets().size(), 0) {}
+
+    void add(const QString &birthText, qint64 count)
+    {
+        m_total += count;
+        const QDate birth = values::parseDate(birthText.left(10));
+        if (!birth.isValid()) {
+            m_unknown += count;
+            return;
+        }
+        const int age = ageInYears(birth, m_now);
+        m_brackets[qBound(0, age < 20 ? 0 : age / 10 - 1, int(m_brackets.size()) - 1)] += count;
+    }
+
+    Statistic result() const
+    {
+        Statistic s;
+        s.total = m_total;
+        for (int i = 0; i < m_brackets.size(); ++i)
+            s.groups.append({ageBrackets()[i], m_brackets[i]});
+        if (m_unknown > 0)
+            s.groups.append({unknownBirthLabel(), m_unknown});
+        return s;
+    }
+
+private:
+    QDateTime m_now;
+    QVector<qint64> m_brackets;
+    qint64 m_unknown = 0;
+    qint64 m_total = 0;
+};
+
 Statistic ageStatistic(Database &db, const QDateTime &now)
 {
-    Statistic s;
-    QVector<qint64> brackets(ageBrackets().size(), 0);
-    qint64 unknown = 0;
+    AgeTally tally(now);
     const ResultSet rows = db.query(QStringLiteral("select BirthDate, count(*) as SumDept from baseinfo "
                                                    "where sflz=0 group by BirthDate"));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const qint64 count = rows.integer(r, QStringLiteral("SumDept"));
-        s.total += count;
-        const QDate birth = values::parseDate(rows.text(r, QStringLiteral("BirthDate")).left(10));
-        if (!birth.isValid()) {
-            unknown += count;
-            continue;
-        }
-        const int age = ageInYears(birth, now);
-        brackets[qBound(0, age < 20 ? 0 : age / 10 - 1, int(brackets.size()) - 1)] += count;
-    }
-    for (int i = 0; i < brackets.size(); ++i)
-        s.groups.append({ageBrackets()[i], brackets[i]});
-    if (unknown > 0)
-        s.groups.append({unknownBirthLabel(), unknown});
-    return s;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        tally.add(rows.text(r, QStringLiteral("BirthDate")), rows.integer(r, QStringLiteral("SumDept")));
+    return tally.result();
 }
+
+QString groupLabel(const StatCategory &c, const QString &value)
+{
+    return c.years && !value.isEmpty() ? value + QStringLiteral("年") : value;
+}
+
+} // namespace
+
+QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
+{
+    // One pass over the current employees; each column's groups in value order,
+    // as the single statistic's group-by gives them.
+    const QVector<StatCategory> &categories = statCategories();
+    QStringList columns;
+    for (int i = 0; i < kAgeCategory; ++i)
+        columns << Database::quoteIdentifier(QLatin1String(categories[i].column));
+    Statement st(db.handle(), QStringLiteral("select %1, BirthDate from baseinfo where sflz=0").arg(columns.join(QLatin1Char(','))));
+    // Numbers before texts, as the database orders a group-by; a missing value is an empty text.
+    using GroupKey = std::tuple<int, double, QString>;
+    std::vector<std::map<GroupKey, qint64>> counts(kAgeCategory);
+    QHash<QString, qint64> births;
+    while (st.step()) {
+        for (int i = 0; i < kAgeCategory; ++i) {
+            const QVariant v = st.column(i);
+            const bool number = v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+            ++counts[size_t(i)][number ? GroupKey{0, v.toDouble(), v.toString()} : GroupKey{1, 0.0, v.toString()}];
+        }
+        ++births[st.column(kAgeCategory).toString()];
+    }
+    QVector<Statistic> all;
+    for (int i = 0; i < kAgeCategory; ++i) {
+        Statistic s;
+        for (const auto &[key, count] : counts[size_t(i)]) {
+            s.groups.append({groupLabel(categories[i], std::get<2>(key)), count});
+            s.total += count;
+        }
+        all << s;
+    }
+    AgeTally tally(now);
+    for (auto it = births.cbegin(); it != births.cend(); ++it)
+        tally.add(it.key(), it.value());
+    all << tally.result();
+    return all;
+}
+
+namespace {
 
 } // namespace
 
@@ -126,9 +195,7 @@ Statistic computeStatistic(Database &db, int category, const QDateTime &now)
                                         .arg(column));
     Statistic s;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        QString label = rows.text(r, QStringLiteral("GroupValue"));
-        if (c.years && !label.isEmpty())
-            label += QStringLiteral("年");
+        const QString label = groupLabel(c, rows.text(r, QStringLiteral("GroupValue")));
         const qint64 count = rows.integer(r, QStringLiteral("SumDept"));
         s.groups.append({label, count});
         s.total += count;

@@ -43,6 +43,9 @@ struct Statistic {
 };
 Statistic computeStatistic(Database &db, int category, const QDateTime &now = QDateTime::currentDateTime());
 
+// All thirteen at once, in category order, from one reading of the personnel table.
+QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now = QDateTime::currentDateTime());
+
 // Whole years between a birth date and `now`, a year counted as 365.25 days.
 int ageInYears(const QDate &birth, const QDateTime &now);
 // The six bracket labels, "20岁以下" … "60岁以上".

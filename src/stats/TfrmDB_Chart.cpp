@@ -11,7 +11,9 @@
 #include "ui/WidgetKit.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QScrollArea>
+#include <QStackedBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -36,6 +38,8 @@ namespace qh {
 namespace {
 
 constexpr int kChartTab = 0;
+// Up to this many groups stand upright with a legend; more lie in a tall chart.
+constexpr int kUprightGroups = 16;
 constexpr int kTableTab = 1;
 
 // Bar colours in turn; each bar gets its own.
@@ -70,10 +74,14 @@ TfrmDB_Chart::TfrmDB_Chart(DM_Data &data, int category, QWidget *parent) : Modal
     m_chartView = new QChartView(new QChart, m_tabs);
     m_chartView->setObjectName(QStringLiteral("DBChart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(760, 460);
+    m_chartView->setMinimumWidth(760);
+    auto *chartScroll = new QScrollArea(m_tabs);
+    chartScroll->setWidget(m_chartView);
+    chartScroll->setWidgetResizable(true);
+    chartScroll->setMinimumSize(800, 470);
     m_table = new DataGrid(m_tabs);
     m_table->setObjectName(QStringLiteral("ListView"));
-    m_tabs->addTab(m_chartView, QStringLiteral(" 统计图 "));
+    m_tabs->addTab(chartScroll, QStringLiteral(" 统计图 "));
     m_tabs->addTab(m_table, QStringLiteral(" 统计表 "));
     groupLayout->addWidget(m_tabs, 1);
 
@@ -139,16 +147,27 @@ void TfrmDB_Chart::rebuildChart()
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
 
-    auto *series = new QBarSeries;
+    // One bar per group, each in its own colour: a stacked series with one set
+    // per group that is non-zero only in its own category. Many groups (the
+    // department paths) lie as horizontal bars in a tall, scrolling chart, so
+    // that every label stays readable.
+    const QVector<StatGroup> &groups = m_statistic.groups;
+    const bool many = groups.size() > kUprightGroups;
+    QAbstractBarSeries *series = many ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
+                                      : static_cast<QAbstractBarSeries *>(new QStackedBarSeries);
+    // Horizontal categories count from the bottom: the first group is put last, so it shows on top.
+    const auto slot = [&groups, many](int i) { return many ? int(groups.size()) - 1 - i : i; };
+    QStringList labels(groups.size());
     qint64 highest = 0;
-    for (int i = 0; i < m_statistic.groups.size(); ++i) {
-        const StatGroup &g = m_statistic.groups[i];
-        // The legend lists each group with its count; an empty value shows as such.
+    for (int i = 0; i < groups.size(); ++i) {
+        const StatGroup &g = groups[i];
         const QString label = g.label.isEmpty() ? QStringLiteral("（空）") : g.label;
+        labels[slot(i)] = label;
         auto *bar = new QBarSet(QStringLiteral("%1：%2").arg(label).arg(g.count));
-        *bar << double(g.count);
+        for (int j = 0; j < groups.size(); ++j)
+            *bar << (j == slot(i) ? double(g.count) : 0.0);
         const QColor colour = kBarColours[i % std::size(kBarColours)];
-        QLinearGradient gradient(0, 0, 1, 0);
+        QLinearGradient gradient(0, 0, many ? 0 : 1, many ? 1 : 0);
         gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
         gradient.setColorAt(0, colour.lighter(150));
         gradient.setColorAt(1, colour.darker(115));
@@ -158,27 +177,30 @@ void TfrmDB_Chart::rebuildChart()
         series->append(bar);
         highest = qMax(highest, g.count);
     }
+    series->setBarWidth(0.7);
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
 
     auto *types = new QBarCategoryAxis;
-    types->append(QStringLiteral(" "));
+    types->append(labels);
     types->setTitleText(QStringLiteral("类型"));
-    chart->addAxis(types, Qt::AlignBottom);
-    series->attachAxis(types);
     auto *people = new QValueAxis;
     people->setTitleText(QStringLiteral("人数"));
     people->setLabelFormat(QStringLiteral("%.0f"));
-    people->setRange(0, qMax<qint64>(1, highest + highest / 8 + 1)); // room for the marks above the bars
+    people->setRange(0, double(qMax<qint64>(1, highest)));
     people->applyNiceNumbers();
-    chart->addAxis(people, Qt::AlignLeft);
+    chart->addAxis(types, many ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(people, many ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(types);
     series->attachAxis(people);
 
-    chart->legend()->setVisible(true);
+    // The legend lists labels with their counts while it has room; beyond, the
+    // axis labels and the marks on the bars say the same.
+    chart->legend()->setVisible(!many);
     chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setShowToolTips(true);
+    m_chartView->setMinimumHeight(many ? 120 + 26 * int(groups.size()) : 440);
 }
 
 void TfrmDB_Chart::rebuildTable()

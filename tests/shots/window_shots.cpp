@@ -6,6 +6,7 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
 #include "tools/TfrmNoteBook.h"
 #include "changes/Tfrmlizhi.h"
@@ -58,6 +59,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include "data/DM_Data.h"
 #include "data/DatabaseKey.h"
@@ -431,6 +433,18 @@ int main(int argc, char **argv)
         }
         qh::App::requestEnd(); // close without the exit question
         main.close();
+    }
+    {
+        // The statistics by department and by age, and the table tab (on the big archive when named).
+        qh::DM_Data &statsData = bigData ? *bigData : archive.dm();
+        for (const auto &[category, name] : {std::pair{7, QStringLiteral("stats-department")},
+                                             std::pair{12, QStringLiteral("stats-age")}}) {
+            qh::TfrmDB_Chart chart(statsData, category);
+            shoot(&chart, out.filePath(name + QStringLiteral(".png")));
+        }
+        qh::TfrmDB_Chart table(statsData, 7);
+        table.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+        shoot(&table, out.filePath(QStringLiteral("stats-table.png")));
     }
     {
         // Qt's own file dialog, as the operator meets it where the desktop offers none.

@@ -9,7 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -132,11 +132,13 @@ TEST_F(StatisticsTest, TheWindowShowsBarsAndTableAndKeepsARefusedCategoryOut)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("统计分析图表"));
     QChart *chart = window.chartView()->chart();
     EXPECT_EQ(chart->title(), QStringLiteral("按“性别”统计人数"));
-    auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+    auto *series = qobject_cast<QAbstractBarSeries *>(chart->series().value(0));
     ASSERT_NE(series, nullptr);
-    ASSERT_EQ(series->count(), 2);
+    ASSERT_EQ(series->count(), 2) << "a bar of its own colour per group";
     EXPECT_EQ(series->barSets()[0]->label(), QStringLiteral("女：5"));
-    EXPECT_EQ(series->barSets()[1]->at(0), 3.0);
+    EXPECT_EQ(series->barSets()[1]->at(1), 3.0);
+    EXPECT_EQ(series->barSets()[1]->at(0), 0.0) << "each set stands in its own category only";
+    EXPECT_NE(series->barSets()[0]->brush().gradient(), nullptr);
     EXPECT_FALSE(child<QPushButton>(&window, "btnExport")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(&window, "btnSavePicture")->isEnabled());
 
@@ -221,4 +223,23 @@ TEST_F(StatisticsTest, TheCommandLinePrintsTheTable)
     EXPECT_NE(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("0")}, out, err),
               0);
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(StatisticsTest, AllAtOnceGivesWhatEachGivesAndAnOlderArchiveGetsTheIndex)
+{
+    db().exec(QStringLiteral("update baseinfo set gl=5, Department='技术部' where BID in ('0001','0002')"));
+    db().exec(QStringLiteral("update baseinfo set gl='', BirthDate='1990-02-02' where BID='0003'"));
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 0));
+    const QVector<Statistic> all = computeAllStatistics(db(), now);
+    ASSERT_EQ(all.size(), 13);
+    for (int category = 0; category < 13; ++category)
+        EXPECT_EQ(lines(all[category]), lines(computeStatistic(db(), category, now))) << category;
+
+    db().exec(QStringLiteral("drop index idx_baseinfo_stats"));
+    DM_Data::addLaterIndexes(db());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from sqlite_master where name='idx_baseinfo_stats'")).toInt(), 1);
+    const QString plan = db().query(QStringLiteral("explain query plan select Sex, count(*) from baseinfo where sflz=0 "
+                                                   "group by Sex"))
+                             .text(0, QStringLiteral("detail"));
+    EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << plan.toStdString();
 }
