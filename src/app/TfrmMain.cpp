@@ -25,6 +25,7 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
 #include "tools/TfrmNoteBook.h"
@@ -370,6 +371,22 @@ void TfrmMain::wireCommands()
             runModal(&window);
         });
     }
+    // Data maintenance.
+    setCommand(QStringLiteral("backup"), [this] {
+        TfrmBackup window(m_data, this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("restore"), [this] {
+        TfrmRestore window(m_data, this);
+        runModal(&window); // a restore ends the program
+    });
+    setCommand(QStringLiteral("compact"), [this] { compactCommand(m_data, this); });
+    setCommand(QStringLiteral("initialise"), [this] {
+        if (initialiseCommand(m_data, this)) {
+            m_tree->build(m_data.UniCon1(), readBaseSettings(m_data.UniCon1()).title);
+            showAll(); // the grid is empty now, and says so
+        }
+    });
     // The note books of the tools menu.
     for (const RecordKind *book : {&addressBook(), &dailyNotes()}) {
         setCommand(QLatin1String(book->commandId), [this, book] {

@@ -448,6 +448,42 @@ qint64 Database::nextId(const QString &table, const QString &idColumn)
     return last.isNull() ? 1 : last.toLongLong() + 1;
 }
 
+namespace {
+
+// Copies every page of `from` into `to` with the online backup API; the
+// engine's result code (SQLITE_DONE when complete).
+int copyPages(sqlite3 *to, sqlite3 *from, int busyTimeoutMs, const std::function<void(int, int)> &progress)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_extended_errcode(to);
+    int rc;
+    int waitedMs = 0;
+    do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            const int all = sqlite3_backup_pagecount(backup);
+            try {
+                progress(all - sqlite3_backup_remaining(backup), all);
+            } catch (...) {
+                sqlite3_backup_finish(backup); // an unfinished copy leaves the destination as it was
+                throw;
+            }
+        }
+        // Another program holds the file: wait as long as a statement would, then give up.
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (waitedMs >= busyTimeoutMs)
+                break;
+            sqlite3_sleep(50);
+            waitedMs += 50;
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE && finished != SQLITE_OK ? finished : rc;
+}
+
+} // namespace
+
 void Database::backupTo(const QString &target, const std::function<void(int, int)> &progress)
 {
     if (!m_db)
@@ -456,30 +492,21 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
     {
         // The copy is keyed before the first page is written, so it is never plaintext.
         auto copy = create(output.partialPath(), m_key);
-        sqlite3_backup *backup = sqlite3_backup_init(copy->m_db, "main", m_db, "main");
-        if (!backup)
-            throw engineError(copy->m_db, sqlite3_extended_errcode(copy->m_db));
-        int rc;
-        int waitedMs = 0;
-        do {
-            rc = sqlite3_backup_step(backup, 256);
-            if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
-                const int all = sqlite3_backup_pagecount(backup);
-                progress(all - sqlite3_backup_remaining(backup), all);
-            }
-            // Another program holds the file: wait as long as a statement would, then give up.
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (waitedMs >= m_busyTimeoutMs)
-                    break;
-                sqlite3_sleep(50);
-                waitedMs += 50;
-            }
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
+        const int rc = copyPages(copy->m_db, m_db, m_busyTimeoutMs, progress);
         if (rc != SQLITE_DONE)
             throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
     }
     output.commit();
+}
+
+void Database::restoreFrom(Database &source, const std::function<void(int, int)> &progress)
+{
+    if (!m_db || !source.m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    const int rc = copyPages(m_db, source.m_db, m_busyTimeoutMs, progress);
+    m_columnCache.clear();
+    if (rc != SQLITE_DONE)
+        throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
 }
 
 QString Database::quoteIdentifier(const QString &name)

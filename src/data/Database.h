@@ -140,6 +140,12 @@ public:
     // copy survives a failure. `progress` gets (pages copied, pages in all).
     void backupTo(const QString &target, const std::function<void(int, int)> &progress = {});
 
+    // Replaces the whole content of this open database with that of `source`
+    // (a file under this file's key) through the online backup API, in one
+    // write transaction of the engine: a failure or a killed process leaves
+    // the previous content. `progress` as for backupTo.
+    void restoreFrom(Database &source, const std::function<void(int, int)> &progress = {});
+
     static QString quoteIdentifier(const QString &name);
 
     // Page size of every file this archive writes (and so expects when opening).

@@ -246,9 +246,9 @@ TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
     }
     EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
-    EXPECT_FALSE(main.commandAction(QStringLiteral("initialise"))->isEnabled());
+    EXPECT_FALSE(main.commandAction(QStringLiteral("import"))->isEnabled());
     recorder.clear();
-    main.runCommand(QStringLiteral("initialise"));
+    main.runCommand(QStringLiteral("import"));
     EXPECT_TRUE(recorder.messages().isEmpty());
     EXPECT_TRUE(recorder.dialogsShown().isEmpty());
 }

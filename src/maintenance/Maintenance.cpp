@@ -1,0 +1,114 @@
+#include "Maintenance.h"
+
+#include "ExitBackup.h"
+#include "data/BaseSettings.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qh {
+
+QString backupFolderShown(Database &db, const QString &appDir)
+{
+    QString folder = backupFolder(readBaseSettings(db).backPath, appDir);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString backUpInto(Database &db, const QString &folder, const QDate &day, const PageProgress &progress)
+{
+    QString path = folder.trimmed();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    const QString target = QDir(path).filePath(dailyBackupFileName(day));
+    db.backupTo(target, progress);
+    // Stored only once the copy exists: the exit copy then goes where this one went.
+    writeBaseSettings(db, {{QStringLiteral("BackPath"), path}});
+    return target;
+}
+
+std::optional<QString> restoreRefusal(const QString &file, const QString &key)
+{
+    const QString path = file.trimmed();
+    if (path.isEmpty())
+        return QStringLiteral("选择要恢复的备份数据文件！");
+    if (!path.toUpper().contains(QLatin1Char('P')))
+        return QStringLiteral("准备恢复的备份数据文件可能不合法，不能恢复！");
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件“%1”，不能恢复！").arg(QDir::toNativeSeparators(path));
+    if (probe.read(16).startsWith("SQLite format 3"))
+        return QStringLiteral("文件“%1”是没有加密的数据库，不是本系统的备份文件，不能恢复！").arg(QDir::toNativeSeparators(path));
+    probe.close();
+    try {
+        auto copy = Database::openReadOnly(path, key);
+        const ResultSet check = copy->query(QStringLiteral("PRAGMA integrity_check"));
+        if (check.rowCount() != 1 || check.value(0, 0).toString() != QLatin1String("ok"))
+            return QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(QDir::toNativeSeparators(path));
+        for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
+            if (!copy->hasTable(QLatin1String(table)))
+                return QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！")
+                    .arg(QDir::toNativeSeparators(path), QLatin1String(table));
+        }
+    } catch (const AppError &) {
+        return QStringLiteral("文件“%1”不是本系统的备份文件，或是用另一个密钥加密的，不能恢复！")
+            .arg(QDir::toNativeSeparators(path));
+    }
+    return std::nullopt;
+}
+
+QString safetyCopy(Database &db, const QString &folder, const QString &purpose, const QDateTime &now)
+{
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("无法创建备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+    const QString target = QDir(folder).filePath(
+        QStringLiteral("%1前备份_%2.mdb").arg(purpose, now.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    db.backupTo(target);
+    return target;
+}
+
+void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)
+{
+    if (const auto refusal = restoreRefusal(file, key))
+        throw AppError(*refusal);
+    auto copy = Database::openReadOnly(file.trimmed(), key);
+    live.restoreFrom(*copy, progress);
+}
+
+void compactArchive(Database &db)
+{
+    db.exec(QStringLiteral("VACUUM;"));
+}
+
+const QList<InitialisedTable> &initialisedTables()
+{
+    static const QList<InitialisedTable> tables = {
+        {"address", "通讯录数据表初始化失败！"},         {"baseinfo", "人员基础数据表初始化失败！"},
+        {"daily", "日常记事数据表初始化失败！"},         {"dfgl", "党费数据表初始化失败！"},
+        {"fzda", "人员复职档案数据初始化失败！"},        {"gangwei", "人员岗位情况数据初始化失败！"},
+        {"gongshang", "人员工伤情况数据初始化失败！"},   {"gongzi", "人员工资情况数据初始化失败！"},
+        {"ldht", "人员劳动合同数据初始化失败！"},        {"lzda", "人员离职档案数据初始化失败！"},
+        {"peixun", "人员培训记录数据初始化失败！"},      {"personchang", "人员调动数据初始化失败！"},
+        {"qingjia", "请销假数据初始化失败！"},           {"zhengjian", "证件数据初始化失败！"},
+    };
+    return tables;
+}
+
+void initialiseArchive(Database &db)
+{
+    Transaction transaction(db);
+    for (const InitialisedTable &t : initialisedTables()) {
+        try {
+            db.exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(QLatin1String(t.table))));
+        } catch (const AppError &) {
+            throw AppError(QString::fromUtf8(t.failure)); // the transaction takes back the tables emptied before
+        }
+    }
+    transaction.commit();
+}
+
+} // namespace qh

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qh {
+
+class Database;
+
+using PageProgress = std::function<void(int copied, int all)>;
+
+// ---------------------------------------------------------------- backup
+
+// The folder a backup goes to as the window shows it (BackPath, the folder
+// beside the executable for "123"), with "/" at the end.
+QString backupFolderShown(Database &db, const QString &appDir);
+// The day's copy "P" + yyyyMMdd + ".mdb" in `folder`, written beside the
+// target and renamed over an earlier copy of the day only when complete; then
+// BackPath becomes `folder`. Returns the file written.
+QString backUpInto(Database &db, const QString &folder, const QDate &day, const PageProgress &progress = {});
+
+// ---------------------------------------------------------------- restore
+
+// Why a file cannot be restored, checked before anything is touched: the name
+// rule ("P" somewhere in the path), then that it opens under the archive's
+// key (a plaintext database or one with another key does not), passes the
+// engine's integrity check and holds the archive's tables. Nothing when it can be.
+std::optional<QString> restoreRefusal(const QString &file, const QString &key);
+// A copy of the live database kept before a restore or an initialisation
+// overwrites it: "恢复前备份_yyyyMMdd_HHmmss.mdb" (or "初始化前备份_…") in the
+// backup folder. Returns the file written.
+QString safetyCopy(Database &db, const QString &folder, const QString &purpose,
+                   const QDateTime &now = QDateTime::currentDateTime());
+// Replaces the live content with the checked copy in one engine transaction.
+void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress = {});
+
+// ---------------------------------------------------------------- compaction, initialisation
+
+void compactArchive(Database &db);
+
+// The fourteen tables of personnel data emptied in one transaction, in the
+// order of their messages; a failure rolls all back and throws AppError with
+// the failing table's message.
+struct InitialisedTable {
+    const char *table;
+    const char *failure;
+};
+const QList<InitialisedTable> &initialisedTables();
+void initialiseArchive(Database &db);
+
+} // namespace qh

@@ -1,0 +1,245 @@
+#include "TfrmBackup.h"
+
+#include "Maintenance.h"
+#include "data/AppPaths.h"
+#include "data/DM_Data.h"
+#include "data/Database.h"
+#include "data/DatabaseKey.h"
+#include "data/DbError.h"
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/Msg.h"
+#include "ui/WidgetKit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+QToolButton *browseButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btnBrowse"));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(QStringLiteral("选择备份数据存放位置"));
+    return button;
+}
+
+QProgressBar *hiddenProgress(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("ProgressBar"));
+    bar->setRange(0, 100);
+    bar->hide();
+    return bar;
+}
+
+// Shows the pages copied so far, and lets the window repaint between steps.
+PageProgress showPages(QProgressBar *bar)
+{
+    return [bar](int copied, int all) {
+        bar->setValue(all > 0 ? int(qint64(copied) * 100 / all) : 100);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+} // namespace
+
+TfrmBackup::TfrmBackup(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("数据备份"));
+    auto *group = new QGroupBox(QStringLiteral("数据备份"), this);
+    auto *grid = new QGridLayout(group);
+    m_path = new QLineEdit(group);
+    m_path->setObjectName(QStringLiteral("PathEdt"));
+    m_path->setReadOnly(true);
+    m_path->setMinimumWidth(360);
+    QToolButton *browse = browseButton(group);
+    m_progress = hiddenProgress(group);
+    grid->addWidget(new QLabel(QStringLiteral("备份路径："), group), 0, 0);
+    grid->addWidget(m_path, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(m_progress, 1, 0, 1, 3);
+    // Anyone with the program can read a file under the default key.
+    if (databaseKey(paths::settingsFile()) == defaultDatabaseKey()) {
+        auto *note = new QLabel(QStringLiteral("提示：档案使用的是默认密钥，任何安装了本软件的人都能打开备份文件，请妥善保管。"), group);
+        note->setObjectName(QStringLiteral("KeyNote"));
+        note->setWordWrap(true);
+        grid->addWidget(note, 2, 0, 1, 3);
+    }
+    QPushButton *ok = namedButton(this, QStringLiteral("备份(&S)"), "btnBackup");
+    QPushButton *cancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow({ok, cancel}));
+    connect(browse, &QToolButton::clicked, this, &TfrmBackup::chooseFolder);
+    connect(ok, &QPushButton::clicked, this, &TfrmBackup::backUp);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    try {
+        m_path->setText(QDir::toNativeSeparators(backupFolderShown(m_data.UniCon1(), paths::appDir())));
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+    }
+}
+
+void TfrmBackup::chooseFolder()
+{
+    QString folder = Dialogs::chooseFolder(this, QStringLiteral("选择备份路径"), StartPlace(QDir::fromNativeSeparators(m_path->text())));
+    if (folder.isEmpty())
+        return;
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_path->setText(QDir::toNativeSeparators(folder));
+}
+
+bool TfrmBackup::backUp()
+{
+    const QString folder = QDir::fromNativeSeparators(m_path->text().trimmed());
+    if (folder.isEmpty()) {
+        Msg::info(QStringLiteral("请选择数据备份路径！"));
+        m_path->setFocus();
+        return false;
+    }
+    if (!QDir(folder).exists()) {
+        Msg::info(QStringLiteral("存放备份文件的目标文件夹不存在！"), QStringLiteral("请检查"));
+        m_path->setFocus();
+        return false;
+    }
+    if (!Msg::ask(QStringLiteral("确实要备份数据吗？")))
+        return false;
+    QString target;
+    try {
+        BusyCursor busy;
+        m_progress->setValue(0);
+        m_progress->show();
+        target = backUpInto(m_data.UniCon1(), folder, QDate::currentDate(), showPages(m_progress));
+    } catch (const AppError &e) {
+        m_progress->hide();
+        Msg::error(QStringLiteral("备份失败！") + QStringLiteral("\n") + e.message(), QStringLiteral("提示"));
+        return false;
+    }
+    Msg::info(QStringLiteral("数据已成功备份为〖%1〗文件！").arg(QDir::toNativeSeparators(target)));
+    accept();
+    return true;
+}
+
+TfrmRestore::TfrmRestore(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("数据恢复"));
+    auto *group = new QGroupBox(QStringLiteral("数据恢复"), this);
+    auto *grid = new QGridLayout(group);
+    m_path = new QLineEdit(group);
+    m_path->setObjectName(QStringLiteral("PathEdt"));
+    m_path->setReadOnly(true);
+    m_path->setMinimumWidth(360);
+    QToolButton *browse = browseButton(group);
+    auto *warning = new QLabel(QStringLiteral("数据恢复是不可逆的，请谨慎操作！！"), group);
+    QPalette red = warning->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    warning->setPalette(red);
+    m_progress = hiddenProgress(group);
+    grid->addWidget(new QLabel(QStringLiteral("请选择一个要恢复的数据库文件："), group), 0, 0, 1, 2);
+    grid->addWidget(m_path, 1, 0);
+    grid->addWidget(browse, 1, 1);
+    grid->addWidget(warning, 2, 0, 1, 2);
+    grid->addWidget(m_progress, 3, 0, 1, 2);
+    QPushButton *ok = namedButton(this, QStringLiteral("恢复(&R)"), "btnRestore");
+    QPushButton *cancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow({ok, cancel}));
+    connect(browse, &QToolButton::clicked, this, &TfrmRestore::chooseFile);
+    connect(ok, &QPushButton::clicked, this, &TfrmRestore::restore);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmRestore::chooseFile()
+{
+    const QString file = Dialogs::openFile(this, QStringLiteral("打开"), FileFilter(QStringLiteral("数据库文件(*.mdb)")),
+                                           StartPlace(QDir(paths::appDir()).filePath(QStringLiteral("backup"))));
+    if (!file.isEmpty())
+        m_path->setText(QDir::toNativeSeparators(file));
+}
+
+bool TfrmRestore::restore()
+{
+    const QString file = QDir::fromNativeSeparators(m_path->text().trimmed());
+    if (file.isEmpty()) {
+        Msg::warning(QStringLiteral("选择要恢复的备份数据文件！"));
+        m_path->setFocus();
+        return false;
+    }
+    // The copy is checked whole before anything is overwritten.
+    const QString key = databaseKey(paths::settingsFile());
+    if (const auto refusal = restoreRefusal(file, key)) {
+        Msg::error(*refusal, QStringLiteral("提示"));
+        m_path->setFocus();
+        return false;
+    }
+    if (!Msg::ask(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？")))
+        return false;
+    try {
+        BusyCursor busy;
+        Database &live = m_data.UniCon1();
+        safetyCopy(live, backupFolderShown(live, paths::appDir()), QStringLiteral("恢复"));
+        m_progress->setValue(0);
+        m_progress->show();
+        restoreArchive(live, file, key, showPages(m_progress));
+    } catch (const AppError &e) {
+        m_progress->hide();
+        Msg::error(e.message());
+        return false; // the archive is as it was
+    }
+    Msg::info(QStringLiteral("数据恢复成功！请重新登陆软件。。。"));
+    accept();
+    App::requestEnd();
+    return true;
+}
+
+void compactCommand(DM_Data &data, QWidget *parent)
+{
+    if (!Msg::ask(QStringLiteral("确实要压缩数据库文件吗？"), QStringLiteral("提示"), parent))
+        return;
+    try {
+        BusyCursor busy;
+        compactArchive(data.UniCon1());
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return;
+    }
+    Msg::info(QStringLiteral("数据库压缩成功！"), QStringLiteral("提示"), parent);
+}
+
+bool initialiseCommand(DM_Data &data, QWidget *parent)
+{
+    if (!Msg::ask(QStringLiteral("数据库初始化后，将删除所有人员相关资料信息！\n\n但保留基本设置信息！是否确认？"),
+                  QStringLiteral("提示"), parent))
+        return false;
+    try {
+        BusyCursor busy;
+        Database &db = data.UniCon1();
+        safetyCopy(db, backupFolderShown(db, paths::appDir()), QStringLiteral("初始化"));
+        initialiseArchive(db);
+    } catch (const AppError &e) {
+        Msg::error(e.message(), QStringLiteral("提示"), parent);
+        return false;
+    }
+    Msg::info(QStringLiteral("数据初始化成功！"), QStringLiteral("提示"), parent);
+    return true;
+}
+
+} // namespace qh

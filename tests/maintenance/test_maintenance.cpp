@@ -1,0 +1,227 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "admin/Session.h"
+#include "data/BaseSettings.h"
+#include "data/Database.h"
+#include "data/DatabaseKey.h"
+#include "maintenance/ExitBackup.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/TfrmBackup.h"
+#include "ui/Dialogs.h"
+#include "ui/TestRecorder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace qh;
+using namespace qh::test;
+using qh::ui::MsgIcon;
+using qh::ui::TestRecorder;
+
+namespace {
+
+QByteArray fileHash(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class MaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session() = Session{};
+        session().currentOperator = QStringLiteral("管理员");
+        for (int i = 1; i <= 3; ++i)
+            archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
+        db().exec(QStringLiteral("insert into address (id, name) values (1, '通讯录里的人')"));
+    }
+    Database &db() { return archive.db(); }
+    int people() { return db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(); }
+    // A good backup of the archive as it stands, under a name with a P.
+    QString goodCopy()
+    {
+        const QString copy = archive.file(QStringLiteral("copies/P20260101.mdb"));
+        QDir().mkpath(QFileInfo(copy).path());
+        db().backupTo(copy);
+        return copy;
+    }
+
+    TempArchive archive;
+    TestRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(MaintenanceTest, TheBackupWindowChecksItsFolderAsksCopiesAndRemembersTheFolder)
+{
+    TfrmBackup window(archive.dm());
+    EXPECT_EQ(child<QLineEdit>(&window, "PathEdt")->text(), QDir::toNativeSeparators(archive.file(QStringLiteral("backup/"))));
+    setText(&window, "PathEdt", QString());
+    EXPECT_FALSE(window.backUp());
+    setText(&window, "PathEdt", archive.file(QStringLiteral("没有的文件夹")));
+    EXPECT_FALSE(window.backUp());
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("请选择数据备份路径！"), QStringLiteral("存放备份文件的目标文件夹不存在！")}));
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("请检查"));
+
+    const QString folder = archive.file(QStringLiteral("备份"));
+    QDir().mkpath(folder);
+    setText(&window, "PathEdt", folder);
+    recorder.clear();
+    recorder.answerNextQuestion(false);
+    EXPECT_FALSE(window.backUp());
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要备份数据吗？")});
+    recorder.answerNextQuestion(true);
+    EXPECT_TRUE(window.backUp());
+    const QString target = QDir(folder).filePath(dailyBackupFileName(QDate::currentDate()));
+    EXPECT_EQ(recorder.last().text, QStringLiteral("数据已成功备份为〖%1〗文件！").arg(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(child<QProgressBar>(&window, "ProgressBar")->value(), 100) << "the pages copied";
+    EXPECT_EQ(readBaseSettings(db()).backPath, folder + QStringLiteral("/"));
+    EXPECT_FALSE(restoreRefusal(target, TempArchive::key())) << "the copy is a sound archive under the key";
+}
+
+TEST_F(MaintenanceTest, ASecondBackupOfTheDayReplacesTheFirstAndAFailedOneLeavesIt)
+{
+    const QString folder = archive.file(QStringLiteral("b"));
+    QDir().mkpath(folder);
+    const QString first = backUpInto(db(), folder, QDate(2026, 12, 13));
+    archive.addPerson(QStringLiteral("0009"), QStringLiteral("后来的"));
+    const QString second = backUpInto(db(), folder, QDate(2026, 12, 13));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")}) << "one file, no partial one";
+    auto copy = Database::openReadOnly(second, TempArchive::key());
+    EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 4);
+    copy.reset();
+
+    // A copy that fails midway: the earlier copy stays whole, no partial file is left and BackPath is not changed.
+    const QByteArray before = fileHash(second);
+    writeBaseSettings(db(), {{QStringLiteral("BackPath"), QStringLiteral("123")}});
+    const auto failHalfway = [](int copied, int all) {
+        if (copied * 2 >= all && copied < all)
+            throw AppError(QStringLiteral("磁盘已满"));
+    };
+    for (int i = 0; i < 300; ++i)
+        db().exec(QStringLiteral("insert into daily (id, Memo) values (?, ?)"), {i + 1, QString(3000, QLatin1Char('y'))});
+    EXPECT_THROW(backUpInto(db(), folder, QDate(2026, 12, 13), failHalfway), AppError);
+    EXPECT_EQ(fileHash(second), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")});
+    EXPECT_EQ(readBaseSettings(db()).backPath, QStringLiteral("123"));
+}
+
+TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotASoundCopyUnderTheKeyAndLeavesTheArchive)
+{
+    const QString good = goodCopy();
+    // A plaintext database, a text file, a truncated copy, a copy under another key, a name without P.
+    const QString plain = archive.file(QStringLiteral("copies/P_plain.mdb"));
+    {
+        sqlite3 *handle = nullptr;
+        sqlite3_open(QFile::encodeName(plain).constData(), &handle);
+        sqlite3_exec(handle, "create table baseinfo(id); insert into baseinfo values (1);", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    const QString text = archive.file(QStringLiteral("copies/P_text.mdb"));
+    QFile t(text);
+    t.open(QIODevice::WriteOnly);
+    t.write("这不是数据库");
+    t.close();
+    const QString truncated = archive.file(QStringLiteral("copies/P_cut.mdb"));
+    QFile::copy(good, truncated);
+    QFile::resize(truncated, QFileInfo(good).size() / 2);
+    const QString otherKey = archive.file(QStringLiteral("copies/P_other.mdb"));
+    {
+        auto other = Database::create(otherKey, QStringLiteral("另一个密钥"));
+        other->exec(QStringLiteral("create table baseinfo(id)"));
+    }
+    const QString noP = QStringLiteral("x.mdb"); // the name rule looks at the path as typed
+
+    const QString live = archive.file(QStringLiteral("persondata.mdb"));
+    const QByteArray before = fileHash(live);
+    const struct {
+        QString file;
+        const char *starts;
+    } cases[] = {{plain, "文件“"}, {text, "文件“"}, {truncated, "文件“"}, {otherKey, "文件“"}, {noP, "准备恢复的备份数据文件可能不合法"}};
+    for (const auto &c : cases) {
+        const auto refusal = restoreRefusal(c.file, TempArchive::key());
+        ASSERT_TRUE(refusal.has_value()) << c.file.toStdString();
+        EXPECT_TRUE(refusal->startsWith(QString::fromUtf8(c.starts))) << refusal->toStdString();
+        EXPECT_THROW(restoreArchive(db(), c.file, TempArchive::key()), AppError);
+    }
+    EXPECT_TRUE(restoreRefusal(plain, TempArchive::key())->contains(QStringLiteral("没有加密")));
+    EXPECT_EQ(fileHash(live), before) << "the live file is untouched";
+    EXPECT_EQ(people(), 3);
+}
+
+TEST_F(MaintenanceTest, TheRestoreWindowKeepsASafetyCopyReplacesTheContentAndEndsTheProgram)
+{
+    const QString good = goodCopy(); // three employees
+    archive.addPerson(QStringLiteral("0004"), QStringLiteral("恢复后就没有了"));
+    TfrmRestore window(archive.dm());
+    window.restore();
+    setText(&window, "PathEdt", QStringLiteral("x.mdb"));
+    window.restore();
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("选择要恢复的备份数据文件！"),
+                                             QStringLiteral("准备恢复的备份数据文件可能不合法，不能恢复！")}));
+    EXPECT_EQ(recorder.messages()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(recorder.messages()[1].icon, MsgIcon::Critical);
+
+    recorder.clear();
+    setText(&window, "PathEdt", good);
+    recorder.answerNextQuestion(true);
+    EXPECT_TRUE(window.restore());
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？"),
+                                             QStringLiteral("数据恢复成功！请重新登陆软件。。。")}));
+    EXPECT_TRUE(App::endRequested());
+    App::resetForTesting();
+    EXPECT_EQ(people(), 3);
+    const QStringList safety = QDir(archive.file(QStringLiteral("backup"))).entryList({QStringLiteral("恢复前备份_*.mdb")});
+    ASSERT_EQ(safety.size(), 1);
+    auto kept = Database::openReadOnly(archive.file(QStringLiteral("backup/")) + safety[0], TempArchive::key());
+    EXPECT_EQ(kept->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 4) << "the state before the restore";
+    auto reopened = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    EXPECT_EQ(reopened->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+TEST_F(MaintenanceTest, InitialisationIsAllOrNothingAndKeepsTheSettings)
+{
+    db().exec(QStringLiteral("insert into ldht (ID, BID) values (1, '0001')"));
+    db().exec(QStringLiteral("create trigger keep_ldht before delete on ldht begin select raise(abort, '锁定'); end"));
+    recorder.answerNextQuestion(true);
+    EXPECT_FALSE(initialiseCommand(archive.dm(), nullptr));
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("数据库初始化后，将删除所有人员相关资料信息！\n\n但保留基本设置信息！是否确认？"),
+                                             QStringLiteral("人员劳动合同数据初始化失败！")}));
+    EXPECT_EQ(people(), 3) << "the tables before the failing one are back";
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from address")).toInt(), 1);
+
+    db().exec(QStringLiteral("drop trigger keep_ldht"));
+    const int operators = db().scalar(QStringLiteral("select count(*) from operator")).toInt();
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    EXPECT_TRUE(initialiseCommand(archive.dm(), nullptr));
+    EXPECT_EQ(recorder.last().text, QStringLiteral("数据初始化成功！"));
+    for (const InitialisedTable &t : initialisedTables())
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t.table))).toInt(), 0) << t.table;
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from operator")).toInt(), operators);
+    EXPECT_GT(db().scalar(QStringLiteral("select count(*) from zdsz")).toInt(), 0);
+    EXPECT_FALSE(QDir(archive.file(QStringLiteral("backup"))).entryList({QStringLiteral("初始化前备份_*.mdb")}).isEmpty());
+}
+
+TEST_F(MaintenanceTest, CompactionShrinksTheFileAfterDeletions)
+{
+    for (int i = 0; i < 400; ++i)
+        db().exec(QStringLiteral("insert into daily (id, DailyTitle, Memo) values (?, 't', ?)"),
+                  {i + 1, QString(2000, QLatin1Char('x'))});
+    db().exec(QStringLiteral("delete from daily"));
+    const QString live = archive.file(QStringLiteral("persondata.mdb"));
+    const qint64 before = QFileInfo(live).size();
+    recorder.answerNextQuestion(true);
+    compactCommand(archive.dm(), nullptr);
+    EXPECT_EQ(recorder.last().text, QStringLiteral("数据库压缩成功！"));
+    EXPECT_LT(QFileInfo(live).size(), before);
+}
