@@ -7,6 +7,7 @@
 #include "archive/RecordCard.h"
 #include "archive/PersonEntryRules.h"
 #include "archive/WorkbookWriter.h"
+#include "maintenance/Maintenance.h"
 #include "stats/Statistics.h"
 #include "report/ReportEngine.h"
 #include "archive/ascidnum.h"
@@ -324,6 +325,32 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
     return 0;
 }
 
+// Replaces the archive with a checked backup copy; a safety copy of the archive goes to the backup folder first.
+int restore(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    if (args.positional.size() != 1) {
+        *context.err << "用法：qinghe-cli restore FILE\n";
+        return 2;
+    }
+    const QString key = databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")));
+    Database &live = dm->UniCon1();
+    if (const auto refusal = restoreRefusal(args.positional[0], key)) {
+        *context.err << *refusal << "\n";
+        return 1;
+    }
+    const QString safety = safetyCopy(live, backupFolderShown(live, context.appDir), QStringLiteral("恢复"));
+    restoreArchive(live, args.positional[0], key);
+    *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
+    return 0;
+}
+
+int compact(const Arguments &, CliContext &context, DM_Data *dm)
+{
+    compactArchive(dm->UniCon1());
+    *context.out << "数据库压缩成功！\n";
+    return 0;
+}
+
 // The engine's integrity check and the archive's own rules; prints one line per finding.
 int check(const Arguments &, CliContext &context, DM_Data *dm)
 {
@@ -454,6 +481,10 @@ const std::map<QString, Subcommand> &subcommands()
               const int category = args.positional.size() == 1 ? findStatCategory(args.positional[0]) : -1;
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
+        {QStringLiteral("restore"),
+         {QStringLiteral("restore --operator NAME [--db FILE] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
+        {QStringLiteral("compact"),
+         {QStringLiteral("compact --operator NAME [--db FILE]"), operatorOptions, "datacomp", compact}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator NAME [--db FILE]"), operatorOptions, "datacomp", check}},
     };

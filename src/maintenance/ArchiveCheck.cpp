@@ -2,17 +2,51 @@
 
 #include "archive/PersonEntryRules.h"
 #include "data/Database.h"
+#include "data/DbError.h"
+
+#include <functional>
 
 namespace qh {
+
+namespace {
+
+// Runs one check; a check the damaged file cannot answer becomes a finding of its own,
+// so that the others still run and every problem is told.
+void runCheck(QStringList &findings, const QString &what, const std::function<void()> &check)
+{
+    try {
+        check();
+    } catch (const AppError &e) {
+        findings << QStringLiteral("%1无法完成：%2").arg(what, e.message());
+    }
+}
+
+} // namespace
 
 QStringList archiveFindings(Database &db)
 {
     QStringList findings;
-    const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check"));
-    for (int r = 0; r < integrity.rowCount(); ++r) {
-        const QString line = integrity.value(r, 0).toString();
-        if (line != QLatin1String("ok"))
-            findings << QStringLiteral("数据库：") + line;
+    // An encrypted page that no longer decrypts stops the engine's check with a bare
+    // error; the finding says what that means.
+    runCheck(findings, QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）"), [&] {
+        const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check"));
+        for (int r = 0; r < integrity.rowCount(); ++r) {
+            const QString line = integrity.value(r, 0).toString();
+            if (line != QLatin1String("ok"))
+                findings << QStringLiteral("数据库：") + line;
+        }
+    });
+    // Every table read to its end: a page that cannot be decrypted names its table.
+    QStringList tables;
+    runCheck(findings, QStringLiteral("读取数据表清单"), [&] {
+        const ResultSet names = db.query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+        for (int r = 0; r < names.rowCount(); ++r)
+            tables << names.value(r, 0).toString();
+    });
+    for (const QString &table : std::as_const(tables)) {
+        runCheck(findings, QStringLiteral("读取数据表 %1 ").arg(table), [&] {
+            db.scalar(QStringLiteral("select count(*) from (select * from %1)").arg(Database::quoteIdentifier(table)));
+        });
     }
     const struct {
         const char *what;
@@ -26,16 +60,20 @@ QStringList archiveFindings(Database &db)
                                  "(select count(*) > 0 from department_set c where c.pid = d.id)"},
     };
     for (const auto &rule : rules) {
-        const ResultSet rs = db.query(QString::fromLatin1(rule.sql));
-        for (int r = 0; r < rs.rowCount(); ++r)
-            findings << QString::fromUtf8(rule.what) + QStringLiteral("：") + rs.value(r, 0).toString();
+        runCheck(findings, QStringLiteral("检查“%1”").arg(QString::fromUtf8(rule.what)), [&] {
+            const ResultSet rs = db.query(QString::fromLatin1(rule.sql));
+            for (int r = 0; r < rs.rowCount(); ++r)
+                findings << QString::fromUtf8(rule.what) + QStringLiteral("：") + rs.value(r, 0).toString();
+        });
     }
     for (const QString &table : referringTables()) {
-        const QVariant orphans = db.scalar(
-            QStringLiteral("select count(*) from %1 t where not exists (select 1 from baseinfo b where b.BID = t.BID)")
-                .arg(Database::quoteIdentifier(db.checkedTable(table))));
-        if (orphans.toInt() > 0)
-            findings << QStringLiteral("%1 中有 %2 条记录找不到对应的人员").arg(table).arg(orphans.toInt());
+        runCheck(findings, QStringLiteral("检查 %1 的人员对应").arg(table), [&] {
+            const QVariant orphans = db.scalar(
+                QStringLiteral("select count(*) from %1 t where not exists (select 1 from baseinfo b where b.BID = t.BID)")
+                    .arg(Database::quoteIdentifier(db.checkedTable(table))));
+            if (orphans.toInt() > 0)
+                findings << QStringLiteral("%1 中有 %2 条记录找不到对应的人员").arg(table).arg(orphans.toInt());
+        });
     }
     return findings;
 }

@@ -1,10 +1,13 @@
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
+#include "admin/PasswordHash.h"
 #include "admin/Session.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
+#include "data/Transaction.h"
+#include "maintenance/ArchiveCheck.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/TfrmBackup.h"
@@ -13,10 +16,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+#include <random>
+#include <signal.h>
 #include <sqlite3.h>
 
 using namespace qh;
@@ -224,4 +231,104 @@ TEST_F(MaintenanceTest, CompactionShrinksTheFileAfterDeletions)
     compactCommand(archive.dm(), nullptr);
     EXPECT_EQ(recorder.last().text, QStringLiteral("数据库压缩成功！"));
     EXPECT_LT(QFileInfo(live).size(), before);
+}
+
+// ---------------------------------------------------------------- killed midway
+
+namespace {
+
+// Starts the command-line program on the archive and kills it after `afterMs`
+// (never, for a negative time); returns how long it ran.
+int runAndKill(const QStringList &args, int afterMs)
+{
+    QElapsedTimer ran;
+    ran.start();
+    QProcess cli;
+    cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), args);
+    EXPECT_TRUE(cli.waitForStarted());
+    cli.write(QStringLiteral("%1\n").arg(initialAdministratorPassword()).toUtf8());
+    cli.closeWriteChannel();
+    if (!cli.waitForFinished(afterMs < 0 ? 120000 : afterMs)) {
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+    }
+    return int(ran.elapsed());
+}
+
+} // namespace
+
+TEST_F(MaintenanceTest, KillingBackupOrRestoreAtAnyPointLeavesTheArchiveSoundAndWhole)
+{
+    // A 20,000-employee archive, large enough that a copy takes a while.
+    {
+        Transaction transaction(db());
+        Statement insert(db().handle(), QStringLiteral("insert into baseinfo (BID, Name, sflz, grjl) values (?, ?, 0, ?)"));
+        for (int i = 0; i < 20000; ++i) {
+            insert.bindAll({QStringLiteral("K%1").arg(i), QStringLiteral("员工%1").arg(i), QString(400, QChar(0x5386))});
+            insert.step();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    const QString folder = archive.file(QStringLiteral("kills"));
+    QDir().mkpath(folder);
+    writeBaseSettings(db(), {{QStringLiteral("BackPath"), folder + QStringLiteral("/")}});
+    const QString good = goodCopy(); // 20,003 employees
+    db().exec(QStringLiteral("delete from baseinfo where BID like 'K1%'")); // the live archive differs from the copy
+    const int liveRows = people();
+    const QString live = archive.file(QStringLiteral("persondata.mdb"));
+    const QStringList common{QStringLiteral("--operator"), administratorName(), QStringLiteral("--db"), live};
+    // Whole runs first: the kills then fall anywhere from the start to a little past the end.
+    const int backupMs = runAndKill(QStringList{QStringLiteral("backup")} + common + QStringList{folder}, -1);
+    const int restoreMs = runAndKill(QStringList{QStringLiteral("restore")} + common + QStringList{good}, -1);
+    ASSERT_EQ(people(), 20003) << "a whole restore replaces the content";
+    db().exec(QStringLiteral("delete from baseinfo where BID like 'K1%'"));
+
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> backupPoint(0, backupMs * 6 / 5);
+    std::uniform_int_distribution<int> restorePoint(0, restoreMs * 6 / 5);
+    for (int round = 0; round < 20; ++round) {
+        runAndKill(QStringList{QStringLiteral("backup")} + common + QStringList{folder}, backupPoint(random));
+        EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok")) << round;
+        EXPECT_EQ(people(), liveRows) << "backup round " << round;
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("P*.mdb")}, QDir::Files)) {
+            // A day's copy under its final name is always complete.
+            EXPECT_FALSE(restoreRefusal(QDir(folder).filePath(name), TempArchive::key())) << name.toStdString();
+        }
+    }
+    int restored = 0;
+    for (int round = 0; round < 20; ++round) {
+        runAndKill(QStringList{QStringLiteral("restore")} + common + QStringList{good}, restorePoint(random));
+        auto check = Database::open(live, TempArchive::key());
+        EXPECT_EQ(check->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok")) << round;
+        const int rows = check->scalar(QStringLiteral("select count(*) from baseinfo")).toInt();
+        EXPECT_TRUE(rows == liveRows || rows == 20003) << "restore round " << round << ": " << rows << " rows";
+        restored += rows == 20003;
+        if (rows == 20003) // back to the differing state for the next round
+            check->exec(QStringLiteral("delete from baseinfo where BID like 'K1%'"));
+    }
+    std::printf("backup run %d ms, restore run %d ms; killed 20 of each at random points; %d restores had completed\n",
+                backupMs, restoreMs, restored);
+}
+
+TEST_F(MaintenanceTest, TheCheckOfADamagedFileTellsEveryFindingInsteadOfStopping)
+{
+    for (int i = 0; i < 200; ++i)
+        db().exec(QStringLiteral("insert into daily (id, DailyTitle, Memo) values (?, 't', ?)"), {i + 1, QString(900, QLatin1Char('z'))});
+    const QString copy = archive.file(QStringLiteral("damaged.mdb"));
+    db().backupTo(copy);
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / Database::kCipherPageSize;
+    for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+        f.seek(page * Database::kCipherPageSize + 200);
+        f.write(QByteArray(64, '\x5a'));
+    }
+    f.close();
+    auto damaged = Database::openReadOnly(copy, TempArchive::key());
+    const QStringList findings = archiveFindings(*damaged);
+    ASSERT_FALSE(findings.isEmpty());
+    EXPECT_TRUE(findings.first().startsWith(QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）无法完成")))
+        << findings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(archiveFindings(db()).isEmpty()) << "the sound archive has none";
 }
