@@ -83,6 +83,7 @@ const std::vector<MainCommand> &mainCommands()
         {"restore", kMaintenance, nullptr, "数据恢复(&R)", "datarestore", "edit-undo", nullptr, false},
         {"compact", kMaintenance, nullptr, "数据压缩和修复(&C)", "datacomp", "package-x-generic", nullptr, true},
         {"initialise", kMaintenance, nullptr, "数据初始化(&D)", "datastart", "edit-clear", nullptr, false},
+        {"rekey", kMaintenance, nullptr, "数据库密钥设置(&K)", nullptr, "dialog-password", nullptr, true},
 
         {"addressbook", kTools, nullptr, "通讯录(&A)", "tongxunlu", "x-office-address-book", nullptr, false},
         {"notes", kTools, nullptr, "日常记事(&D)", "richangjishi", "accessories-text-editor", nullptr, false},

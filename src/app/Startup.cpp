@@ -18,7 +18,7 @@ std::unique_ptr<DM_Data> createDataModule(const QString &appDir)
         return nullptr;
     }
     try {
-        const QString key = databaseKey(QDir(appDir).filePath(QStringLiteral("qinghe.ini")));
+        const QString key = settledDatabaseKey(QDir(appDir).filePath(QStringLiteral("qinghe.ini")), file);
         std::unique_ptr<DM_Data> data = DM_Data::openFile(file, key);
         // Working on a file that silently refuses every save would lose the operator's work.
         if (data->UniCon1().isReadOnly()) {

@@ -381,6 +381,10 @@ void TfrmMain::wireCommands()
         runModal(&window); // a restore ends the program
     });
     setCommand(QStringLiteral("compact"), [this] { compactCommand(m_data, this); });
+    setCommand(QStringLiteral("rekey"), [this] {
+        TfrmRekey window(m_data, this);
+        runModal(&window);
+    });
     setCommand(QStringLiteral("initialise"), [this] {
         if (initialiseCommand(m_data, this)) {
             m_tree->build(m_data.UniCon1(), readBaseSettings(m_data.UniCon1()).title);

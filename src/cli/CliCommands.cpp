@@ -128,7 +128,7 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
     }
     std::unique_ptr<DM_Data> dm;
     try {
-        dm = DM_Data::openFile(file, databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini"))));
+        dm = DM_Data::openFile(file, settledDatabaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")), file));
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
         return nullptr;
@@ -344,6 +344,32 @@ int restore(const Arguments &args, CliContext &context, DM_Data *dm)
     return 0;
 }
 
+// Gives the archive a key of its own: the new key on the two lines after the password.
+int rekey(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    if (args.option(QStringLiteral("operator")) != administratorName()) {
+        *context.err << "只有系统管理员才能设置数据库密钥！\n";
+        return 1;
+    }
+    // The key is a setting of the program's own archive; another file's key would overwrite it.
+    const QString db = args.option(QStringLiteral("db"));
+    if (!db.isEmpty() && QFileInfo(db).absoluteFilePath() !=
+                             QFileInfo(QDir(context.appDir).filePath(QStringLiteral("persondata.mdb"))).absoluteFilePath()) {
+        *context.err << "只能为程序文件夹中的档案 persondata.mdb 设置密钥。\n";
+        return 1;
+    }
+    const QString settings = QDir(context.appDir).filePath(QStringLiteral("qinghe.ini"));
+    const QString key = context.in->readLine(kMaxPasswordLength + 1);
+    const QString again = context.in->readLine(kMaxPasswordLength + 1);
+    if (const auto refusal = newKeyRefusal(key, again, databaseKey(settings))) {
+        *context.err << *refusal << "\n";
+        return 1;
+    }
+    changeArchiveKey(dm->UniCon1(), settings, key);
+    *context.out << "数据库密钥已经更换，新密钥保存在 " << settings << "\n";
+    return 0;
+}
+
 int compact(const Arguments &, CliContext &context, DM_Data *dm)
 {
     compactArchive(dm->UniCon1());
@@ -483,6 +509,9 @@ const std::map<QString, Subcommand> &subcommands()
           }}},
         {QStringLiteral("restore"),
          {QStringLiteral("restore --operator NAME [--db FILE] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
+        {QStringLiteral("rekey"),
+         {QStringLiteral("rekey --operator NAME [--db FILE]  (password, then the new key twice, on standard input)"),
+          operatorOptions, "datacomp", rekey}},
         {QStringLiteral("compact"),
          {QStringLiteral("compact --operator NAME [--db FILE]"), operatorOptions, "datacomp", compact}},
         {QStringLiteral("check"),

@@ -509,6 +509,15 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
         throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
 }
 
+void Database::rekey(const QString &newKey)
+{
+    const QByteArray bytes = newKey.toUtf8();
+    const int rc = sqlite3_rekey(m_db, bytes.constData(), int(bytes.size()));
+    if (rc != SQLITE_OK)
+        throw engineError(m_db, rc);
+    m_key = newKey;
+}
+
 QString Database::quoteIdentifier(const QString &name)
 {
     QString quoted = name;

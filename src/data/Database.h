@@ -146,6 +146,10 @@ public:
     // the previous content. `progress` as for backupTo.
     void restoreFrom(Database &source, const std::function<void(int, int)> &progress = {});
 
+    // Encrypts the whole file with another key, in one engine transaction;
+    // copies made afterwards carry the new key.
+    void rekey(const QString &newKey);
+
     static QString quoteIdentifier(const QString &name);
 
     // Page size of every file this archive writes (and so expects when opening).

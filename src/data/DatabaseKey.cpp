@@ -1,7 +1,12 @@
 #include "DatabaseKey.h"
 
+#include "Database.h"
+#include "DbError.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <functional>
 
 namespace qh {
 
@@ -17,6 +22,71 @@ QString databaseKey(const QString &settingsFile)
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString key = settings.value(QStringLiteral("database/key")).toString();
     return key.isEmpty() ? defaultDatabaseKey() : key;
+}
+
+namespace {
+
+const QString kKeyEntry = QStringLiteral("database/key");
+const QString kPendingEntry = QStringLiteral("database/pendingKey");
+
+void writeEntries(const QString &settingsFile, const std::function<void(QSettings &)> &change)
+{
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        change(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw AppError(QStringLiteral("无法写入设置文件“%1”").arg(settingsFile));
+    }
+    QFile::setPermissions(settingsFile, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool opensWith(const QString &databaseFile, const QString &key)
+{
+    try {
+        Database::openReadOnly(databaseFile, key);
+        return true;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString settledDatabaseKey(const QString &settingsFile, const QString &databaseFile)
+{
+    const QString key = databaseKey(settingsFile);
+    if (!QFileInfo::exists(settingsFile))
+        return key;
+    const QString pending = QSettings(settingsFile, QSettings::IniFormat).value(kPendingEntry).toString();
+    if (pending.isEmpty() || opensWith(databaseFile, key)) {
+        if (!pending.isEmpty())
+            dropPendingDatabaseKey(settingsFile); // the re-keying never happened
+        return key;
+    }
+    if (opensWith(databaseFile, pending)) {
+        storeDatabaseKey(settingsFile, pending); // the file was re-keyed; the settings catch up
+        return pending;
+    }
+    return key;
+}
+
+void storePendingDatabaseKey(const QString &settingsFile, const QString &key)
+{
+    writeEntries(settingsFile, [&key](QSettings &s) { s.setValue(kPendingEntry, key); });
+}
+
+void storeDatabaseKey(const QString &settingsFile, const QString &key)
+{
+    writeEntries(settingsFile, [&key](QSettings &s) {
+        s.setValue(kKeyEntry, key);
+        s.remove(kPendingEntry);
+    });
+}
+
+void dropPendingDatabaseKey(const QString &settingsFile)
+{
+    writeEntries(settingsFile, [](QSettings &s) { s.remove(kPendingEntry); });
 }
 
 } // namespace qh

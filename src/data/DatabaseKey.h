@@ -10,4 +10,14 @@ namespace qh {
 QString defaultDatabaseKey();
 QString databaseKey(const QString &settingsFile);
 
+// A key of the archive's own replaces the default in two steps that survive
+// an interruption: the new key is first stored as pending, then the file is
+// re-keyed, then the key is stored and the pending entry dropped. The key
+// that opens the file after any interruption is the settled key.
+QString settledDatabaseKey(const QString &settingsFile, const QString &databaseFile);
+// Writes the settings file (readable by its owner only); AppError when it cannot.
+void storePendingDatabaseKey(const QString &settingsFile, const QString &key);
+void storeDatabaseKey(const QString &settingsFile, const QString &key);
+void dropPendingDatabaseKey(const QString &settingsFile);
+
 } // namespace qh

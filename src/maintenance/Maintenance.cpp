@@ -3,6 +3,7 @@
 #include "ExitBackup.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
+#include "data/DatabaseKey.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
 
@@ -109,6 +110,32 @@ void initialiseArchive(Database &db)
         }
     }
     transaction.commit();
+}
+
+std::optional<QString> newKeyRefusal(const QString &key, const QString &again, const QString &current)
+{
+    if (key.isEmpty())
+        return QStringLiteral("请输入新的密钥！");
+    if (key.size() < 8)
+        return QStringLiteral("密钥至少需要8个字符！");
+    if (key != again)
+        return QStringLiteral("两次输入的密钥不一致！");
+    if (key == current)
+        return QStringLiteral("新密钥与现在使用的密钥相同！");
+    return std::nullopt;
+}
+
+void changeArchiveKey(Database &db, const QString &settingsFile, const QString &newKey)
+{
+    storePendingDatabaseKey(settingsFile, newKey);
+    try {
+        db.rekey(newKey);
+    } catch (const AppError &) {
+        dropPendingDatabaseKey(settingsFile);
+        throw;
+    }
+    // Should this write fail, the pending key settles it at the next opening.
+    storeDatabaseKey(settingsFile, newKey);
 }
 
 } // namespace qh

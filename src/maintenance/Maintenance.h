@@ -51,4 +51,14 @@ struct InitialisedTable {
 const QList<InitialisedTable> &initialisedTables();
 void initialiseArchive(Database &db);
 
+// ---------------------------------------------------------------- own key
+
+// Why a new key cannot be taken: "请输入新的密钥！", too short (fewer than 8
+// characters), the two entries differ, or it is the key in use. Nothing when it can.
+std::optional<QString> newKeyRefusal(const QString &key, const QString &again, const QString &current);
+// Gives the archive its own key: stored as pending, the file re-keyed, then
+// stored as the key (see settledDatabaseKey). AppError with nothing changed
+// when the settings cannot be written or the engine refuses.
+void changeArchiveKey(Database &db, const QString &settingsFile, const QString &newKey);
+
 } // namespace qh

@@ -1,6 +1,8 @@
 #include "TfrmBackup.h"
 
 #include "Maintenance.h"
+#include "admin/PasswordHash.h"
+#include "admin/Session.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/Database.h"
@@ -207,6 +209,71 @@ bool TfrmRestore::restore()
     Msg::info(QStringLiteral("数据恢复成功！请重新登陆软件。。。"));
     accept();
     App::requestEnd();
+    return true;
+}
+
+TfrmRekey::TfrmRekey(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmRekey"));
+    setWindowTitle(QStringLiteral("数据库密钥设置"));
+    auto *group = new QGroupBox(QStringLiteral("数据库密钥"), this);
+    auto *grid = new QGridLayout(group);
+    const bool usesDefault = databaseKey(paths::settingsFile()) == defaultDatabaseKey();
+    auto *state = new QLabel(usesDefault ? QStringLiteral("档案现在使用的是默认密钥：任何安装了本软件的人都能打开这个数据库文件和它的备份。"
+                                                          "设置一个本单位自己的密钥后，只有保存了这个密钥的电脑才能打开。")
+                                         : QStringLiteral("档案已经使用本单位自己的密钥。"),
+                             group);
+    state->setObjectName(QStringLiteral("KeyNote"));
+    state->setWordWrap(true);
+    m_key = new QLineEdit(group);
+    m_key->setObjectName(QStringLiteral("KeyEdt"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_again = new QLineEdit(group);
+    m_again->setObjectName(QStringLiteral("AgainEdt"));
+    m_again->setEchoMode(QLineEdit::Password);
+    auto *where = new QLabel(QStringLiteral("新密钥保存在程序文件夹的设置文件 qinghe.ini 中，之后的备份也使用新密钥；"
+                                            "请另外妥善记下密钥，丢失后将无法打开备份文件。"),
+                             group);
+    where->setWordWrap(true);
+    grid->addWidget(state, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("新密钥："), group), 1, 0);
+    grid->addWidget(m_key, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("再输入一次："), group), 2, 0);
+    grid->addWidget(m_again, 2, 1);
+    grid->addWidget(where, 3, 0, 1, 2);
+    QPushButton *ok = namedButton(this, QStringLiteral("确定(&O)"), "btnOk");
+    QPushButton *cancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow({ok, cancel}));
+    setMinimumWidth(460);
+    connect(ok, &QPushButton::clicked, this, &TfrmRekey::changeKey);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmRekey::changeKey()
+{
+    if (session().currentOperator != administratorName()) {
+        Msg::info(QStringLiteral("只有系统管理员才能设置数据库密钥！"));
+        return false;
+    }
+    const QString current = databaseKey(paths::settingsFile());
+    if (const auto refusal = newKeyRefusal(m_key->text(), m_again->text(), current)) {
+        Msg::info(*refusal);
+        m_key->setFocus();
+        return false;
+    }
+    if (!Msg::ask(QStringLiteral("确实要更换数据库密钥吗？更换后，以前的备份文件只能用原来的密钥打开。")))
+        return false;
+    try {
+        BusyCursor busy;
+        changeArchiveKey(m_data.UniCon1(), paths::settingsFile(), m_key->text());
+    } catch (const AppError &e) {
+        Msg::error(e.message());
+        return false;
+    }
+    Msg::info(QStringLiteral("数据库密钥已经更换！"));
+    accept();
     return true;
 }
 

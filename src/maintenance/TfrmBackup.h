@@ -41,6 +41,20 @@ private:
     QProgressBar *m_progress;
 };
 
+// "数据库密钥设置": the system administrator gives the archive a key of its own.
+class TfrmRekey : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit TfrmRekey(DM_Data &data, QWidget *parent = nullptr);
+    // 确定(&O); false when the key stays as it was.
+    bool changeKey();
+
+private:
+    DM_Data &m_data;
+    QLineEdit *m_key;
+    QLineEdit *m_again;
+};
+
 // 数据压缩和修复 and 数据初始化 (after the permission): the question, the work, the message.
 void compactCommand(DM_Data &data, QWidget *parent);
 // True when the tables were emptied (the caller refreshes what shows them).

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
@@ -331,4 +332,58 @@ TEST_F(MaintenanceTest, TheCheckOfADamagedFileTellsEveryFindingInsteadOfStopping
     EXPECT_TRUE(findings.first().startsWith(QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）无法完成")))
         << findings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(archiveFindings(db()).isEmpty()) << "the sound archive has none";
+}
+
+// ---------------------------------------------------------------- own key
+
+TEST_F(MaintenanceTest, AnOwnKeyReplacesTheDefaultForTheFileItsCopiesAndRestores)
+{
+    const QString settings = archive.file(QStringLiteral("qinghe.ini"));
+    const QString live = archive.file(QStringLiteral("persondata.mdb"));
+    const QString oldCopy = goodCopy(); // under the default key
+    const struct {
+        const char *key, *again;
+        const char *refusal;
+    } refusals[] = {{"", "", "请输入新的密钥！"}, {"short", "short", "密钥至少需要8个字符！"},
+                    {"本单位的新密钥-1", "本单位的新密钥-2", "两次输入的密钥不一致！"}};
+    for (const auto &r : refusals)
+        EXPECT_EQ(newKeyRefusal(QString::fromUtf8(r.key), QString::fromUtf8(r.again), defaultDatabaseKey()),
+                  QString::fromUtf8(r.refusal));
+    EXPECT_EQ(newKeyRefusal(defaultDatabaseKey(), defaultDatabaseKey(), defaultDatabaseKey()),
+              QStringLiteral("新密钥与现在使用的密钥相同！"));
+
+    TfrmRekey window(archive.dm());
+    session().currentOperator = QStringLiteral("张三");
+    EXPECT_FALSE(window.changeKey());
+    EXPECT_EQ(recorder.last().text, QStringLiteral("只有系统管理员才能设置数据库密钥！"));
+    session().currentOperator = administratorName();
+    setText(&window, "KeyEdt", QStringLiteral("本单位的新密钥01"));
+    setText(&window, "AgainEdt", QStringLiteral("本单位的新密钥01"));
+    recorder.answerNextQuestion(true);
+    EXPECT_TRUE(window.changeKey());
+    EXPECT_EQ(recorder.last().text, QStringLiteral("数据库密钥已经更换！"));
+
+    EXPECT_EQ(databaseKey(settings), QStringLiteral("本单位的新密钥01"));
+    EXPECT_EQ(QFile::permissions(settings) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions()) << "owner only";
+    EXPECT_THROW(Database::openReadOnly(live, defaultDatabaseKey()), AppError);
+    EXPECT_EQ(Database::openReadOnly(live, QStringLiteral("本单位的新密钥01"))->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3);
+    // Copies made afterwards carry the new key; a copy under the old key is refused.
+    const QString newCopy = backUpInto(db(), archive.file(QStringLiteral("copies")), QDate(2026, 12, 14));
+    EXPECT_FALSE(restoreRefusal(newCopy, QStringLiteral("本单位的新密钥01")));
+    EXPECT_TRUE(restoreRefusal(oldCopy, QStringLiteral("本单位的新密钥01")).has_value());
+}
+
+TEST_F(MaintenanceTest, AnInterruptedKeyChangeSettlesOnTheKeyThatOpensTheFile)
+{
+    const QString settings = archive.file(QStringLiteral("qinghe.ini"));
+    const QString live = archive.file(QStringLiteral("persondata.mdb"));
+    // Stopped after the pending key was stored, before the file was re-keyed.
+    storePendingDatabaseKey(settings, QStringLiteral("没来得及用的密钥"));
+    EXPECT_EQ(settledDatabaseKey(settings, live), defaultDatabaseKey());
+    EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value(QStringLiteral("database/pendingKey")).toString(), QString());
+    // Stopped after the file was re-keyed, before the key was stored.
+    storePendingDatabaseKey(settings, QStringLiteral("已经用上的密钥"));
+    db().rekey(QStringLiteral("已经用上的密钥"));
+    EXPECT_EQ(settledDatabaseKey(settings, live), QStringLiteral("已经用上的密钥"));
+    EXPECT_EQ(databaseKey(settings), QStringLiteral("已经用上的密钥"));
 }

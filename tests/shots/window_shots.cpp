@@ -6,6 +6,7 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
 #include "tools/TfrmNoteBook.h"
@@ -112,6 +113,9 @@ int main(int argc, char **argv)
              return w;
          }},
         {QStringLiteral("postcodes"), [&archive] { return new qh::TfrmYbqh(archive.dm()); }},
+        {QStringLiteral("backup"), [&archive] { return new qh::TfrmBackup(archive.dm()); }},
+        {QStringLiteral("restore"), [&archive] { return new qh::TfrmRestore(archive.dm()); }},
+        {QStringLiteral("rekey"), [&archive] { return new qh::TfrmRekey(archive.dm()); }},
         {QStringLiteral("camera"), [&archive] {
              auto *w = new qh::TfrmPz;
              QImage still(320, 240, QImage::Format_RGB32);
