@@ -118,6 +118,10 @@ TEST_F(MaintenanceTest, ASecondBackupOfTheDayReplacesTheFirstAndAFailedOneLeaves
     for (int i = 0; i < 300; ++i)
         db().exec(QStringLiteral("insert into daily (id, Memo) values (?, ?)"), {i + 1, QString(3000, QLatin1Char('y'))});
     EXPECT_THROW(backUpInto(db(), folder, QDate(2026, 12, 13), failHalfway), AppError);
+    // A folder that cannot hold files (here: below a plain file) fails the same way.
+    EXPECT_THROW(backUpInto(db(), archive.file(QStringLiteral("persondata.mdb")) + QStringLiteral("/不是文件夹"),
+                            QDate(2026, 12, 13)),
+                 AppError);
     EXPECT_EQ(fileHash(second), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")});
     EXPECT_EQ(readBaseSettings(db()).backPath, QStringLiteral("123"));
@@ -194,6 +198,23 @@ TEST_F(MaintenanceTest, TheRestoreWindowKeepsASafetyCopyReplacesTheContentAndEnd
     EXPECT_EQ(kept->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 4) << "the state before the restore";
     auto reopened = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
     EXPECT_EQ(reopened->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+TEST_F(MaintenanceTest, ARestoreThatFailsMidwayLeavesTheArchiveAsItWas)
+{
+    for (int i = 0; i < 300; ++i)
+        db().exec(QStringLiteral("insert into daily (id, Memo) values (?, ?)"), {i + 1, QString(3000, QLatin1Char('y'))});
+    const QString good = goodCopy();
+    db().exec(QStringLiteral("delete from daily"));
+    archive.addPerson(QStringLiteral("0004"), QStringLiteral("恢复前的人"));
+    const auto failHalfway = [](int copied, int all) {
+        if (copied * 2 >= all && copied < all)
+            throw AppError(QStringLiteral("读取中断"));
+    };
+    EXPECT_THROW(restoreArchive(db(), good, TempArchive::key(), failHalfway), AppError);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(people(), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
 }
 
 TEST_F(MaintenanceTest, InitialisationIsAllOrNothingAndKeepsTheSettings)
