@@ -29,22 +29,34 @@ namespace qh {
 
 namespace {
 
-QToolButton *browseButton(QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("btnBrowse"));
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(QStringLiteral("选择备份数据存放位置"));
-    return button;
-}
+// What the backup and restore windows share: their group with a read-only
+// path box, the button beside it and a progress bar hidden until a copy runs.
+struct PathGroup {
+    QGroupBox *group;
+    QGridLayout *grid;
+    QLineEdit *path;
+    QToolButton *browse;
+    QProgressBar *progress;
+};
 
-QProgressBar *hiddenProgress(QWidget *parent)
+PathGroup makePathGroup(QWidget *window, const QString &title)
 {
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("ProgressBar"));
-    bar->setRange(0, 100);
-    bar->hide();
-    return bar;
+    PathGroup g;
+    g.group = new QGroupBox(title, window);
+    g.grid = new QGridLayout(g.group);
+    g.path = new QLineEdit(g.group);
+    g.path->setObjectName(QStringLiteral("PathEdt"));
+    g.path->setReadOnly(true);
+    g.path->setMinimumWidth(360);
+    g.browse = new QToolButton(g.group);
+    g.browse->setObjectName(QStringLiteral("btnBrowse"));
+    g.browse->setText(QStringLiteral("…"));
+    g.browse->setToolTip(QStringLiteral("选择备份数据存放位置"));
+    g.progress = new QProgressBar(g.group);
+    g.progress->setObjectName(QStringLiteral("ProgressBar"));
+    g.progress->setRange(0, 100);
+    g.progress->hide();
+    return g;
 }
 
 // Shows the pages copied so far, and lets the window repaint between steps.
@@ -62,14 +74,12 @@ TfrmBackup::TfrmBackup(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("数据备份"));
-    auto *group = new QGroupBox(QStringLiteral("数据备份"), this);
-    auto *grid = new QGridLayout(group);
-    m_path = new QLineEdit(group);
-    m_path->setObjectName(QStringLiteral("PathEdt"));
-    m_path->setReadOnly(true);
-    m_path->setMinimumWidth(360);
-    QToolButton *browse = browseButton(group);
-    m_progress = hiddenProgress(group);
+    const PathGroup parts = makePathGroup(this, QStringLiteral("数据备份"));
+    QGroupBox *group = parts.group;
+    QGridLayout *grid = parts.grid;
+    QToolButton *browse = parts.browse;
+    m_path = parts.path;
+    m_progress = parts.progress;
     grid->addWidget(new QLabel(QStringLiteral("备份路径："), group), 0, 0);
     grid->addWidget(m_path, 0, 1);
     grid->addWidget(browse, 0, 2);
@@ -142,18 +152,16 @@ TfrmRestore::TfrmRestore(DM_Data &data, QWidget *parent) : ModalWindow(parent), 
 {
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(QStringLiteral("数据恢复"));
-    auto *group = new QGroupBox(QStringLiteral("数据恢复"), this);
-    auto *grid = new QGridLayout(group);
-    m_path = new QLineEdit(group);
-    m_path->setObjectName(QStringLiteral("PathEdt"));
-    m_path->setReadOnly(true);
-    m_path->setMinimumWidth(360);
-    QToolButton *browse = browseButton(group);
+    const PathGroup parts = makePathGroup(this, QStringLiteral("数据恢复"));
+    QGroupBox *group = parts.group;
+    QGridLayout *grid = parts.grid;
+    QToolButton *browse = parts.browse;
+    m_path = parts.path;
+    m_progress = parts.progress;
     auto *warning = new QLabel(QStringLiteral("数据恢复是不可逆的，请谨慎操作！！"), group);
     QPalette red = warning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     warning->setPalette(red);
-    m_progress = hiddenProgress(group);
     grid->addWidget(new QLabel(QStringLiteral("请选择一个要恢复的数据库文件："), group), 0, 0, 1, 2);
     grid->addWidget(m_path, 1, 0);
     grid->addWidget(browse, 1, 1);
