@@ -25,6 +25,7 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
+#include "app/StartupReminders.h"
 #include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
@@ -527,7 +528,20 @@ void TfrmMain::runLogin()
     if (!session().loginSucceeded)
         return; // the program is ending
     loadAfterLogin();
+    showStartupReminders();
     emit loggedIn();
+}
+
+void TfrmMain::showStartupReminders()
+{
+    // Contracts, certificate reviews and leaves coming due, each under its own switch.
+    const bool done = reportFailures([this] {
+        const QList<StartupReminder> reminders =
+            startupReminders(m_data.UniCon1(), readBaseSettings(m_data.UniCon1()), QDate::currentDate());
+        for (const StartupReminder &r : reminders)
+            Msg::info(r.text, r.caption, this);
+    });
+    Q_UNUSED(done);
 }
 
 void TfrmMain::loadAfterLogin()

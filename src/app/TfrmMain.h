@@ -45,6 +45,8 @@ public:
     // "全部": all current employees, and the head count.
     void showAll();
     void updateHeadCount();
+    // The start-up reminder boxes of the settings (after the grid is loaded).
+    void showStartupReminders();
 
     // Text of status panel 6 for a day (the lunar date and festivals); empty until a converter is set.
     void setLunarText(std::function<QString(const QDate &)> lunarText) { m_lunarText = std::move(lunarText); }

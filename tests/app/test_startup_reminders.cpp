@@ -1,0 +1,107 @@
+#include "support/TempArchive.h"
+
+#include "app/StartupReminders.h"
+#include "app/TfrmMain.h"
+#include "data/BaseSettings.h"
+#include "data/Database.h"
+#include "ui/TestRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+class BirthdayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *births[] = {"1990-01-01", "1985-02-28", "1992-02-29", "1980-03-01", "1970-06-15", "1999-12-31"};
+        int n = 0;
+        for (const char *birth : births) {
+            const qint64 id = archive.addPerson(QStringLiteral("B%1").arg(++n), QString::fromLatin1(birth));
+            archive.db().exec(QStringLiteral("update baseinfo set BirthDate=? where id=?"), {QString::fromLatin1(birth), id});
+        }
+        const qint64 former = archive.addPerson(QStringLiteral("F1"), QStringLiteral("前任"), 1);
+        archive.db().exec(QStringLiteral("update baseinfo set BirthDate='1990-06-15' where id=?"), {former});
+        archive.addPerson(QStringLiteral("N1"), QStringLiteral("没有生日")); // no birth date
+    }
+    TempArchive archive;
+};
+
+} // namespace
+
+TEST_F(BirthdayTest, APeriodIsTrueWrapsOverTheNewYearAndKeeps29FebruaryOn28February)
+{
+    const struct {
+        const char *from, *to;
+        int count;
+        const char *why;
+    } periods[] = {
+        {"2026-06-15", "2026-06-15", 1, "the same day: that day's birthdays only"},
+        {"2026-06-01", "2026-06-30", 1, "former employees never counted"},
+        {"2026-12-30", "2027-01-02", 2, "over the turn of the year"},
+        {"2026-02-28", "2026-02-28", 2, "a common year: 29 February birthdays on the 28th"},
+        {"2028-02-28", "2028-02-28", 1, "a leap year: the 29th has its own day"},
+        {"2028-02-29", "2028-03-01", 2, "29 February and 1 March in a leap year"},
+        {"2026-03-01", "2027-02-28", 6, "a whole year: everyone with a birth date"},
+        {"2026-01-01", "2026-12-31", 6, "a calendar year"},
+    };
+    for (const auto &p : periods) {
+        const QDate from = QDate::fromString(QLatin1String(p.from), Qt::ISODate);
+        const QDate to = QDate::fromString(QLatin1String(p.to), Qt::ISODate);
+        EXPECT_EQ(birthdayCount(archive.db(), from, to), p.count) << p.from << ".." << p.to << ": " << p.why;
+    }
+}
+
+TEST(StartupReminders, CountCurrentEmployeesRecordsUnderEachSwitch)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    archive.addPerson(QStringLiteral("0001"), QStringLiteral("在职"));
+    archive.addPerson(QStringLiteral("0002"), QStringLiteral("离职"), 1);
+    const QDate today(2026, 12, 13);
+    db.exec(QStringLiteral("insert into ldht (ID, BID, EndDate, End2) values (1, '0001', '2026-12-20', '2027-01-10'), "
+                           "(2, '0002', '2026-12-20', NULL), (3, '0001', '2027-03-01', NULL)"));
+    db.exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Fu3) values (1, '0001', '2026-12-13')"));
+    db.exec(QStringLiteral("insert into qingjia (ID, BID, Xjrq, zt) values (1, '0001', '2026-12-15', '未销假'), "
+                           "(2, '0001', '2026-12-15', '已销假')"));
+    BaseSettings settings = readBaseSettings(db);
+    settings.isHetong = settings.isZhen = settings.isJia = true;
+    settings.alerHetong = 30;
+    settings.alerZhen = 0;
+    settings.alerJia = 3;
+    const QList<StartupReminder> reminders = startupReminders(db, settings, today);
+    ASSERT_EQ(reminders.size(), 3);
+    EXPECT_EQ(reminders[0].caption, QStringLiteral("劳动合同到期提醒"));
+    EXPECT_EQ(reminders[0].text, QStringLiteral("劳动合同中有合同到期！请到【档案管理】下的\n〖劳动合同〗中查询。\n\n"
+                                                "劳动合同即将到期：1人\n第一次续签将到期：0人\n第二次续签将到期：1人\n"
+                                                "第三次续签将到期：0人\n第四次续签将到期：0人\n第五次续签将到期：0人"));
+    EXPECT_EQ(reminders[1].caption, QStringLiteral("证件复审到期提醒"));
+    EXPECT_TRUE(reminders[1].text.endsWith(QStringLiteral("第三次复审将到期：1人\n第四次复审将到期：0人")));
+    EXPECT_EQ(reminders[2].text, QStringLiteral("请销假情况中有销假即将到期人员！请到【档案管理】下的\n〖请销假情况〗中查询。\n\n"
+                                                "销假即将到期人员：1人"));
+
+    settings.isHetong = settings.isZhen = settings.isJia = false;
+    EXPECT_TRUE(startupReminders(db, settings, today).isEmpty()) << "switches off: no box";
+    settings.isJia = true;
+    settings.alerJia = 1;
+    EXPECT_TRUE(startupReminders(db, settings, today).isEmpty()) << "nothing due: no box";
+}
+
+TEST(StartupReminders, TheMainWindowShowsThemAfterTheLogin)
+{
+    TempArchive archive;
+    qh::ui::TestRecorder recorder;
+    archive.addPerson(QStringLiteral("0001"), QStringLiteral("在职"));
+    archive.db().exec(QStringLiteral("insert into ldht (ID, BID, EndDate) values (1, '0001', ?)"),
+                      {QDate::currentDate().addDays(5).toString(QStringLiteral("yyyy-MM-dd"))});
+    writeBaseSettings(archive.db(), {{QStringLiteral("ishetong"), 1}, {QStringLiteral("alerhetong"), 30},
+                                     {QStringLiteral("iszhen"), 0}, {QStringLiteral("isjia"), 0}, {QStringLiteral("IsBirth"), 0}});
+    TfrmMain main(archive.dm());
+    main.showStartupReminders();
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("劳动合同到期提醒"));
+    EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("劳动合同即将到期：1人")));
+}
