@@ -26,6 +26,7 @@
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
 #include "app/StartupReminders.h"
+#include "app/TfrmBirthday.h"
 #include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
@@ -204,6 +205,7 @@ void TfrmMain::buildCentre()
     m_picture->hide();
     rightLayout->addWidget(m_grid);
     rightLayout->addWidget(m_picture);
+    m_rightLayout = rightLayout;
 
     // Same rows and columns as the visible grid; the personnel export reads its columns.
     m_twin = new DataGrid(this);
@@ -382,6 +384,7 @@ void TfrmMain::wireCommands()
         runModal(&window); // a restore ends the program
     });
     setCommand(QStringLiteral("compact"), [this] { compactCommand(m_data, this); });
+    setCommand(QStringLiteral("birthdays"), [this] { openBirthdayList(); });
     setCommand(QStringLiteral("rekey"), [this] {
         TfrmRekey window(m_data, this);
         runModal(&window);
@@ -532,12 +535,39 @@ void TfrmMain::runLogin()
     emit loggedIn();
 }
 
+TfrmBirthday *TfrmMain::birthdayList() const
+{
+    return m_birthday;
+}
+
+TfrmBirthday *TfrmMain::openBirthdayList()
+{
+    if (m_birthday)
+        return m_birthday; // at most one
+    m_grid->hide();
+    m_tree->hide();
+    m_picture->hide();
+    m_birthday = new TfrmBirthday(m_data, this);
+    m_rightLayout->addWidget(m_birthday);
+    connect(m_birthday, &TfrmBirthday::closed, this, [this] {
+        m_birthday->deleteLater();
+        m_birthday = nullptr;
+        m_grid->show();
+        m_tree->show();
+    });
+    return m_birthday;
+}
+
 void TfrmMain::showStartupReminders()
 {
     // Contracts, certificate reviews and leaves coming due, each under its own switch.
     const bool done = reportFailures([this] {
-        const QList<StartupReminder> reminders =
-            startupReminders(m_data.UniCon1(), readBaseSettings(m_data.UniCon1()), QDate::currentDate());
+        const BaseSettings settings = readBaseSettings(m_data.UniCon1());
+        const QDate today = QDate::currentDate();
+        // Birthdays ahead open their list in place of the grid.
+        if (settings.isBirth && birthdayCount(m_data.UniCon1(), today, today.addDays(settings.alerDays)) > 0)
+            openBirthdayList();
+        const QList<StartupReminder> reminders = startupReminders(m_data.UniCon1(), settings, today);
         for (const StartupReminder &r : reminders)
             Msg::info(r.text, r.caption, this);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -8,6 +10,8 @@ class QLabel;
 class QSplitter;
 class QTimer;
 
+class QVBoxLayout;
+
 namespace qh {
 
 class DM_Data;
@@ -15,6 +19,7 @@ class DM_Data;
 class DataGrid;
 class ListModel;
 class NavigationTree;
+class TfrmBirthday;
 struct PersonnelFilter;
 
 // The main frame window: menus and tool bar dispatching every command through
@@ -45,6 +50,9 @@ public:
     // "全部": all current employees, and the head count.
     void showAll();
     void updateHeadCount();
+    // "生日提醒" in place of the grid and tree (the open one when there is one).
+    TfrmBirthday *openBirthdayList();
+    TfrmBirthday *birthdayList() const;
     // The start-up reminder boxes of the settings (after the grid is loaded).
     void showStartupReminders();
 
@@ -83,6 +91,8 @@ private:
     QHash<QString, std::function<void()>> m_handlers;
     QAction *m_pictureAction = nullptr;
     NavigationTree *m_tree = nullptr;
+    QPointer<TfrmBirthday> m_birthday;
+    QVBoxLayout *m_rightLayout = nullptr;
     DataGrid *m_grid = nullptr;
     DataGrid *m_twin = nullptr;
     QLabel *m_picture = nullptr;

@@ -1,11 +1,19 @@
 #include "support/TempArchive.h"
 
 #include "app/StartupReminders.h"
+#include "app/TfrmBirthday.h"
+#include "app/NavigationTree.h"
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "ui/TestRecorder.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -104,4 +112,64 @@ TEST(StartupReminders, TheMainWindowShowsThemAfterTheLogin)
     ASSERT_EQ(recorder.messages().size(), 1);
     EXPECT_EQ(recorder.last().caption, QStringLiteral("劳动合同到期提醒"));
     EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("劳动合同即将到期：1人")));
+}
+
+TEST_F(BirthdayTest, TheListSearchesItsPeriodAndTellsWhenNothingIsFound)
+{
+    qh::ui::TestRecorder recorder;
+    writeBaseSettings(archive.db(), {{QStringLiteral("AlerDays"), 10}});
+    TfrmBirthday list(archive.dm());
+    EXPECT_EQ(list.findChild<QGroupBox *>()->title(), QStringLiteral("提前 10 天提醒"));
+    EXPECT_EQ(TfrmBirthday::monthDayText(QDate(2026, 3, 5)), QStringLiteral("3 月5 日"));
+    list.fromPicker()->setDate(QDate(2026, 12, 20));
+    list.toPicker()->setDate(QDate(2026, 12, 1));
+    EXPECT_FALSE(list.search());
+    list.toPicker()->setDate(QDate(2027, 1, 19));
+    EXPECT_TRUE(list.search());
+    EXPECT_EQ(list.rows().rowCount(), 2) << "12-31 and 01-01";
+    EXPECT_EQ(list.findChild<QLineEdit *>(QStringLiteral("ToEdt"))->text(), QStringLiteral("1 月19 日"));
+    list.fromPicker()->setDate(QDate(2026, 7, 1));
+    list.toPicker()->setDate(QDate(2026, 7, 31));
+    EXPECT_FALSE(list.search());
+    list.exportList();
+    list.printList();
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("起始日期不能大于结束日期！"), QStringLiteral("指定时间段内没有过生日的人员！"),
+                                             QStringLiteral("表格内没有要导出数据记录！"),
+                                             QStringLiteral("表格内没有要打印的人员生日提醒资料！")}));
+    EXPECT_EQ(recorder.messages()[0].caption, QStringLiteral("提醒"));
+
+    // The settings: a ticked switch needs a day at least; saving retitles the open list.
+    recorder.clear();
+    TfrmBirthdaySet *settings = list.openSettings();
+    EXPECT_EQ(list.openSettings(), settings) << "at most one";
+    settings->findChild<QCheckBox *>(QStringLiteral("chkOnStart"))->setChecked(true);
+    settings->findChild<QSpinBox *>(QStringLiteral("DaysEdt"))->setValue(0);
+    EXPECT_FALSE(settings->save());
+    settings->findChild<QSpinBox *>(QStringLiteral("DaysEdt"))->setValue(15);
+    EXPECT_TRUE(settings->save());
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("设置的提前提醒天数至少为1天！"), QStringLiteral("生日提醒参数保存成功！")}));
+    EXPECT_EQ(readBaseSettings(archive.db()).alerDays, 15);
+    EXPECT_EQ(list.findChild<QGroupBox *>()->title(), QStringLiteral("提前 15 天提醒"));
+}
+
+TEST_F(BirthdayTest, TheMainWindowShowsTheListInPlaceOfItsGridAtStartAndOnTheMenu)
+{
+    qh::ui::TestRecorder recorder;
+    // A birthday today opens the list at the start.
+    archive.db().exec(QStringLiteral("update baseinfo set BirthDate=? where BID='B5'"),
+                      {QDate::currentDate().addYears(-30).toString(QStringLiteral("yyyy-MM-dd"))});
+    writeBaseSettings(archive.db(), {{QStringLiteral("IsBirth"), 1}, {QStringLiteral("AlerDays"), 0},
+                                     {QStringLiteral("ishetong"), 0}, {QStringLiteral("iszhen"), 0}, {QStringLiteral("isjia"), 0}});
+    TfrmMain main(archive.dm());
+    main.show();
+    main.showStartupReminders();
+    TfrmBirthday *list = main.birthdayList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->rows().rowCount(), 1);
+    EXPECT_FALSE(main.tree()->isVisible()) << "the tree is hidden while the list is open";
+    main.runCommand(QStringLiteral("birthdays"));
+    EXPECT_EQ(main.birthdayList(), list) << "at most one";
+    list->findChild<QAction *>(QStringLiteral("CloseBtn"))->trigger();
+    EXPECT_EQ(main.birthdayList(), nullptr);
+    EXPECT_TRUE(main.tree()->isVisible());
 }

@@ -26,6 +26,7 @@
 #include "app/LoginWindows.h"
 #include "app/AppIcons.h"
 #include "app/TfrmAbout.h"
+#include "app/TfrmBirthday.h"
 #include "ui/Application.h"
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
@@ -58,6 +59,7 @@
 #include <QLineEdit>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QTabWidget>
@@ -427,6 +429,14 @@ int main(int argc, char **argv)
         const QString name = big.isEmpty() ? QStringLiteral("main.png") : QStringLiteral("main-large.png");
         main.grab().save(out.filePath(name));
         std::printf("%s\n", qPrintable(out.filePath(name)));
+        if (qh::TfrmBirthday *birthdays = main.openBirthdayList()) {
+            birthdays->toPicker()->setDate(QDate::currentDate().addYears(1));
+            birthdays->search();
+            QApplication::processEvents();
+            main.grab().save(out.filePath(QStringLiteral("main-birthdays.png")));
+            birthdays->findChild<QAction *>(QStringLiteral("CloseBtn"))->trigger();
+            QApplication::processEvents();
+        }
         for (qh::DataGrid *grid : main.findChildren<qh::DataGrid *>()) {
             if (!grid->isVisible())
                 continue; // the twin grid of the export
