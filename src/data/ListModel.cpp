@@ -424,7 +424,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     // compact block rather than 100,000 rows scattered over the heap.
     std::vector<std::vector<CellKey>> keyCells(keys.size());
     std::vector<QByteArray> textBlocks(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
+    for (size_t k = 0; k < keyCells.size(); ++k) {
         const int column = keys[qsizetype(k)].first;
         keyCells[k].reserve(m_rows.size());
         qsizetype textBytes = 0;
@@ -458,7 +458,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
         int c = compareKeys(a.first, b.first);
         if (c != 0)
             return firstAscending ? c < 0 : c > 0;
-        for (size_t k = 1; k < keys.size(); ++k) {
+        for (size_t k = 1; k < keyCells.size(); ++k) {
             c = compareKeys(keyCells[k][size_t(a.row)], keyCells[k][size_t(b.row)]);
             if (c != 0)
                 return keys[qsizetype(k)].second == Qt::AscendingOrder ? c < 0 : c > 0;

@@ -275,10 +275,12 @@ TEST_F(ReinstatementTest, TheArchiveListsFormerEmployeesInTheGridsSettingsAndLea
     QTableView *table = archiveWindow.grid()->table();
     for (int c = 0; c < model->columnCount(); ++c) {
         const GridColumn &column = model->columns()[c];
-        if (column.field == QLatin1String("Cym"))
+        if (column.field == QLatin1String("Cym")) {
             EXPECT_TRUE(table->isColumnHidden(c));
-        if (column.field == QLatin1String("NativePlace"))
+        }
+        if (column.field == QLatin1String("NativePlace")) {
             EXPECT_EQ(column.caption, QStringLiteral("祖籍"));
+        }
     }
     for (const char *name : {"AddBtn", "EditBtn"})
         EXPECT_EQ(archiveWindow.action(name), nullptr) << name;

@@ -40,7 +40,8 @@ protected:
         const char *sexes[] = {"男", "女", "女", "男", "女", "女", "男", "女"};
         int n = 0;
         for (const char *sex : sexes) {
-            const qint64 id = archive.addPerson(QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0')),
+            ++n;
+            const qint64 id = archive.addPerson(QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')),
                                                 QStringLiteral("员工%1").arg(n));
             db().exec(QStringLiteral("update baseinfo set Sex=? where id=?"), {QString::fromUtf8(sex), id});
         }
