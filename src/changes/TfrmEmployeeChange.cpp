@@ -19,14 +19,11 @@ namespace qh {
 
 namespace {
 
-QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &value)
+// The employee's values, wide enough for a department path.
+QLineEdit *valueBox(QWidget *parent, const QString &name, const QString &value)
 {
-    auto *edit = new QLineEdit(value, parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
+    QLineEdit *edit = readOnlyBox(parent, name, value);
     edit->setMinimumWidth(170);
-    edit->setCursorPosition(0);
     return edit;
 }
 
@@ -48,19 +45,19 @@ TfrmEmployeeChange::TfrmEmployeeChange(DM_Data &data, const QString &bid, const 
     auto *top = new QGroupBox(this);
     auto *topGrid = new QGridLayout(top);
     m_date = datePicker(top, QDate::currentDate(), QStringLiteral("DateDTP"));
-    m_operator = readOnlyBox(top, QStringLiteral("OperatorEdt"), session().currentOperator);
-    addRow(topGrid, 0, 0, QStringLiteral("编    号："), readOnlyBox(top, QStringLiteral("IDEdt"), now.bid));
-    addRow(topGrid, 0, 1, QStringLiteral("姓    名："), readOnlyBox(top, QStringLiteral("NameEdt"), now.name));
+    m_operator = valueBox(top, QStringLiteral("OperatorEdt"), session().currentOperator);
+    addRow(topGrid, 0, 0, QStringLiteral("编    号："), valueBox(top, QStringLiteral("IDEdt"), now.bid));
+    addRow(topGrid, 0, 1, QStringLiteral("姓    名："), valueBox(top, QStringLiteral("NameEdt"), now.name));
     addRow(topGrid, 1, 0, QStringLiteral("登 记 人："), m_operator);
     addRow(topGrid, 1, 1, dateCaption, m_date);
     m_layout->addWidget(top);
 
     auto *before = new QGroupBox(beforeCaption, this);
     auto *beforeGrid = new QGridLayout(before);
-    addRow(beforeGrid, 0, 0, QStringLiteral("部    门："), readOnlyBox(before, QStringLiteral("OldDeptEdt"), now.department));
-    addRow(beforeGrid, 0, 1, QStringLiteral("工    种："), readOnlyBox(before, QStringLiteral("OldWorkTypeEdt"), now.workType));
-    addRow(beforeGrid, 1, 0, QStringLiteral("职    务："), readOnlyBox(before, QStringLiteral("OldBusinessEdt"), now.business));
-    addRow(beforeGrid, 1, 1, QStringLiteral("职    称："), readOnlyBox(before, QStringLiteral("OldTechnicalEdt"), now.technical));
+    addRow(beforeGrid, 0, 0, QStringLiteral("部    门："), valueBox(before, QStringLiteral("OldDeptEdt"), now.department));
+    addRow(beforeGrid, 0, 1, QStringLiteral("工    种："), valueBox(before, QStringLiteral("OldWorkTypeEdt"), now.workType));
+    addRow(beforeGrid, 1, 0, QStringLiteral("职    务："), valueBox(before, QStringLiteral("OldBusinessEdt"), now.business));
+    addRow(beforeGrid, 1, 1, QStringLiteral("职    称："), valueBox(before, QStringLiteral("OldTechnicalEdt"), now.technical));
     m_layout->addWidget(before);
 }
 

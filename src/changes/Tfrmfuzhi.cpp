@@ -27,15 +27,6 @@ namespace qh {
 
 namespace {
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
 QVector<GridColumn> resignedColumns()
 {
     return {{QStringLiteral("BID"), QStringLiteral("编号"), 70},
@@ -80,8 +71,8 @@ Tfrmfuzhi::Tfrmfuzhi(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_da
 
     auto *after = new QGroupBox(QStringLiteral("员工复职后信息"), this);
     auto *grid = new QGridLayout(after);
-    m_number = readOnlyBox(after, "IDEdt");
-    m_name = readOnlyBox(after, "NameEdt");
+    m_number = readOnlyBox(after, QStringLiteral("IDEdt"));
+    m_name = readOnlyBox(after, QStringLiteral("NameEdt"));
     const DepartmentBox department = makeDepartmentBox(after, [this](QLineEdit *edit) {
         if (const auto path = pickDepartment(m_data, this, DepartmentCaller::Reinstatement)) {
             edit->setText(*path);
@@ -94,7 +85,7 @@ Tfrmfuzhi::Tfrmfuzhi(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_da
     m_technical = editableList(after, "TechnicalCmb", {});
     m_business = editableList(after, "BusinessCmb", {});
     m_date = datePicker(after, QDate::currentDate(), QStringLiteral("DateDTP"));
-    m_operator = readOnlyBox(after, "OperatorEdt");
+    m_operator = readOnlyBox(after, QStringLiteral("OperatorEdt"));
     m_reason = new QLineEdit(after);
     m_reason->setObjectName(QStringLiteral("ReasonEdt"));
     const QList<QPair<const char *, QWidget *>> cells = {

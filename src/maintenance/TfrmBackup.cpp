@@ -39,8 +39,10 @@ struct PathGroup {
     QProgressBar *progress;
 };
 
-PathGroup makePathGroup(QWidget *window, const QString &title)
+PathGroup makePathGroup(QDialog *window, const char *objectName, const QString &title)
 {
+    window->setObjectName(QLatin1String(objectName));
+    window->setWindowTitle(title);
     PathGroup g;
     g.group = new QGroupBox(title, window);
     g.grid = new QGridLayout(g.group);
@@ -72,9 +74,7 @@ PageProgress showPages(QProgressBar *bar)
 
 TfrmBackup::TfrmBackup(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
-    setObjectName(QStringLiteral("frmBackup"));
-    setWindowTitle(QStringLiteral("数据备份"));
-    const PathGroup parts = makePathGroup(this, QStringLiteral("数据备份"));
+    const PathGroup parts = makePathGroup(this, "frmBackup", QStringLiteral("数据备份"));
     QGroupBox *group = parts.group;
     QGridLayout *grid = parts.grid;
     QToolButton *browse = parts.browse;
@@ -150,9 +150,7 @@ bool TfrmBackup::backUp()
 
 TfrmRestore::TfrmRestore(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data(data)
 {
-    setObjectName(QStringLiteral("frmRestore"));
-    setWindowTitle(QStringLiteral("数据恢复"));
-    const PathGroup parts = makePathGroup(this, QStringLiteral("数据恢复"));
+    const PathGroup parts = makePathGroup(this, "frmRestore", QStringLiteral("数据恢复"));
     QGroupBox *group = parts.group;
     QGridLayout *grid = parts.grid;
     QToolButton *browse = parts.browse;

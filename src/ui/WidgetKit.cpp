@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -38,6 +39,16 @@ QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<c
         actions << action;
     }
     return actions;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const QString &objectName, const QString &value)
+{
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(objectName);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setCursorPosition(0);
+    return edit;
 }
 
 QComboBox *editableList(QWidget *parent, const char *objectName, const QStringList &items, const QString &current)

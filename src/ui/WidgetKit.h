@@ -12,6 +12,7 @@ class QComboBox;
 class QDate;
 class QDateEdit;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QWidget;
@@ -27,6 +28,9 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // Text-only tool bar buttons from (caption, object name) pairs; returns the actions in order.
 QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons);
+
+// A read-only box the Tab key passes by, showing the beginning of `value`.
+QLineEdit *readOnlyBox(QWidget *parent, const QString &objectName, const QString &value = {});
 
 // An editable drop-down list (a code table's values) showing `current`, which need not be among them.
 QComboBox *editableList(QWidget *parent, const char *objectName, const QStringList &items, const QString &current = {});
