@@ -13,6 +13,7 @@
 #include "admin/Session.h"
 #include "admin/TfrmCzy.h"
 #include "admin/TfrmQuanxian.h"
+#include "admin/TfrmUnitSettings.h"
 #include "archive/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
@@ -259,6 +260,13 @@ void TfrmMain::setCommand(const QString &id, std::function<void()> handler)
         action->setEnabled(true);
 }
 
+void TfrmMain::rebuildTree()
+{
+    const QString title = readBaseSettings(m_data.UniCon1()).title;
+    m_tree->build(m_data.UniCon1(), title);
+    m_panels[1]->setText(title);
+}
+
 void TfrmMain::runCommand(const QString &id)
 {
     const auto handler = m_handlers.value(id);
@@ -294,6 +302,21 @@ void TfrmMain::wireCommands()
     });
     setCommand(QStringLiteral("permissions"), [this] {
         TfrmQuanxian window(m_data, this);
+        runModal(&window);
+    });
+    // The unit-wide settings; changed item captions rename the tree's categories at once.
+    setCommand(QStringLiteral("unitinfo"), [this] {
+        TfrmDwxx window(m_data, this);
+        runModal(&window);
+        rebuildTree(); // a first unit name shows at the root and in the status bar
+    });
+    setCommand(QStringLiteral("itemnames"), [this] {
+        TfrmZdyxm window(m_data, this);
+        runModal(&window);
+        rebuildTree();
+    });
+    setCommand(QStringLiteral("parameters"), [this] {
+        TfrmQtcs window(m_data, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("exit"), [this] { close(); });
@@ -391,7 +414,7 @@ void TfrmMain::wireCommands()
     });
     setCommand(QStringLiteral("initialise"), [this] {
         if (initialiseCommand(m_data, this)) {
-            m_tree->build(m_data.UniCon1(), readBaseSettings(m_data.UniCon1()).title);
+            rebuildTree();
             showAll(); // the grid is empty now, and says so
         }
     });

@@ -79,6 +79,8 @@ private:
     void loadFilter(const PersonnelFilter &filter);
     void togglePicture();
     void saveTreeWidth();
+    // The navigation tree again from the database (unit name, item captions), and the name in the status bar.
+    void rebuildTree();
     void saveGridLayout();
     void lockProgram();
     void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);

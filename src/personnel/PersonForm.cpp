@@ -13,6 +13,7 @@
 #include "data/Values.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
+#include "ui/LargePicture.h"
 #include "ui/Msg.h"
 #include "ui/TextValidators.h"
 #include "ui/WidgetKit.h"
@@ -561,29 +562,6 @@ Record PersonForm::storePhoto(const QString &number)
         setPicture(now);
     }
     return {{QStringLiteral("photo"), stored.photo}, {QStringLiteral("p_type"), stored.p_type}};
-}
-
-// ---------------------------------------------------------------- 照片大图
-
-TfrmLargePhoto::TfrmLargePhoto(const QImage &picture, QWidget *parent) : QDialog(parent), m_picture(picture)
-{
-    setObjectName(QStringLiteral("frmLargePhoto"));
-    setWindowTitle(QStringLiteral("照片大图"));
-    setProperty(kResizableWindow, true);
-    resize(480, 600);
-}
-
-void TfrmLargePhoto::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    painter.drawImage(target, m_picture);
-}
-
-void TfrmLargePhoto::mousePressEvent(QMouseEvent *)
-{
-    accept();
 }
 
 } // namespace qh

@@ -110,18 +110,4 @@ private:
     bool m_loading = false;
 };
 
-// "照片大图": the picture proportionally filling the window; a click or Esc closes it.
-class TfrmLargePhoto : public QDialog {
-    Q_OBJECT
-public:
-    TfrmLargePhoto(const QImage &picture, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-
-private:
-    QImage m_picture;
-};
-
 } // namespace qh

@@ -38,7 +38,7 @@ int findStatCategory(const QString &numberOrColumn)
     if (isNumber)
         return number >= 0 && number < statCategories().size() ? number : -1;
     const QString wanted = numberOrColumn.trimmed();
-    if (wanted.compare(QLatin1String("age"), Qt::CaseInsensitive) == 0 || wanted == QLatin1String("年龄"))
+    if (wanted.compare(QLatin1String("age"), Qt::CaseInsensitive) == 0 || wanted == QStringLiteral("年龄"))
         return kAgeCategory;
     for (int i = 0; i < statCategories().size(); ++i) {
         if (i != kAgeCategory && wanted.compare(QLatin1String(statCategories()[i].column), Qt::CaseInsensitive) == 0)

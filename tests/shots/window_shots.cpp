@@ -7,6 +7,8 @@
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
 #include "maintenance/TfrmBackup.h"
+#include "admin/TfrmUnitSettings.h"
+#include "data/BaseSettings.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
 #include "tools/TfrmNoteBook.h"
@@ -118,6 +120,17 @@ int main(int argc, char **argv)
         {QStringLiteral("backup"), [&archive] { return new qh::TfrmBackup(archive.dm()); }},
         {QStringLiteral("restore"), [&archive] { return new qh::TfrmRestore(archive.dm()); }},
         {QStringLiteral("rekey"), [&archive] { return new qh::TfrmRekey(archive.dm()); }},
+        {QStringLiteral("unitinfo"), [&archive] { return new qh::TfrmDwxx(archive.dm()); }},
+        {QStringLiteral("itemnames"), [&archive] { return new qh::TfrmZdyxm(archive.dm()); }},
+        {QStringLiteral("parameters"), [&archive] {
+             qh::writeBaseSettings(archive.db(), {{QStringLiteral("PicPath"), QStringLiteral(QH_APP_DIR "/background.jpg")}});
+             return new qh::TfrmQtcs(archive.dm());
+         }},
+        {QStringLiteral("parameters-other"), [&archive] {
+             auto *w = new qh::TfrmQtcs(archive.dm());
+             w->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+             return w;
+         }},
         {QStringLiteral("camera"), [&archive] {
              auto *w = new qh::TfrmPz;
              QImage still(320, 240, QImage::Format_RGB32);

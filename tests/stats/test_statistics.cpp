@@ -121,9 +121,9 @@ TEST_F(StatisticsTest, CaptionsComeFromTheCustomNamesByColumn)
     const struct {
         const char *given;
         int category;
-    } cases[] = {{"0", 0}, {"12", 12}, {"13", -1}, {"department", 7}, {"bdwgl", 11}, {"age", 12}, {"Name", -1}};
+    } cases[] = {{"0", 0}, {"12", 12}, {"13", -1}, {"department", 7}, {"bdwgl", 11}, {"age", 12}, {"年龄", 12}, {"Name", -1}};
     for (const auto &c : cases)
-        EXPECT_EQ(findStatCategory(QLatin1String(c.given)), c.category) << c.given;
+        EXPECT_EQ(findStatCategory(QString::fromUtf8(c.given)), c.category) << c.given;
 }
 
 TEST_F(StatisticsTest, TheWindowShowsBarsAndTableAndKeepsARefusedCategoryOut)

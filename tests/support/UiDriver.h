@@ -40,6 +40,17 @@ inline void pressEnter(QWidget *widget)
     QApplication::sendEvent(widget, &release);
 }
 
+// Types the text key by key into the widget, as a user at the keyboard would.
+inline void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 // A double click as the widget receives it: press, release, double click, release.
 inline void doubleClick(QWidget *widget, const QPoint &pos)
 {

@@ -1,0 +1,130 @@
+#include "UnitSettings.h"
+
+#include "data/BaseSettings.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qh {
+
+UnitInfo readUnitInfo(Database &db)
+{
+    const BaseSettings settings = readBaseSettings(db);
+    UnitInfo info;
+    info.title = settings.title;
+    info.fr = settings.fr;
+    info.yx = settings.yx;
+    info.dh = settings.dh;
+    info.cz = settings.cz;
+    info.dz = settings.dz;
+    info.jj = settings.jj;
+    return info;
+}
+
+std::optional<QString> checkUnitInfo(const UnitInfo &info)
+{
+    if (info.title.trimmed().isEmpty())
+        return QStringLiteral("请填写单位名称！");
+    return std::nullopt;
+}
+
+void saveUnitInfo(Database &db, const UnitInfo &info)
+{
+    Record columns{{QStringLiteral("fr"), info.fr}, {QStringLiteral("yx"), info.yx}, {QStringLiteral("dh"), info.dh},
+                   {QStringLiteral("cz"), info.cz}, {QStringLiteral("dz"), info.dz}, {QStringLiteral("jj"), info.jj}};
+    if (info.writeTitle)
+        columns.prepend({QStringLiteral("Title"), info.title.trimmed()});
+    writeBaseSettings(db, columns);
+}
+
+void renameItem(Database &db, const QString &key, const QString &newName)
+{
+    const QString name = newName.trimmed();
+    Transaction transaction(db);
+    // sg keeps its value when the default caption is typed again.
+    db.exec(QStringLiteral("update zdsz set zd_name=?, sg=case when ?=old_name then sg else 0 end "
+                           "where biao='baseinfo' and zd=?"),
+            {name, name, key});
+    db.exec(QStringLiteral("update fieldshow set f_name=? where field_name=? and table_name='baseinfo'"), {name, key});
+    transaction.commit();
+}
+
+void restoreDefaultItemNames(Database &db)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("update zdsz set zd_name=old_name, sg=1 where biao='baseinfo'"));
+    db.exec(QStringLiteral("update fieldshow set f_name=(select old_name from zdsz where zdsz.biao='baseinfo' and "
+                           "zdsz.zd=fieldshow.field_name) where table_name='baseinfo' and field_name in "
+                           "(select zd from zdsz where biao='baseinfo')"));
+    transaction.commit();
+}
+
+std::optional<ParameterRefusal> checkOtherParameters(const OtherParameters &p)
+{
+    if (p.alerHetong == 0)
+        return ParameterRefusal{QStringLiteral("合同到期提醒天数不能为零！"), ParameterBox::ContractDays};
+    if (p.alerZhen == 0)
+        return ParameterRefusal{QStringLiteral("证件复审到期提醒天数不能为零！"), ParameterBox::CertificateDays};
+    if (p.alerJia == 0)
+        return ParameterRefusal{QStringLiteral("销假到期提醒天数不能为零！"), ParameterBox::LeaveDays};
+    if (p.idLength == 0)
+        return ParameterRefusal{QStringLiteral("编号位数不能为零！"), ParameterBox::Digits};
+    if (p.idLength >= 9)
+        return ParameterRefusal{QStringLiteral("编号位数最多只能为8位！"), ParameterBox::Digits};
+    return std::nullopt;
+}
+
+OtherParameters readOtherParameters(Database &db)
+{
+    const BaseSettings s = readBaseSettings(db);
+    OtherParameters p;
+    p.isExit = s.isExit;
+    p.isHetong = s.isHetong;
+    p.alerHetong = s.alerHetong;
+    p.isZhen = s.isZhen;
+    p.alerZhen = s.alerZhen;
+    p.isJia = s.isJia;
+    p.alerJia = s.alerJia;
+    p.idLength = s.idLength;
+    p.isAdd = s.isAdd;
+    p.backPath = s.backPath;
+    return p;
+}
+
+void saveOtherParameters(Database &db, const OtherParameters &p)
+{
+    Record columns{{QStringLiteral("IsExit"), p.isExit ? 1 : 0},     {QStringLiteral("ishetong"), p.isHetong ? 1 : 0},
+                   {QStringLiteral("iszhen"), p.isZhen ? 1 : 0},     {QStringLiteral("isjia"), p.isJia ? 1 : 0},
+                   {QStringLiteral("isadd"), p.isAdd ? 1 : 0},       {QStringLiteral("alerhetong"), p.alerHetong},
+                   {QStringLiteral("alerzhen"), p.alerZhen},         {QStringLiteral("alerjia"), p.alerJia},
+                   {QStringLiteral("id_length"), p.idLength}};
+    const QString folder = p.backPath.trimmed();
+    if (!folder.isEmpty())
+        columns.append({QStringLiteral("BackPath"), folder == QLatin1String(kDefaultPathMarker) ? folder : storedFolder(folder)});
+    writeBaseSettings(db, columns);
+}
+
+QString storedFolder(const QString &folder)
+{
+    QString path = QDir::fromNativeSeparators(folder.trimmed());
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+QString shownBackgroundPicture(const QString &picPath, const QString &appDir)
+{
+    const QString stored = picPath.trimmed();
+    const QString file = stored.isEmpty() ? backgroundPicture(QLatin1String(kDefaultPathMarker), appDir)
+                                          : backgroundPicture(stored, appDir);
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+void saveBackgroundPicture(Database &db, const QString &path)
+{
+    writeBaseSettings(db, {{QStringLiteral("PicPath"), path.trimmed()}});
+}
+
+} // namespace qh

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qh {
+
+class Database;
+
+// The unit-wide settings edited by the three windows of the system menu:
+// the unit's own information, the captions of the personnel items and the
+// other parameters. The windows keep their boxes; the checks and writes live here.
+
+// ---------------------------------------------------------------- 单位信息
+
+struct UnitInfo {
+    QString title; // written only when `writeTitle` (the stored name was empty)
+    bool writeTitle = false;
+    QString fr, yx, dh, cz, dz, jj;
+};
+
+UnitInfo readUnitInfo(Database &db);
+// "请填写单位名称！" for an empty (trimmed) name; nothing when it can be saved.
+std::optional<QString> checkUnitInfo(const UnitInfo &info);
+void saveUnitInfo(Database &db, const UnitInfo &info);
+
+// ---------------------------------------------------------------- 自定义项目名称
+
+// Gives item `key` the caption `newName` (trimmed) and the grid settings the
+// same caption, in one transaction. sg is cleared unless the name is the
+// default caption again, in which case it keeps its value.
+void renameItem(Database &db, const QString &key, const QString &newName);
+// Every item back to its default caption with sg set, grid captions alike.
+void restoreDefaultItemNames(Database &db);
+
+// ---------------------------------------------------------------- 其它参数
+
+struct OtherParameters {
+    bool isExit = false;
+    bool isHetong = false;
+    int alerHetong = 0;
+    bool isZhen = false;
+    int alerZhen = 0;
+    bool isJia = false;
+    int alerJia = 0;
+    int idLength = 0;
+    bool isAdd = false;
+    QString backPath; // empty: the stored folder stays
+};
+
+// Which box a refusal sends the focus to.
+enum class ParameterBox { ContractDays, CertificateDays, LeaveDays, Digits };
+
+struct ParameterRefusal {
+    QString message;
+    ParameterBox box;
+};
+
+// The checks in the window's order: the three day counts not zero, the
+// number of digits from 1 to 8.
+std::optional<ParameterRefusal> checkOtherParameters(const OtherParameters &parameters);
+OtherParameters readOtherParameters(Database &db);
+void saveOtherParameters(Database &db, const OtherParameters &parameters);
+
+// The folder as it is stored: "/" at the end.
+QString storedFolder(const QString &folder);
+
+// The background picture the parameters window shows: for "123" or a blank
+// path the default picture beside the program, otherwise the stored file;
+// empty when that file does not exist.
+QString shownBackgroundPicture(const QString &picPath, const QString &appDir);
+void saveBackgroundPicture(Database &db, const QString &path);
+
+} // namespace qh
