@@ -13,6 +13,8 @@ HEADERS = [
     "户口迁出时间", "职务任职时间", "职称聘任时间", "工资银行帐号", "登记日期", "登记人",
 ]
 assert len(HEADERS) == 49 and len(set(HEADERS)) == 49
+REQUIRED = {"编号", "姓名", "工龄", "登记日期", "本单位工龄", "户口是否挂靠"}
+assert REQUIRED <= set(HEADERS)
 
 EXAMPLE = {
     "档案号": "DA0001", "编号": "0001", "姓名": "张三", "性别": "男", "民族": "汉族", "出生日期": "1990-05-12",
@@ -26,9 +28,11 @@ def main(target):
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet("人事资料")
     bold = xlwt.easyxf("font: name 宋体, height 180, bold on; align: horiz centre")
+    # Required columns: a row with a number must fill these.
+    red = xlwt.easyxf("font: name 宋体, height 180, bold on, colour red; align: horiz centre")
     plain = xlwt.easyxf("font: name 宋体, height 180", num_format_str="@")
     for col, header in enumerate(HEADERS):
-        sheet.write(0, col, header, bold)
+        sheet.write(0, col, header, red if header in REQUIRED else bold)
         sheet.write(1, col, EXAMPLE.get(header, ""), plain)
         sheet.col(col).width = 256 * max(10, 2 * len(header) + 4)
     book.save(target)

@@ -21,6 +21,7 @@
 #include "personnel/RecordCardPrint.h"
 #include "personnel/TfrmAddInfo.h"
 #include "personnel/TfrmExportInfo.h"
+#include "personnel/TfrmImport.h"
 #include "personnel/TfrmSearchInfo.h"
 #include "personnel/TfrmEditInfo.h"
 #include "changes/ChangeRules.h"
@@ -442,6 +443,13 @@ void TfrmMain::wireCommands()
             showAll();
         TfrmAddInfo window(m_data, this);
         connect(&window, &TfrmAddInfo::personSaved, this, &TfrmMain::updateHeadCount);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("import"), [this] {
+        if (!personnel().isOpen())
+            showAll();
+        TfrmImport window(m_data, this);
+        connect(&window, &TfrmImport::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
     setCommand(QStringLiteral("modify"), [this] {

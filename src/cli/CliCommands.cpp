@@ -3,6 +3,7 @@
 #include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
 #include "app/PersonnelColumns.h"
+#include "archive/ExcelImport.h"
 #include "archive/PersonnelList.h"
 #include "archive/RecordCard.h"
 #include "archive/PersonEntryRules.h"
@@ -325,6 +326,32 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
     return 0;
 }
 
+// Registers the employees of a workbook, checked whole first: the window's
+// success message on standard output, or the first refusal on standard error.
+int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    if (args.positional.size() != 1) {
+        *context.err << "用法：qinghe-cli import FILE.xls|FILE.xlsx\n";
+        return 2;
+    }
+    Database &db = dm->UniCon1();
+    try {
+        const ImportCheck check = checkImportFile(db, args.positional[0]);
+        if (check.refusal) {
+            *context.err << *check.refusal << "\n";
+            return 1;
+        }
+        if (check.rows == 0)
+            return 0; // an empty sheet: the window says nothing either
+        const ImportOutcome outcome = importFile(db, args.positional[0], tableInserter(db), {}, check.rows);
+        *context.out << importSuccessMessage(outcome) << "\n";
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 // Replaces the archive with a checked backup copy; a safety copy of the archive goes to the backup folder first.
 int restore(const Arguments &args, CliContext &context, DM_Data *dm)
 {
@@ -507,6 +534,9 @@ const std::map<QString, Subcommand> &subcommands()
               const int category = args.positional.size() == 1 ? findStatCategory(args.positional[0]) : -1;
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
+        {QStringLiteral("import"),
+         {QStringLiteral("import --operator NAME [--db FILE] FILE.xls|FILE.xlsx"), operatorOptions, "fromexcel",
+          importWorkbook}},
         {QStringLiteral("restore"),
          {QStringLiteral("restore --operator NAME [--db FILE] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
         {QStringLiteral("rekey"),

@@ -237,20 +237,15 @@ TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
     EXPECT_TRUE(recorder.messages()[1].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
 }
 
-TEST_F(MainWindowTest, CommandsOfUnbuiltWindowsStayDisabled)
+TEST_F(MainWindowTest, EveryCommandHasItsIconAndIsWired)
 {
     TfrmMain main(archive.dm());
     for (const MainCommand &c : mainCommands()) {
         const QString id = QString::fromLatin1(c.id);
         ASSERT_NE(main.commandAction(id), nullptr) << c.id;
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
+        EXPECT_TRUE(main.commandAction(id)->isEnabled()) << c.id << " has no window";
     }
-    EXPECT_TRUE(main.commandAction(QStringLiteral("permissions"))->isEnabled());
-    EXPECT_FALSE(main.commandAction(QStringLiteral("import"))->isEnabled());
-    recorder.clear();
-    main.runCommand(QStringLiteral("import"));
-    EXPECT_TRUE(recorder.messages().isEmpty());
-    EXPECT_TRUE(recorder.dialogsShown().isEmpty());
 }
 
 TEST_F(MainWindowTest, RegistrationAndEditingOpenFromTheWindow)

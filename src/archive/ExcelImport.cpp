@@ -1,0 +1,316 @@
+#include "ExcelImport.h"
+
+#include "PersonRules.h"
+#include "SheetReader.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace qh {
+
+namespace {
+
+using V = ImportValue;
+
+const std::vector<ImportColumn> kColumns = {
+    {"档案号", "dah", V::Text},           {"编号", "BID", V::Text},
+    {"姓名", "Name", V::Text},            {"曾用名", "Cym", V::Text},
+    {"性别", "Sex", V::Text},             {"民族", "Nation", V::Text},
+    {"出生日期", "BirthDate", V::Date},   {"政治面貌", "Polity", V::Text},
+    {"入党团时间", "PolityDate", V::Date}, {"婚姻状况", "Marriage", V::Text},
+    {"籍贯", "NativePlace", V::Text},     {"家族住址", "Address", V::Text},
+    {"兴趣爱好", "Interest", V::Text},    {"文化程度", "Literacy", V::Text},
+    {"所学专业", "Specialty", V::Text},   {"毕业学校", "School", V::Text},
+    {"毕业时间", "Bysj", V::Date},        {"身份证号码", "CodeID", V::Text},
+    {"工种", "WorkType", V::Text},        {"职称", "Technical", V::Text},
+    {"职务", "Business", V::Text},        {"部门", "Department", V::Text},
+    {"参加工作时间", "JobDate", V::Date}, {"工龄", "gl", V::Integer},
+    {"入本单位时间", "EmployDate", V::Date}, {"本单位工龄", "bdwgl", V::Integer},
+    {"养老保险帐号", "Yanglao", V::Text}, {"医疗保险帐号", "Yiliao", V::Text},
+    {"住房公积金帐号", "Zhufang", V::Text}, {"联系电话", "Phone1", V::Text},
+    {"手机号码", "Mobile", V::Text},      {"电子邮件", "Email", V::Text},
+    {"转正定级情况", "Zzdjqk", V::Text},  {"计划生育情况", "Jhsyqk", V::Text},
+    {"年度考核情况", "Ndkhqk", V::Text},  {"个人简历", "grjl", V::Text},
+    {"家庭成员", "jtcy", V::Text},        {"学历教育", "xljy", V::Text},
+    {"奖惩考核", "jckh", V::Text},        {"工作经历", "gzjl", V::Text},
+    {"户口所在地", "Hukou", V::Text},     {"户口是否挂靠", "Hkgk", V::Text},
+    {"户口挂靠时间", "Hkgksj", V::Date},  {"户口迁出时间", "Hkqcsj", V::Date},
+    {"职务任职时间", "BusinessDate", V::Date}, {"职称聘任时间", "TechnicalDate", V::Date},
+    {"工资银行帐号", "Gongzi", V::Text},  {"登记日期", "regdate", V::Date},
+    {"登记人", "reguser", V::Text},
+};
+
+const char *const kRequiredHeaders[] = {"编号", "姓名", "工龄", "登记日期", "本单位工龄", "户口是否挂靠"};
+
+// The dates that every row's check tests beyond the required ones, so that none
+// can fail inside the transaction without naming its row.
+const char *const kFurtherDates[] = {"毕业时间", "入党团时间", "户口挂靠时间", "户口迁出时间", "职务任职时间", "职称聘任时间"};
+
+QString notADate(const char *header)
+{
+    return QStringLiteral("行的“%1”格式不是日期型，日期格式为“yyyy-mm-dd”！").arg(QString::fromUtf8(header));
+}
+
+// One data row with its cells found by header.
+class SheetRow {
+public:
+    SheetRow(const QHash<QString, int> &headers, const QStringList &cells) : m_headers(headers), m_cells(cells) {}
+    QString cell(const char *header) const
+    {
+        const int at = m_headers.value(QString::fromUtf8(header), -1);
+        return at >= 0 && at < m_cells.size() ? m_cells.at(at).trimmed() : QString();
+    }
+
+private:
+    const QHash<QString, int> &m_headers;
+    const QStringList &m_cells;
+};
+
+// Reads the sheet's header row and walks its data rows.
+class ImportSheet {
+public:
+    explicit ImportSheet(const QString &path) : m_reader(openFirstSheet(path))
+    {
+        int rowNumber = 0;
+        QStringList cells;
+        if (!m_reader->nextRow(rowNumber, cells))
+            return; // an empty sheet has no header and no rows
+        m_hasHeader = true;
+        for (int c = 0; c < cells.size(); ++c) {
+            const QString header = cells.at(c).trimmed();
+            if (!header.isEmpty() && !m_headers.contains(header))
+                m_headers.insert(header, c);
+        }
+    }
+
+    // The headers of the template that the sheet lacks, in the template's order.
+    QStringList missingHeaders() const
+    {
+        QStringList missing;
+        if (!m_hasHeader)
+            return missing;
+        for (const ImportColumn &column : kColumns) {
+            if (!m_headers.contains(QString::fromUtf8(column.header)))
+                missing << QString::fromUtf8(column.header);
+        }
+        return missing;
+    }
+
+    bool next(int &rowNumber) { return m_hasHeader && m_reader->nextRow(rowNumber, m_cells); }
+    SheetRow row() const { return SheetRow(m_headers, m_cells); }
+
+private:
+    std::unique_ptr<SheetReader> m_reader;
+    bool m_hasHeader = false;
+    QHash<QString, int> m_headers;
+    QStringList m_cells;
+};
+
+QString missingHeadersMessage(const QStringList &missing)
+{
+    return QStringLiteral("要导入的EXCEL数据的第一行（表头）中没有“%1”栏，请按导入模板的表头准备数据！")
+        .arg(missing.join(QStringLiteral("”、“")));
+}
+
+// The rules of one row in their order; the text after "第N" of the first that fails.
+std::optional<QString> rowRefusal(Database &db, const SheetRow &row, int rowNumber, QHash<QString, int> &numbersSeen)
+{
+    const QString number = row.cell("编号");
+    if (number.contains(QLatin1Char('\'')))
+        return QStringLiteral("行的“编号”中出现了引号，不能导入！");
+    if (db.scalar(QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0"), {number}).toLongLong() > 0)
+        return QStringLiteral("行的“编号”在数据库中重复，请检查！");
+    if (const int earlier = numbersSeen.value(number, 0))
+        return QStringLiteral("行的“编号”与第%1行重复，请检查！").arg(earlier);
+    numbersSeen.insert(number, rowNumber);
+    if (row.cell("姓名").isEmpty())
+        return QStringLiteral("行的“姓名”栏为空，不能导入！");
+    for (const char *header : {"出生日期", "参加工作时间"}) {
+        const QString text = row.cell(header);
+        if (!text.isEmpty() && !importDate(text))
+            return notADate(header);
+    }
+    const struct {
+        const char *header;
+        ImportValue kind;
+        bool required;
+    } rules[] = {
+        {"工龄", V::Integer, true},
+        {"登记日期", V::Date, true},
+        {"入本单位时间", V::Date, false},
+        {"本单位工龄", V::Integer, true},
+    };
+    for (const auto &rule : rules) {
+        const QString text = row.cell(rule.header);
+        if (text.isEmpty()) {
+            if (rule.required)
+                return QStringLiteral("行的“%1”栏为空，不能导入！").arg(QString::fromUtf8(rule.header));
+            continue;
+        }
+        if (rule.kind == V::Integer && !importInteger(text))
+            return QStringLiteral("行的“%1”数据格式不对！应该是整数型。").arg(QString::fromUtf8(rule.header));
+        if (rule.kind == V::Date && !importDate(text))
+            return notADate(rule.header);
+    }
+    const QString hukou = row.cell("户口是否挂靠");
+    if (hukou != QStringLiteral("是") && hukou != QStringLiteral("否"))
+        return QStringLiteral("行的“户口是否挂靠”只能为“是”或“否”，不能为其它字符！");
+    for (const char *header : kFurtherDates) {
+        const QString text = row.cell(header);
+        if (!text.isEmpty() && !importDate(text))
+            return notADate(header);
+    }
+    return std::nullopt;
+}
+
+QString rowMessage(int rowNumber, const QString &ruleText)
+{
+    return QStringLiteral("要导入的EXCEL数据中，第%1%2").arg(rowNumber).arg(ruleText);
+}
+
+Record personRecord(qint64 id, const SheetRow &row)
+{
+    Record record{{QStringLiteral("id"), id}};
+    for (const ImportColumn &column : kColumns) {
+        const QString text = row.cell(column.header);
+        QVariant value = text;
+        if (column.kind == V::Date)
+            value = text.isEmpty() ? QVariant() : QVariant(*importDate(text));
+        else if (column.kind == V::Integer)
+            value = text.isEmpty() ? QVariant() : QVariant(*importInteger(text));
+        record.append({QLatin1String(column.column), value});
+    }
+    record.append({QStringLiteral("sflz"), 0});
+    return record;
+}
+
+} // namespace
+
+const std::vector<ImportColumn> &importColumns()
+{
+    return kColumns;
+}
+
+bool isRequiredImportHeader(const QString &header)
+{
+    for (const char *required : kRequiredHeaders) {
+        if (header == QString::fromUtf8(required))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> importDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<int> importInteger(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d{1,9}$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    return trimmed.toInt();
+}
+
+int countImportRows(const QString &path)
+{
+    ImportSheet sheet(path);
+    int rows = 0;
+    int rowNumber = 0;
+    while (sheet.next(rowNumber))
+        ++rows;
+    return rows;
+}
+
+ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgress &progress)
+{
+    ImportSheet sheet(path);
+    ImportCheck check;
+    const QStringList missing = sheet.missingHeaders();
+    if (!missing.isEmpty()) {
+        check.refusal = missingHeadersMessage(missing);
+        return check;
+    }
+    QHash<QString, int> numbersSeen;
+    int rowNumber = 0;
+    while (sheet.next(rowNumber)) {
+        ++check.rows;
+        const SheetRow row = sheet.row();
+        if (!row.cell("编号").isEmpty()) {
+            if (const auto refusal = rowRefusal(db, row, rowNumber, numbersSeen)) {
+                check.refusal = rowMessage(rowNumber, *refusal);
+                return check;
+            }
+        }
+        if (progress)
+            progress(check.rows, 0);
+    }
+    return check;
+}
+
+ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
+                         const ImportProgress &progress, int expectedRows)
+{
+    ImportSheet sheet(path);
+    const QStringList missing = sheet.missingHeaders();
+    if (!missing.isEmpty())
+        throw AppError(missingHeadersMessage(missing));
+    Transaction transaction(db);
+    ImportOutcome outcome;
+    QHash<QString, int> numbersSeen;
+    int rowsRead = 0;
+    int rowNumber = 0;
+    while (sheet.next(rowNumber)) {
+        ++rowsRead;
+        const SheetRow row = sheet.row();
+        if (!row.cell("编号").isEmpty()) {
+            // Checked again: the file may have changed since the checking pass.
+            if (const auto refusal = rowRefusal(db, row, rowNumber, numbersSeen))
+                throw AppError(rowMessage(rowNumber, *refusal));
+            insert(personRecord(NewPersonId(db), row));
+            ++outcome.imported;
+        }
+        if (progress)
+            progress(rowsRead, qMax(expectedRows, rowsRead));
+    }
+    transaction.commit();
+    outcome.discarded = rowsRead - outcome.imported;
+    return outcome;
+}
+
+PersonInserter tableInserter(Database &db)
+{
+    return [&db](const Record &record) {
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (const auto &[column, value] : record) {
+            names << Database::quoteIdentifier(db.checkedColumn(QStringLiteral("baseinfo"), column));
+            marks << QStringLiteral("?");
+            values << value;
+        }
+        db.exec(QStringLiteral("insert into baseinfo (%1) values (%2)")
+                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                values);
+    };
+}
+
+QString importSuccessMessage(const ImportOutcome &outcome)
+{
+    return QStringLiteral("数据导入成功！本次共导入正确数据 %1 条，摒弃 %2条。").arg(outcome.imported).arg(outcome.discarded);
+}
+
+} // namespace qh

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/ListModel.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace qh {
+
+class Database;
+
+// Bulk registration from the first worksheet of an Excel workbook: one
+// employee per row under a header row of the 49 captions below (in any
+// order). The whole sheet is checked before the first row is written; the
+// rows are then written in one transaction, each checked again on the way,
+// so a file changed in between can never be imported in part.
+
+enum class ImportValue { Text, Date, Integer };
+
+struct ImportColumn {
+    const char *header; // the header cell's text
+    const char *column; // baseinfo column
+    ImportValue kind;
+};
+
+// The 49 columns in the template's order.
+const std::vector<ImportColumn> &importColumns();
+// Headers whose cells a row must fill (shown red in the template).
+bool isRequiredImportHeader(const QString &header);
+
+// Called after every row read with the rows done and the rows in all.
+using ImportProgress = std::function<void(int done, int total)>;
+
+// The data rows of the sheet: the rows after the header that hold any text.
+int countImportRows(const QString &path);
+
+struct ImportCheck {
+    std::optional<QString> refusal; // the message shown to the operator
+    int rows = 0;                   // data rows read
+};
+
+// The checking pass. Throws AppError when the file cannot be read.
+ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgress &progress = {});
+
+struct ImportOutcome {
+    int imported = 0;
+    int discarded = 0; // rows read without a number
+};
+
+// Writes one personnel row (the main window appends it to its list).
+using PersonInserter = std::function<void(const Record &)>;
+// The import pass inside one transaction; throws AppError (the transaction
+// rolled back) when the file cannot be read or a row fails its checks.
+ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
+                         const ImportProgress &progress = {}, int expectedRows = 0);
+// Inserts straight into baseinfo (for callers without a list).
+PersonInserter tableInserter(Database &db);
+
+QString importSuccessMessage(const ImportOutcome &outcome);
+
+// The cell text as a stored date (yyyy-MM-dd), or nothing when it is not one.
+std::optional<QString> importDate(const QString &text);
+// The cell text as an integer, or nothing when it is not a whole number.
+std::optional<int> importInteger(const QString &text);
+
+} // namespace qh

@@ -1,0 +1,474 @@
+#include "SheetReader.h"
+
+#include "data/DbError.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <freexl.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace qh {
+
+namespace {
+
+// Columns past the spreadsheet's last (XFD) are not read; they cannot hold our headers.
+constexpr int kMaxColumns = 16384;
+// Shared strings are held for the whole read; a file that claims more is refused.
+constexpr qint64 kMaxSharedCharacters = 256LL * 1024 * 1024;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+AppError damaged(const QString &path, const QString &why)
+{
+    return AppError(QStringLiteral("Excel文件“%1”已损坏或格式不对，无法读取（%2）！").arg(shown(path), why));
+}
+
+bool isBlank(const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        if (!cell.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- .xls
+
+class XlsReader final : public SheetReader {
+public:
+    explicit XlsReader(const QString &path) : m_path(path)
+    {
+        const QByteArray local = QFile::encodeName(path);
+        const int opened = freexl_open(local.constData(), &m_handle.value);
+        if (opened != FREEXL_OK) {
+            if (opened == FREEXL_INSUFFICIENT_MEMORY)
+                throw AppError(QStringLiteral("内存不足，无法读取Excel文件“%1”！").arg(shown(path)));
+            // An encrypted new-style workbook is also a compound document and ends here.
+            throw AppError(QStringLiteral("Excel文件“%1”无法读取：文件已损坏、设有打开密码或不是Excel工作簿（错误代码 %2）！")
+                               .arg(shown(path))
+                               .arg(opened));
+        }
+        unsigned int info = 0;
+        if (freexl_get_info(m_handle.value, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+            throw AppError(QStringLiteral("Excel文件“%1”设有打开密码，请先在Excel中取消密码后再导入！").arg(shown(path)));
+        unsigned int sheets = 0;
+        if (freexl_get_info(m_handle.value, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+            throw AppError(QStringLiteral("Excel文件“%1”中没有工作表！").arg(shown(path)));
+        if (freexl_select_active_worksheet(m_handle.value, 0) != FREEXL_OK ||
+            freexl_worksheet_dimensions(m_handle.value, &m_rows, &m_columns) != FREEXL_OK)
+            throw damaged(path, QStringLiteral("无法读取第一个工作表"));
+    }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        while (m_next < m_rows) {
+            const unsigned int row = m_next++;
+            cells.clear();
+            for (unsigned short column = 0; column < m_columns; ++column) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(m_handle.value, row, column, &value) != FREEXL_OK)
+                    throw damaged(m_path, QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1));
+                cells << cellText(value);
+            }
+            if (isBlank(cells))
+                continue;
+            rowNumber = int(row + 1);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static QString cellText(const FreeXL_CellValue &value)
+    {
+        switch (value.type) {
+        case FREEXL_CELL_INT:
+            return QString::number(value.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return sheetNumberText(value.value.double_value);
+        case FREEXL_CELL_DATETIME: {
+            // A date whose time is midnight shows as the date alone.
+            const QString text = QString::fromUtf8(value.value.text_value);
+            return text.endsWith(QLatin1String(" 00:00:00")) ? text.left(10) : text;
+        }
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_TIME:
+            return value.value.text_value ? QString::fromUtf8(value.value.text_value) : QString();
+        default:
+            return QString();
+        }
+    }
+
+    // Closed however the reader ends, a failed opening included.
+    struct Handle {
+        const void *value = nullptr;
+        ~Handle()
+        {
+            if (value)
+                freexl_close(value);
+        }
+    };
+
+    QString m_path;
+    Handle m_handle;
+    unsigned int m_rows = 0;
+    unsigned short m_columns = 0;
+    unsigned int m_next = 0;
+};
+
+// ---------------------------------------------------------------- .xlsx
+
+// Built-in number formats that show a date (ids of the file format, the
+// Chinese and other East Asian ones included).
+bool isBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+// A custom format code shows a date when, outside quoted text, brackets and
+// escaped characters, it has a year or day part (or months without hours).
+bool isDateFormatCode(const QString &code)
+{
+    QString bare;
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i; // the next character is shown as written
+        } else if (c == QLatin1Char('[')) {
+            ++bracket;
+        } else if (c == QLatin1Char(']')) {
+            bracket = qMax(0, bracket - 1);
+        } else if (bracket == 0) {
+            bare += c.toLower();
+        }
+    }
+    if (bare.contains(QLatin1Char('y')) || bare.contains(QLatin1Char('d')))
+        return true;
+    return bare.contains(QLatin1Char('m')) && !bare.contains(QLatin1Char('h')) && !bare.contains(QLatin1Char('s'));
+}
+
+int columnOfReference(QStringView reference)
+{
+    int column = 0;
+    for (const QChar c : reference) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            column = column * 26 + (c.unicode() - 'A' + 1);
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            column = column * 26 + (c.unicode() - 'a' + 1);
+        else
+            break;
+        if (column > kMaxColumns)
+            return kMaxColumns; // past the last column
+    }
+    return column - 1;
+}
+
+class XlsxReader final : public SheetReader {
+public:
+    XlsxReader(std::unique_ptr<QIODevice> device, const QString &path)
+        : m_device(std::move(device)), m_path(path), m_zip(m_device.get())
+    {
+        if (!m_zip.open(QuaZip::mdUnzip))
+            throw damaged(path, QStringLiteral("不是有效的压缩包"));
+        const QString sheetPart = firstSheetPart();
+        readStyles();
+        readSharedStrings();
+        if (!m_zip.setCurrentFile(sheetPart, QuaZip::csInsensitive))
+            throw damaged(path, QStringLiteral("缺少工作表“%1”").arg(sheetPart));
+        m_sheet = std::make_unique<QuaZipFile>(&m_zip);
+        if (!m_sheet->open(QIODevice::ReadOnly))
+            throw damaged(path, QStringLiteral("无法打开工作表"));
+        m_xml.setDevice(m_sheet.get());
+    }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("row")) {
+                bool ok = false;
+                const int number = m_xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                m_lastRow = ok && number > 0 ? number : m_lastRow + 1;
+                readRow(cells);
+                if (isBlank(cells))
+                    continue;
+                rowNumber = m_lastRow;
+                return true;
+            }
+        }
+        if (m_xml.hasError())
+            throw damaged(m_path, m_xml.errorString());
+        return false;
+    }
+
+private:
+    QByteArray readPart(const QString &name, bool required)
+    {
+        if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+            if (required)
+                throw damaged(m_path, QStringLiteral("缺少“%1”").arg(name));
+            return {};
+        }
+        QuaZipFile part(&m_zip);
+        if (!part.open(QIODevice::ReadOnly))
+            throw damaged(m_path, QStringLiteral("无法读取“%1”").arg(name));
+        // The workbook's small parts; a claim of more than 64 MB is not a real one.
+        const QByteArray bytes = part.read(64 * 1024 * 1024);
+        if (part.getZipError() != 0)
+            throw damaged(m_path, QStringLiteral("“%1”数据错误").arg(name));
+        return bytes;
+    }
+
+    // The part of the first sheet in the workbook's order, and the date system.
+    QString firstSheetPart()
+    {
+        QString relationId;
+        QXmlStreamReader book(readPart(QStringLiteral("xl/workbook.xml"), true));
+        while (!book.atEnd()) {
+            book.readNext();
+            if (!book.isStartElement())
+                continue;
+            if (book.name() == QLatin1String("workbookPr")) {
+                const auto system = book.attributes().value(QLatin1String("date1904"));
+                m_from1904 = system == QLatin1String("1") || system == QLatin1String("true");
+            } else if (book.name() == QLatin1String("sheet") && relationId.isEmpty()) {
+                for (const QXmlStreamAttribute &attribute : book.attributes()) {
+                    if (attribute.name() == QLatin1String("id"))
+                        relationId = attribute.value().toString();
+                }
+            }
+        }
+        if (relationId.isEmpty())
+            throw AppError(QStringLiteral("Excel文件“%1”中没有工作表！").arg(shown(m_path)));
+        QXmlStreamReader relations(readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
+        while (!relations.atEnd()) {
+            relations.readNext();
+            if (relations.isStartElement() && relations.name() == QLatin1String("Relationship") &&
+                relations.attributes().value(QLatin1String("Id")) == relationId) {
+                QString target = relations.attributes().value(QLatin1String("Target")).toString();
+                if (target.startsWith(QLatin1Char('/')))
+                    return target.mid(1);
+                return QDir::cleanPath(QStringLiteral("xl/") + target);
+            }
+        }
+        throw damaged(m_path, QStringLiteral("找不到第一个工作表"));
+    }
+
+    void readStyles()
+    {
+        QHash<int, bool> customDate;
+        QXmlStreamReader styles(readPart(QStringLiteral("xl/styles.xml"), false));
+        bool inCellFormats = false;
+        while (!styles.atEnd()) {
+            styles.readNext();
+            if (styles.isEndElement() && styles.name() == QLatin1String("cellXfs"))
+                inCellFormats = false;
+            if (!styles.isStartElement())
+                continue;
+            const auto attributes = styles.attributes();
+            if (styles.name() == QLatin1String("numFmt")) {
+                customDate.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                                  isDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
+            } else if (styles.name() == QLatin1String("cellXfs")) {
+                inCellFormats = true;
+            } else if (inCellFormats && styles.name() == QLatin1String("xf")) {
+                const int id = attributes.value(QLatin1String("numFmtId")).toInt();
+                m_dateStyles.push_back(customDate.contains(id) ? customDate.value(id) : isBuiltInDateFormat(id));
+            }
+        }
+    }
+
+    // Text of a string item: its runs' texts, phonetic guides left out.
+    static QString itemText(QXmlStreamReader &xml, QStringView itemElement)
+    {
+        QString text;
+        int phonetic = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == QLatin1String("rPh"))
+                    ++phonetic;
+                else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (xml.isEndElement()) {
+                if (xml.name() == QLatin1String("rPh"))
+                    --phonetic;
+                else if (xml.name() == itemElement)
+                    break;
+            }
+        }
+        return text;
+    }
+
+    void readSharedStrings()
+    {
+        if (!m_zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive))
+            return; // a workbook without texts
+        QuaZipFile part(&m_zip);
+        if (!part.open(QIODevice::ReadOnly))
+            throw damaged(m_path, QStringLiteral("无法读取共享文本"));
+        QXmlStreamReader xml(&part);
+        qint64 characters = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                m_strings << itemText(xml, u"si");
+                characters += m_strings.last().size();
+                if (characters > kMaxSharedCharacters)
+                    throw AppError(QStringLiteral("Excel文件“%1”中的文字过多，无法导入！").arg(shown(m_path)));
+            }
+        }
+        if (xml.hasError())
+            throw damaged(m_path, xml.errorString());
+    }
+
+    void readRow(QStringList &cells)
+    {
+        cells.clear();
+        int column = -1;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement() && m_xml.name() == QLatin1String("row"))
+                return;
+            if (!m_xml.isStartElement() || m_xml.name() != QLatin1String("c"))
+                continue;
+            const auto attributes = m_xml.attributes();
+            const auto reference = attributes.value(QLatin1String("r"));
+            column = reference.isEmpty() ? column + 1 : columnOfReference(reference);
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            const int style = attributes.value(QLatin1String("s")).toInt();
+            const QString text = cellText(type, style);
+            if (column < 0 || column >= kMaxColumns)
+                continue;
+            while (cells.size() <= column)
+                cells << QString();
+            cells[column] = text;
+        }
+    }
+
+    // Reads the cell's children up to its end and gives its shown text.
+    QString cellText(const QString &type, int style)
+    {
+        QString value;
+        QString inlineText;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement() && m_xml.name() == QLatin1String("c"))
+                break;
+            if (!m_xml.isStartElement())
+                continue;
+            if (m_xml.name() == QLatin1String("v"))
+                value = m_xml.readElementText();
+            else if (m_xml.name() == QLatin1String("is"))
+                inlineText = itemText(m_xml, u"is");
+        }
+        if (type == QLatin1String("inlineStr"))
+            return inlineText;
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = value.toInt(&ok);
+            return ok && index >= 0 && index < m_strings.size() ? m_strings.at(index) : QString();
+        }
+        if (type == QLatin1String("b"))
+            return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (type == QLatin1String("d")) {
+            const QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
+            if (moment.isValid())
+                return moment.time() == QTime(0, 0) ? moment.date().toString(Qt::ISODate)
+                                                    : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDate day = QDate::fromString(value, Qt::ISODate);
+            return day.isValid() ? day.toString(Qt::ISODate) : value;
+        }
+        if (type == QLatin1String("str") || type == QLatin1String("e"))
+            return value;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return value;
+        if (style >= 0 && style < int(m_dateStyles.size()) && m_dateStyles[size_t(style)]) {
+            const QString date = sheetDateText(number, m_from1904);
+            if (!date.isEmpty())
+                return date;
+        }
+        return sheetNumberText(number);
+    }
+
+    std::unique_ptr<QIODevice> m_device;
+    QString m_path;
+    QuaZip m_zip;
+    std::unique_ptr<QuaZipFile> m_sheet;
+    QXmlStreamReader m_xml;
+    QStringList m_strings;
+    std::vector<bool> m_dateStyles;
+    bool m_from1904 = false;
+    int m_lastRow = 0;
+};
+
+} // namespace
+
+QString sheetNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    // Fifteen significant digits, as the sheet shows a general number.
+    return QString::number(value, 'g', 15);
+}
+
+QString sheetDateText(double serial, bool from1904)
+{
+    if (!std::isfinite(serial) || serial < 1 || serial >= 2958466)
+        return QString();
+    const qint64 day = qint64(std::floor(serial));
+    if (from1904)
+        return QDate(1904, 1, 1).addDays(day).toString(Qt::ISODate);
+    if (day == 60)
+        return QStringLiteral("1900-02-29"); // the sheet's own day that the calendar never had
+    // Day 1 is 1900-01-01; from day 61 on, the day 60 above is counted in.
+    return (day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(day).toString(Qt::ISODate);
+}
+
+std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return std::make_unique<XlsxReader>(std::move(buffer), QStringLiteral("内存中的工作簿"));
+}
+
+std::unique_ptr<SheetReader> openFirstSheet(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开文件“%1”：%2").arg(shown(path), file->errorString()));
+    const QByteArray magic = file->peek(8);
+    // An old workbook and an encrypted new one both live in a compound document.
+    if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        file->close();
+        return std::make_unique<XlsReader>(path);
+    }
+    if (magic.startsWith("PK\x03\x04"))
+        return std::make_unique<XlsxReader>(std::move(file), path);
+    throw AppError(QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx），无法导入！").arg(shown(path)));
+}
+
+} // namespace qh

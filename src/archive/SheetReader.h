@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace qh {
+
+// Reads the first worksheet of an Excel workbook (.xls or .xlsx, told apart by
+// the file's first bytes, not its name) row by row, as the user sees the
+// cells: a date cell as yyyy-mm-dd, a whole number as its digits, a text as
+// written. Rows come in sheet order with their sheet row number (1-based);
+// rows the file leaves out do not come at all. Opening and reading throw
+// AppError with a message for the operator when the file cannot be read.
+class SheetReader {
+public:
+    virtual ~SheetReader() = default;
+    // The next row that the file holds; false after the last.
+    virtual bool nextRow(int &rowNumber, QStringList &cells) = 0;
+};
+
+std::unique_ptr<SheetReader> openFirstSheet(const QString &path);
+
+// Readers over bytes already in memory, for the fuzz targets and tests.
+std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes);
+
+// Text of a spreadsheet number as the sheet shows it in a general cell:
+// digits for a whole number, otherwise the shortest exact decimal.
+QString sheetNumberText(double value);
+// The calendar day of a spreadsheet day number (1900 or 1904 system); invalid when out of range.
+QString sheetDateText(double serial, bool from1904);
+
+} // namespace qh

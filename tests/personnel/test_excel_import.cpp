@@ -1,0 +1,415 @@
+#include "support/TempArchive.h"
+#include "support/UiDriver.h"
+
+#include "admin/PasswordHash.h"
+#include "archive/ExcelImport.h"
+#include "archive/PersonnelList.h"
+#include "archive/SheetReader.h"
+#include "cli/CliCommands.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "personnel/TfrmImport.h"
+#include "ui/TestRecorder.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using namespace qh::test;
+using qh::ui::TestRecorder;
+
+namespace {
+
+QJsonObject dateCell(const char *day)
+{
+    return QJsonObject{{QStringLiteral("date"), QLatin1String(day)}};
+}
+
+// A sheet row by header; the headers not named stay empty.
+using RowValues = QList<QPair<const char *, QJsonValue>>;
+
+class ExcelImportTest : public ::testing::Test {
+protected:
+    static QJsonArray headerRow()
+    {
+        QJsonArray row;
+        for (const ImportColumn &column : importColumns())
+            row.append(QString::fromUtf8(column.header));
+        return row;
+    }
+
+    // A row that passes every check, with the given cells changed.
+    static QJsonArray row(const QString &number, const QString &name, const RowValues &changes = {})
+    {
+        QHash<QString, QJsonValue> cells{{QStringLiteral("编号"), number},
+                                         {QStringLiteral("姓名"), name},
+                                         {QStringLiteral("工龄"), QStringLiteral("5")},
+                                         {QStringLiteral("登记日期"), QStringLiteral("2026-01-05")},
+                                         {QStringLiteral("本单位工龄"), QStringLiteral("3")},
+                                         {QStringLiteral("户口是否挂靠"), QStringLiteral("否")}};
+        for (const auto &[header, value] : changes)
+            cells.insert(QString::fromUtf8(header), value);
+        QJsonArray out;
+        for (const ImportColumn &column : importColumns())
+            out.append(cells.value(QString::fromUtf8(column.header), QJsonValue::Null));
+        return out;
+    }
+
+    // Writes the rows (after the header unless told) as a workbook of the given kind.
+    QString book(const QString &name, const QList<QJsonArray> &rows, bool withHeader = true, QJsonObject spec = {})
+    {
+        QJsonArray all;
+        if (withHeader)
+            all.append(headerRow());
+        for (const QJsonArray &r : rows)
+            all.append(r);
+        spec.insert(QStringLiteral("rows"), all);
+        const QString path = archive.file(name);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_workbook.py"), path});
+        python.write(QJsonDocument(spec).toJson());
+        python.closeWriteChannel();
+        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return path;
+    }
+
+    int employees() { return int(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toLongLong()); }
+
+    static QList<QStringList> readAll(const QString &path)
+    {
+        QList<QStringList> rows;
+        auto reader = openFirstSheet(path);
+        int number = 0;
+        QStringList cells;
+        while (reader->nextRow(number, cells))
+            rows << (QStringList{QString::number(number)} + cells);
+        return rows;
+    }
+
+    TempArchive archive;
+};
+
+const char *const kFormats[] = {"xls", "xlsx"};
+
+} // namespace
+
+TEST_F(ExcelImportTest, CellsReadAsTheSheetShowsThemInBothFormats)
+{
+    for (const char *format : kFormats) {
+        const QJsonArray typed{QStringLiteral(" 5.0 "), 14, 2.5, dateCell("2020-01-05"), true, QJsonValue::Null,
+                               QStringLiteral("王'五")};
+        const QString path = book(QStringLiteral("typed.") + QLatin1String(format), {typed}, false);
+        const QList<QStringList> rows = readAll(path);
+        ASSERT_EQ(rows.size(), 1) << format;
+        const QStringList expected{QStringLiteral("1"), QStringLiteral(" 5.0 "), QStringLiteral("14"), QStringLiteral("2.5"),
+                                   QStringLiteral("2020-01-05")};
+        EXPECT_EQ(rows[0].mid(0, 5), expected) << format;
+        EXPECT_TRUE(rows[0][5] == QStringLiteral("TRUE") || rows[0][5] == QStringLiteral("1")) << format;
+        EXPECT_EQ(rows[0].value(6), QString()) << format;
+        EXPECT_EQ(rows[0].value(7), QStringLiteral("王'五")) << format;
+    }
+}
+
+TEST_F(ExcelImportTest, TheFirstSheetInTheWorkbooksOrderIsRead)
+{
+    for (const char *format : kFormats) {
+        QJsonObject spec{{QStringLiteral("other"), QJsonArray{QJsonArray{QStringLiteral("别的表")}}}};
+        const QString path = book(QStringLiteral("two.") + QLatin1String(format),
+                                  {QJsonArray{QStringLiteral("第一张")}}, false, spec);
+        const QList<QStringList> rows = readAll(path);
+        ASSERT_EQ(rows.size(), 1) << format;
+        EXPECT_EQ(rows[0][1], QStringLiteral("第一张")) << format;
+    }
+}
+
+TEST_F(ExcelImportTest, SpreadsheetNumbersAndDaysAsShown)
+{
+    const struct {
+        double value;
+        const char *number;
+        const char *date1900;
+    } cases[] = {
+        {14, "14", "1900-01-14"},      {5.0, "5", "1900-01-05"},         {2.5, "2.5", "1900-01-02"},
+        {60, "60", "1900-02-29"},      {61, "61", "1900-03-01"},         {43835, "43835", "2020-01-05"},
+        {0.1 + 0.2, "0.3", ""},        {-3, "-3", ""},                   {123456789012, "123456789012", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sheetNumberText(c.value), QLatin1String(c.number)) << c.value;
+        EXPECT_EQ(sheetDateText(c.value, false), QLatin1String(c.date1900)) << c.value;
+    }
+    EXPECT_EQ(sheetDateText(0, true), QString());
+    EXPECT_EQ(sheetDateText(1, true), QStringLiteral("1904-01-02"));
+}
+
+TEST_F(ExcelImportTest, EveryRuleRefusesTheWholeSheetNamingTheRow)
+{
+    archive.addPerson(QStringLiteral("0007"), QStringLiteral("在职"));
+    archive.addPerson(QStringLiteral("0008"), QStringLiteral("已离职"), 1);
+    const int before = employees();
+    const struct {
+        RowValues changes;
+        const char *number;
+        const char *message; // after "要导入的EXCEL数据中，第3"
+    } cases[] = {
+        {{}, "01'2", "行的“编号”中出现了引号，不能导入！"},
+        {{}, "0007", "行的“编号”在数据库中重复，请检查！"},
+        {{}, "A001", "行的“编号”与第2行重复，请检查！"},
+        {{{"姓名", QStringLiteral(" ")}}, "B1", "行的“姓名”栏为空，不能导入！"},
+        {{{"出生日期", QStringLiteral("1990/05/12")}}, "B1", "行的“出生日期”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+        {{{"参加工作时间", QStringLiteral("2012-02-30")}}, "B1", "行的“参加工作时间”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+        {{{"工龄", QJsonValue::Null}}, "B1", "行的“工龄”栏为空，不能导入！"},
+        {{{"工龄", QStringLiteral("5.0")}}, "B1", "行的“工龄”数据格式不对！应该是整数型。"},
+        {{{"工龄", 5.5}}, "B1", "行的“工龄”数据格式不对！应该是整数型。"},
+        {{{"登记日期", QJsonValue::Null}}, "B1", "行的“登记日期”栏为空，不能导入！"},
+        {{{"登记日期", QStringLiteral("明天")}}, "B1", "行的“登记日期”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+        {{{"入本单位时间", QStringLiteral("2018")}}, "B1", "行的“入本单位时间”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+        {{{"本单位工龄", QJsonValue::Null}}, "B1", "行的“本单位工龄”栏为空，不能导入！"},
+        {{{"本单位工龄", QStringLiteral("三")}}, "B1", "行的“本单位工龄”数据格式不对！应该是整数型。"},
+        {{{"户口是否挂靠", QJsonValue::Null}}, "B1", "行的“户口是否挂靠”只能为“是”或“否”，不能为其它字符！"},
+        {{{"户口是否挂靠", QStringLiteral("Y")}}, "B1", "行的“户口是否挂靠”只能为“是”或“否”，不能为其它字符！"},
+        {{{"毕业时间", QStringLiteral("2010-7")}}, "B1", "行的“毕业时间”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+        {{{"职称聘任时间", QStringLiteral("x")}}, "B1", "行的“职称聘任时间”格式不是日期型，日期格式为“yyyy-mm-dd”！"},
+    };
+    for (const auto &c : cases) {
+        const QString path = book(QStringLiteral("rule.xlsx"),
+                                  {row(QStringLiteral("A001"), QStringLiteral("好人")),
+                                   row(QString::fromUtf8(c.number), QStringLiteral("待查"), c.changes)});
+        const ImportCheck check = checkImportFile(archive.db(), path);
+        ASSERT_TRUE(check.refusal.has_value()) << c.message;
+        EXPECT_EQ(*check.refusal, QStringLiteral("要导入的EXCEL数据中，第3") + QString::fromUtf8(c.message));
+        EXPECT_THROW(importFile(archive.db(), path, tableInserter(archive.db())), AppError) << c.message;
+        EXPECT_EQ(employees(), before) << "nothing imported: " << c.message;
+    }
+}
+
+TEST_F(ExcelImportTest, GoodSheetsImportInBothFormatsWithTheirCounts)
+{
+    archive.addPerson(QStringLiteral("F01"), QStringLiteral("前任"), 1); // a former employee's number is free
+    for (const char *format : kFormats) {
+        const QString suffix = QLatin1String(format);
+        const QString path = book(QStringLiteral("good.") + suffix, {
+            row(suffix + QStringLiteral("-1"), QStringLiteral(" 张三 "),
+                {{"出生日期", dateCell("1990-05-12")}, {"工龄", 14}, {"家族住址", QStringLiteral("长江路'8号")}}),
+            row(QString(), QStringLiteral("没有编号")),
+            row(suffix + QStringLiteral("-2"), QStringLiteral("李四"), {{"户口是否挂靠", QStringLiteral("是")}}),
+            row(QStringLiteral("F01"), QStringLiteral("同号新人"), {{"出生日期", QStringLiteral("1985-1-2")}}),
+        });
+        const int before = employees();
+        EXPECT_EQ(countImportRows(path), 4);
+        const ImportCheck check = checkImportFile(archive.db(), path);
+        EXPECT_FALSE(check.refusal.has_value()) << check.refusal.value_or(QString()).toStdString();
+        const ImportOutcome outcome = importFile(archive.db(), path, tableInserter(archive.db()), {}, check.rows);
+        EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 3 条，摒弃 1条。"));
+        EXPECT_EQ(employees(), before + 3);
+        const ResultSet first = archive.db().query(
+            QStringLiteral("select Name, BirthDate, gl, bdwgl, Address, sflz, Hkgk, regdate from baseinfo where BID=?"),
+            {suffix + QStringLiteral("-1")});
+        ASSERT_EQ(first.rowCount(), 1);
+        EXPECT_EQ(first.text(0, QStringLiteral("Name")), QStringLiteral("张三"));
+        EXPECT_EQ(first.text(0, QStringLiteral("BirthDate")), QStringLiteral("1990-05-12"));
+        EXPECT_EQ(first.integer(0, QStringLiteral("gl")), 14);
+        EXPECT_EQ(first.integer(0, QStringLiteral("bdwgl")), 3);
+        EXPECT_EQ(first.text(0, QStringLiteral("Address")), QStringLiteral("长江路'8号"));
+        EXPECT_EQ(first.integer(0, QStringLiteral("sflz")), 0);
+        EXPECT_EQ(first.text(0, QStringLiteral("regdate")), QStringLiteral("2026-01-05"));
+        EXPECT_EQ(archive.db().scalar(QStringLiteral("select BirthDate from baseinfo where BID='F01' and sflz=0")).toString(),
+                  QStringLiteral("1985-01-02"));
+        archive.db().exec(QStringLiteral("delete from baseinfo where BID='F01' and sflz=0"));
+    }
+}
+
+TEST_F(ExcelImportTest, RowsWithoutANumberAreDiscardedButTheNextRowIsStillTested)
+{
+    const QString none = book(QStringLiteral("none.xlsx"), {row(QString(), QStringLiteral("甲")), row(QString(), QStringLiteral("乙"))});
+    const ImportOutcome outcome = importFile(archive.db(), none, tableInserter(archive.db()));
+    EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 0 条，摒弃 2条。"));
+
+    const QString after = book(QStringLiteral("after.xls"), {row(QString(), QStringLiteral("甲")),
+                                                            row(QStringLiteral("X1"), QString())});
+    EXPECT_EQ(checkImportFile(archive.db(), after).refusal.value_or(QString()),
+              QStringLiteral("要导入的EXCEL数据中，第3行的“姓名”栏为空，不能导入！"));
+}
+
+TEST_F(ExcelImportTest, AMissingHeaderIsNamedBeforeAnyRowIsChecked)
+{
+    QJsonArray headers = headerRow();
+    headers.removeAt(23); // 工龄
+    headers.replace(0, QStringLiteral("档案编号"));
+    const QString path = book(QStringLiteral("headers.xlsx"), {headers, QJsonArray{QStringLiteral("x'")}}, false);
+    const ImportCheck check = checkImportFile(archive.db(), path);
+    EXPECT_EQ(check.refusal.value_or(QString()),
+              QStringLiteral("要导入的EXCEL数据的第一行（表头）中没有“档案号”、“工龄”栏，请按导入模板的表头准备数据！"));
+}
+
+TEST_F(ExcelImportTest, AFailedInsertRollsBackAndTheListShowsTheDatabase)
+{
+    archive.db().exec(QStringLiteral("create trigger refuse_third before insert on baseinfo when new.Name='第三' "
+                                     "begin select raise(abort, '磁盘已满'); end"));
+    ListModel &personnel = archive.dm().UniQuery1();
+    loadPersonnelList(archive.db(), personnel);
+    const int shown = personnel.rowCount();
+    const int before = employees();
+    const QString path = book(QStringLiteral("rollback.xlsx"), {row(QStringLiteral("R1"), QStringLiteral("第一")),
+                                                               row(QStringLiteral("R2"), QStringLiteral("第二")),
+                                                               row(QStringLiteral("R3"), QStringLiteral("第三"))});
+    EXPECT_THROW(importFile(archive.db(), path, [&personnel](const Record &r) { personnel.appendRecord(r); }), AppError);
+    EXPECT_EQ(employees(), before);
+    EXPECT_EQ(personnel.rowCount(), shown) << "no appended rows left in the list";
+}
+
+TEST_F(ExcelImportTest, DamagedAndForeignFilesGiveAMessageAndImportNothing)
+{
+    const QString good = book(QStringLiteral("source.xlsx"), {row(QStringLiteral("D1"), QStringLiteral("甲"))});
+    const QString goodXls = book(QStringLiteral("source.xls"), {row(QStringLiteral("D1"), QStringLiteral("甲"))});
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QFile sourceXls(goodXls);
+    ASSERT_TRUE(sourceXls.open(QIODevice::ReadOnly));
+    const QByteArray xlsBytes = sourceXls.readAll();
+    const struct {
+        const char *name;
+        QByteArray content;
+    } files[] = {
+        {"text.xls", QByteArray("编号,姓名\n1,甲\n")},
+        {"half.xlsx", bytes.left(bytes.size() / 2)},
+        {"half.xls", xlsBytes.left(xlsBytes.size() / 2)},
+        {"empty.xlsx", QByteArray()},
+        {"noise.xlsx", QByteArray("PK\x03\x04") + QByteArray(4000, '\x5a')},
+    };
+    for (const auto &f : files) {
+        QFile out(archive.file(QLatin1String(f.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.content);
+        out.close();
+        try {
+            const ImportCheck check = checkImportFile(archive.db(), out.fileName());
+            ADD_FAILURE() << f.name << " was read";
+        } catch (const AppError &e) {
+            EXPECT_FALSE(e.message().isEmpty()) << f.name;
+        }
+    }
+    try {
+        openFirstSheet(archive.file(QStringLiteral("gone.xlsx")));
+        ADD_FAILURE() << "a missing file was opened";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法打开文件"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(ExcelImportTest, LongCellsAndManyRowsImportWhole)
+{
+    const QString longText(32767, QChar(0x6587)); // 文
+    const QString path = book(QStringLiteral("long.xlsx"), {row(QStringLiteral("L1"), QStringLiteral("长文"),
+                                                                {{"个人简历", longText}})});
+    importFile(archive.db(), path, tableInserter(archive.db()));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select length(grjl) from baseinfo where BID='L1'")).toInt(), 32767);
+}
+
+TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrder)
+{
+    const QList<QStringList> rows = readAll(QStringLiteral(QH_APP_DIR "/人事资料导入模板.xls"));
+    ASSERT_GE(rows.size(), 2);
+    QStringList expected{QStringLiteral("1")};
+    for (const ImportColumn &column : importColumns())
+        expected << QString::fromUtf8(column.header);
+    EXPECT_EQ(rows[0], expected);
+}
+
+TEST_F(ExcelImportTest, TheWindowChecksImportsAndResets)
+{
+    TestRecorder recorder;
+    ListModel &personnel = archive.dm().UniQuery1();
+    loadPersonnelList(archive.db(), personnel);
+    const int shown = personnel.rowCount();
+    TfrmImport window(archive.dm());
+    activate(&window);
+    click(&window, "OkBtn");
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("请选择要导入数据的外部EXCEL文件！")});
+    EXPECT_TRUE(child<QLineEdit>(&window, "FileEdt")->hasFocus());
+
+    const QString bad = book(QStringLiteral("bad.xlsx"), {row(QStringLiteral("W1"), QStringLiteral("甲")),
+                                                          row(QStringLiteral("W2"), QStringLiteral("乙"), {{"工龄", QStringLiteral("五")}})});
+    recorder.answerNextFile(bad);
+    click(&window, "BrowseBtn");
+    EXPECT_TRUE(child<QLabel>(&window, "CountLbl")->isVisibleTo(&window));
+    EXPECT_EQ(child<QLabel>(&window, "CountLbl")->text(), QStringLiteral("2"));
+    click(&window, "OkBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("要导入的EXCEL数据中，第3行的“工龄”数据格式不对！应该是整数型。"));
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(child<QLabel>(&window, "ProgressLbl")->text(), QStringLiteral("准备导入的数据不正确，请检查..."));
+    EXPECT_FALSE(child<QLineEdit>(&window, "FileEdt")->text().isEmpty()) << "the path stays for another try";
+    EXPECT_EQ(personnel.rowCount(), shown);
+
+    const QString good = book(QStringLiteral("good.xls"), {row(QStringLiteral("W1"), QStringLiteral("甲")),
+                                                           row(QStringLiteral("W2"), QStringLiteral("乙")),
+                                                           row(QString(), QStringLiteral("丙"))});
+    recorder.answerNextFile(good);
+    click(&window, "BrowseBtn");
+    QList<int> seen;
+    window.setProgressObserver([&seen](int done) { seen << done; });
+    click(&window, "OkBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("数据导入成功！本次共导入正确数据 2 条，摒弃 1条。"));
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("提醒"));
+    EXPECT_EQ(personnel.rowCount(), shown + 2) << "the new rows show in the main list at once";
+    EXPECT_EQ(personnel.fieldText(QStringLiteral("BID")), QStringLiteral("W2"));
+    EXPECT_TRUE(child<QLineEdit>(&window, "FileEdt")->text().isEmpty());
+    EXPECT_FALSE(child<QLabel>(&window, "CountLbl")->isVisibleTo(&window));
+    EXPECT_EQ(child<QLabel>(&window, "CountLbl")->text(), QStringLiteral("0"));
+    EXPECT_EQ(window.progressBar()->value(), 0);
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 1, 2, 3})) << "the checking pass, then the import pass";
+}
+
+TEST_F(ExcelImportTest, TheTemplateOpensOrItsAbsenceIsSaid)
+{
+    TestRecorder recorder;
+    TfrmImport window(archive.dm());
+    activate(&window);
+    click(&window, "TemplateBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("没有找到会员数据导入模板文件“人事资料导入模板.xls”，请核对！"));
+    EXPECT_EQ(recorder.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(child<QToolButton>(&window, "BrowseBtn")->hasFocus());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QH_APP_DIR "/人事资料导入模板.xls"), archive.file(QStringLiteral("人事资料导入模板.xls"))));
+    recorder.clear();
+    click(&window, "TemplateBtn");
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    ASSERT_EQ(recorder.urlsOpened().size(), 1);
+    EXPECT_TRUE(recorder.urlsOpened()[0].endsWith(QStringLiteral("人事资料导入模板.xls")));
+}
+
+TEST_F(ExcelImportTest, TheCommandLinePrintsTheWindowsMessage)
+{
+    auto run = [this](const QString &file, const QString &password = QStringLiteral("888\n")) {
+        QString input = password, out, err;
+        QTextStream in(&input), outStream(&out), errStream(&err);
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        const int status = cli::runCli({QStringLiteral("import"), QStringLiteral("--operator"), QStringLiteral("管理员"), file},
+                                       context);
+        outStream.flush();
+        errStream.flush();
+        return std::tuple{status, out, err};
+    };
+    const int before = employees();
+    const QString bad = book(QStringLiteral("cli-bad.xlsx"), {row(QStringLiteral("C1"), QStringLiteral("甲")),
+                                                              row(QStringLiteral("C1"), QStringLiteral("乙"))});
+    const auto [refused, refusedOut, refusedErr] = run(bad);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refusedErr, QStringLiteral("要导入的EXCEL数据中，第3行的“编号”与第2行重复，请检查！\n"));
+    EXPECT_EQ(employees(), before);
+
+    const QString good = book(QStringLiteral("cli-good.xls"), {row(QStringLiteral("C1"), QStringLiteral("甲")),
+                                                               row(QString(), QString())});
+    const auto [status, out, err] = run(good);
+    EXPECT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("数据导入成功！本次共导入正确数据 1 条，摒弃 1条。\n"));
+    EXPECT_EQ(employees(), before + 1);
+    EXPECT_NE(std::get<0>(run(good, QStringLiteral("wrong\n"))), 0) << "the password is checked";
+}
