@@ -116,17 +116,40 @@ QString missingHeadersMessage(const QStringList &missing)
         .arg(missing.join(QStringLiteral("”、“")));
 }
 
-// The rules of one row in their order; the text after "第N" of the first that fails.
-std::optional<QString> rowRefusal(Database &db, const SheetRow &row, int rowNumber, QHash<QString, int> &numbersSeen)
+// The rules of a row in their order, with what they remember between rows:
+// the numbers met so far and the prepared look-up of current employees.
+class RowRules {
+public:
+    explicit RowRules(Database &db)
+        : m_holders(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0"))
+    {
+    }
+    // The text after "第N" of the first rule the row fails.
+    std::optional<QString> refusal(const SheetRow &row, int rowNumber);
+
+private:
+    bool heldByCurrentEmployee(const QString &number)
+    {
+        m_holders.bind(1, number);
+        const bool held = m_holders.step() && m_holders.column(0).toLongLong() > 0;
+        m_holders.reset();
+        return held;
+    }
+
+    Statement m_holders;
+    QHash<QString, int> m_numbersSeen;
+};
+
+std::optional<QString> RowRules::refusal(const SheetRow &row, int rowNumber)
 {
     const QString number = row.cell("编号");
     if (number.contains(QLatin1Char('\'')))
         return QStringLiteral("行的“编号”中出现了引号，不能导入！");
-    if (db.scalar(QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0"), {number}).toLongLong() > 0)
+    if (heldByCurrentEmployee(number))
         return QStringLiteral("行的“编号”在数据库中重复，请检查！");
-    if (const int earlier = numbersSeen.value(number, 0))
+    if (const int earlier = m_numbersSeen.value(number, 0))
         return QStringLiteral("行的“编号”与第%1行重复，请检查！").arg(earlier);
-    numbersSeen.insert(number, rowNumber);
+    m_numbersSeen.insert(number, rowNumber);
     if (row.cell("姓名").isEmpty())
         return QStringLiteral("行的“姓名”栏为空，不能导入！");
     for (const char *header : {"出生日期", "参加工作时间"}) {
@@ -244,13 +267,13 @@ ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgr
         check.refusal = missingHeadersMessage(missing);
         return check;
     }
-    QHash<QString, int> numbersSeen;
+    RowRules rules(db);
     int rowNumber = 0;
     while (sheet.next(rowNumber)) {
         ++check.rows;
         const SheetRow row = sheet.row();
         if (!row.cell("编号").isEmpty()) {
-            if (const auto refusal = rowRefusal(db, row, rowNumber, numbersSeen)) {
+            if (const auto refusal = rules.refusal(row, rowNumber)) {
                 check.refusal = rowMessage(rowNumber, *refusal);
                 return check;
             }
@@ -270,7 +293,9 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
         throw AppError(missingHeadersMessage(missing));
     Transaction transaction(db);
     ImportOutcome outcome;
-    QHash<QString, int> numbersSeen;
+    RowRules rules(db);
+    // Inside the transaction nobody else writes: the keys follow one another.
+    qint64 nextId = NewPersonId(db);
     int rowsRead = 0;
     int rowNumber = 0;
     while (sheet.next(rowNumber)) {
@@ -278,9 +303,9 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
         const SheetRow row = sheet.row();
         if (!row.cell("编号").isEmpty()) {
             // Checked again: the file may have changed since the checking pass.
-            if (const auto refusal = rowRefusal(db, row, rowNumber, numbersSeen))
+            if (const auto refusal = rules.refusal(row, rowNumber))
                 throw AppError(rowMessage(rowNumber, *refusal));
-            insert(personRecord(NewPersonId(db), row));
+            insert(personRecord(nextId++, row));
             ++outcome.imported;
         }
         if (progress)
@@ -293,18 +318,25 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
 
 PersonInserter tableInserter(Database &db)
 {
-    return [&db](const Record &record) {
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
-        for (const auto &[column, value] : record) {
-            names << Database::quoteIdentifier(db.checkedColumn(QStringLiteral("baseinfo"), column));
-            marks << QStringLiteral("?");
-            values << value;
+    // Prepared once from the first record's columns; every record has the same ones.
+    auto insert = std::make_shared<std::unique_ptr<Statement>>();
+    return [&db, insert](const Record &record) {
+        if (!*insert) {
+            QStringList names;
+            QStringList marks;
+            for (const auto &field : record) {
+                names << Database::quoteIdentifier(db.checkedColumn(QStringLiteral("baseinfo"), field.first));
+                marks << QStringLiteral("?");
+            }
+            *insert = std::make_unique<Statement>(
+                db.handle(), QStringLiteral("insert into baseinfo (%1) values (%2)")
+                                 .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         }
-        db.exec(QStringLiteral("insert into baseinfo (%1) values (%2)")
-                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                values);
+        Statement &statement = **insert;
+        for (int i = 0; i < record.size(); ++i)
+            statement.bind(i + 1, record[i].second);
+        statement.step();
+        statement.reset();
     };
 }
 

@@ -413,3 +413,18 @@ TEST_F(ExcelImportTest, TheCommandLinePrintsTheWindowsMessage)
     EXPECT_EQ(employees(), before + 1);
     EXPECT_NE(std::get<0>(run(good, QStringLiteral("wrong\n"))), 0) << "the password is checked";
 }
+
+TEST_F(ExcelImportTest, TheLargestSheetIsReadToItsLastRow)
+{
+    const QString path = archive.file(QStringLiteral("big.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), path,
+                                                     QStringLiteral("1048576"), QStringLiteral("nameless")});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const ImportCheck check = checkImportFile(archive.db(), path);
+    EXPECT_FALSE(check.refusal.has_value());
+    EXPECT_EQ(check.rows, 1048575);
+    const ImportOutcome outcome = importFile(archive.db(), path, tableInserter(archive.db()), {}, check.rows);
+    EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 0 条，摒弃 1048575条。"));
+}

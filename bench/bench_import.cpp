@@ -1,0 +1,117 @@
+// Excel import of 10,000 employees from .xlsx and from .xls (the checking pass
+// and the import pass, as the window runs them) next to its floor: the bare
+// insert of the same rows in one transaction. Peak memory is printed for the
+// checking pass over 10,000 and 100,000 rows, to show that reading does not
+// grow with the sheet.
+
+#include "BenchArchive.h"
+
+#include "archive/ExcelImport.h"
+#include "archive/SheetReader.h"
+#include "data/Database.h"
+#include "data/DatabaseKey.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+using namespace qh;
+
+namespace {
+
+// The workbook of `rows` employees (plus the header), written once per run.
+QString workbook(const char *suffix, int rows)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("qinghe-import-%1.%2").arg(rows).arg(QLatin1String(suffix)));
+    if (!QFile::exists(file)) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), file,
+                                                         QString::number(rows + 1), QStringLiteral("people")});
+        python.waitForFinished(-1);
+        if (python.exitCode() != 0)
+            qFatal("cannot write %s: %s", qPrintable(file), python.readAllStandardError().constData());
+    }
+    return file;
+}
+
+// A fresh copy of the delivered archive for each round, so that every import starts alike.
+std::unique_ptr<Database> freshArchive()
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("qinghe-import-bench.mdb"));
+    QFile::remove(file);
+    QFile::copy(QStringLiteral(QH_APP_DIR "/persondata.mdb"), file);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return Database::open(file, defaultDatabaseKey());
+}
+
+void importBook(benchmark::State &state, const char *suffix)
+{
+    const int rows = int(state.range(0));
+    const QString file = workbook(suffix, rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Database> db = freshArchive();
+        state.ResumeTiming();
+        const ImportCheck check = checkImportFile(*db, file);
+        if (check.refusal)
+            state.SkipWithError(qPrintable(*check.refusal));
+        const ImportOutcome outcome = importFile(*db, file, tableInserter(*db), {}, check.rows);
+        benchmark::DoNotOptimize(outcome.imported);
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_ImportXlsx(benchmark::State &state)
+{
+    importBook(state, "xlsx");
+}
+BENCHMARK(BM_ImportXlsx)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportXls(benchmark::State &state)
+{
+    importBook(state, "xls");
+}
+BENCHMARK(BM_ImportXls)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: the same records, read beforehand, inserted in one transaction.
+void BM_ImportFloor_BareInsert(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    std::unique_ptr<Database> reading = freshArchive();
+    QList<Record> records;
+    importFile(*reading, workbook("xlsx", rows), [&records](const Record &r) { records << r; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Database> db = freshArchive();
+        state.ResumeTiming();
+        Transaction transaction(*db);
+        const PersonInserter insert = tableInserter(*db);
+        qint64 id = db->nextId(QStringLiteral("baseinfo"), QStringLiteral("id"));
+        for (Record record : records) {
+            record[0].second = id++;
+            insert(record);
+        }
+        transaction.commit();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportFloor_BareInsert)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading alone (both passes read the sheet once each), and the peak memory it leaves.
+void BM_ReadXlsxSheet(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString file = workbook("xlsx", rows);
+    const long before = bench::peakKilobytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(countImportRows(file));
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_growth_kb"] = double(bench::peakKilobytes() - before);
+}
+BENCHMARK(BM_ReadXlsxSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
