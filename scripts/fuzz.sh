@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 180).
-# Usage: bash scripts/fuzz.sh [SECONDS]
+# Usage: bash scripts/fuzz.sh [SECONDS]   (FUZZ_TARGETS="xlsx xls" runs only those)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-180}
@@ -11,12 +11,19 @@ if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] || ! d
 fi
 out="$root/build-fuzz"
 mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core))
-libs=($(pkg-config --libs Qt6Core))
-for target in idnumber regiontable; do
-  clang++ "${flags[@]}" "$root/fuzz/fuzz_$target.cpp" "$root/src/archive/ascidnum.cpp" "${libs[@]}" -o "$out/fuzz_$target"
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core quazip1-qt6 freexl))
+libs=($(pkg-config --libs Qt6Core quazip1-qt6 freexl))
+# target name, then the sources it needs beside its own file
+declare -A sources=(
+  [idnumber]="$root/src/archive/ascidnum.cpp"
+  [regiontable]="$root/src/archive/ascidnum.cpp"
+  [xlsx]="$root/src/archive/SheetReader.cpp"
+  [xls]="$root/src/archive/SheetReader.cpp"
+)
+for target in ${FUZZ_TARGETS:-idnumber regiontable xlsx xls}; do
+  clang++ "${flags[@]}" "$root/fuzz/fuzz_$target.cpp" ${sources[$target]} "${libs[@]}" -o "$out/fuzz_$target"
   mkdir -p "$out/corpus-$target"
   cp -n "$root/fuzz/corpus/$target/"* "$out/corpus-$target/" 2>/dev/null || true
   echo "== fuzz_$target for ${seconds}s"
-  "$out/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "$out/corpus-$target" 2>&1 | tail -n 12
+  "$out/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$out/corpus-$target" 2>&1 | tail -n 12
 done

@@ -33,6 +33,13 @@ AppError damaged(const QString &path, const QString &why)
     return AppError(QStringLiteral("Excel文件“%1”已损坏或格式不对，无法读取（%2）！").arg(shown(path), why));
 }
 
+// A broken document stops the reading: QXmlStreamReader keeps reporting the
+// same error without reaching its end when its device fails.
+bool more(const QXmlStreamReader &xml)
+{
+    return !xml.atEnd() && !xml.hasError();
+}
+
 bool isBlank(const QStringList &cells)
 {
     for (const QString &cell : cells) {
@@ -201,7 +208,7 @@ public:
 
     bool nextRow(int &rowNumber, QStringList &cells) override
     {
-        while (!m_xml.atEnd()) {
+        while (more(m_xml)) {
             m_xml.readNext();
             if (m_xml.isStartElement() && m_xml.name() == QLatin1String("row")) {
                 bool ok = false;
@@ -230,9 +237,16 @@ private:
         QuaZipFile part(&m_zip);
         if (!part.open(QIODevice::ReadOnly))
             throw damaged(m_path, QStringLiteral("无法读取“%1”").arg(name));
-        // The workbook's small parts; a claim of more than 64 MB is not a real one.
-        const QByteArray bytes = part.read(64 * 1024 * 1024);
-        if (part.getZipError() != 0)
+        // The workbook's small parts, read in pieces: more than 64 MB is not a real one.
+        QByteArray bytes;
+        char piece[65536];
+        qint64 got = 0;
+        while ((got = part.read(piece, sizeof piece)) > 0) {
+            bytes.append(piece, got);
+            if (bytes.size() > 64 * 1024 * 1024)
+                throw damaged(m_path, QStringLiteral("“%1”过大").arg(name));
+        }
+        if (got < 0 || part.getZipError() != 0)
             throw damaged(m_path, QStringLiteral("“%1”数据错误").arg(name));
         return bytes;
     }
@@ -242,7 +256,7 @@ private:
     {
         QString relationId;
         QXmlStreamReader book(readPart(QStringLiteral("xl/workbook.xml"), true));
-        while (!book.atEnd()) {
+        while (more(book)) {
             book.readNext();
             if (!book.isStartElement())
                 continue;
@@ -259,7 +273,7 @@ private:
         if (relationId.isEmpty())
             throw AppError(QStringLiteral("Excel文件“%1”中没有工作表！").arg(shown(m_path)));
         QXmlStreamReader relations(readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-        while (!relations.atEnd()) {
+        while (more(relations)) {
             relations.readNext();
             if (relations.isStartElement() && relations.name() == QLatin1String("Relationship") &&
                 relations.attributes().value(QLatin1String("Id")) == relationId) {
@@ -277,7 +291,7 @@ private:
         QHash<int, bool> customDate;
         QXmlStreamReader styles(readPart(QStringLiteral("xl/styles.xml"), false));
         bool inCellFormats = false;
-        while (!styles.atEnd()) {
+        while (more(styles)) {
             styles.readNext();
             if (styles.isEndElement() && styles.name() == QLatin1String("cellXfs"))
                 inCellFormats = false;
@@ -301,7 +315,7 @@ private:
     {
         QString text;
         int phonetic = 0;
-        while (!xml.atEnd()) {
+        while (more(xml)) {
             xml.readNext();
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("rPh"))
@@ -327,7 +341,7 @@ private:
             throw damaged(m_path, QStringLiteral("无法读取共享文本"));
         QXmlStreamReader xml(&part);
         qint64 characters = 0;
-        while (!xml.atEnd()) {
+        while (more(xml)) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
                 m_strings << itemText(xml, u"si");
@@ -344,7 +358,7 @@ private:
     {
         cells.clear();
         int column = -1;
-        while (!m_xml.atEnd()) {
+        while (more(m_xml)) {
             m_xml.readNext();
             if (m_xml.isEndElement() && m_xml.name() == QLatin1String("row"))
                 return;
@@ -369,7 +383,7 @@ private:
     {
         QString value;
         QString inlineText;
-        while (!m_xml.atEnd()) {
+        while (more(m_xml)) {
             m_xml.readNext();
             if (m_xml.isEndElement() && m_xml.name() == QLatin1String("c"))
                 break;

@@ -428,3 +428,18 @@ TEST_F(ExcelImportTest, TheLargestSheetIsReadToItsLastRow)
     const ImportOutcome outcome = importFile(archive.db(), path, tableInserter(archive.db()), {}, check.rows);
     EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 0 条，摒弃 1048575条。"));
 }
+
+TEST_F(ExcelImportTest, ASheetWhoseCompressedStreamBreaksEndsWithAMessage)
+{
+    // Found by fuzzing: the sheet's deflate stream fails halfway, and the XML
+    // reader used to wait for the rest of it for ever.
+    try {
+        auto reader = openFirstSheet(QStringLiteral(QH_TESTS_DIR "/../fuzz/corpus/xlsx/broken-sheet-stream.xlsx"));
+        int row = 0;
+        QStringList cells;
+        while (reader->nextRow(row, cells)) {
+        }
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("无法读取"))) << e.message().toStdString();
+    }
+}

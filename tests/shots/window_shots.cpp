@@ -8,6 +8,8 @@
 #include "changes/Tfrmfuzhi.h"
 #include "maintenance/TfrmBackup.h"
 #include "admin/TfrmUnitSettings.h"
+#include "personnel/TfrmImport.h"
+#include <QProcess>
 #include "data/BaseSettings.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
@@ -472,6 +474,31 @@ int main(int argc, char **argv)
         qh::TfrmDB_Chart table(statsData, 7);
         table.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
         shoot(&table, out.filePath(QStringLiteral("stats-table.png")));
+    }
+    {
+        // The import window before and halfway through an import of 3,000 employees.
+        const QString book = archive.file(QStringLiteral("导入.xlsx"));
+        QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"),
+                                                               book, QStringLiteral("3001"), QStringLiteral("people")});
+        qh::ui::TestRecorder recorder;
+        recorder.allowUnscripted();
+        qh::TfrmImport importWindow(archive.dm());
+        shoot(&importWindow, out.filePath(QStringLiteral("import.png")));
+        recorder.answerNextFile(book);
+        importWindow.chooseFile();
+        importWindow.show();
+        bool taken = false;
+        auto *label = importWindow.findChild<QLabel *>(QStringLiteral("ProgressLbl"));
+        importWindow.setProgressObserver([&](int done) {
+            if (!taken && done >= 1500 && label->text() == QStringLiteral("导入进度：")) {
+                taken = true;
+                QApplication::processEvents();
+                importWindow.grab().save(out.filePath(QStringLiteral("import-running.png")));
+                std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("import-running.png"))));
+            }
+        });
+        importWindow.importRows();
+        importWindow.close();
     }
     {
         // Qt's own file dialog, as the operator meets it where the desktop offers none.
