@@ -6,8 +6,10 @@
 #include "data/AppPaths.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/Msg.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -18,10 +20,20 @@ int main(int argc, char *argv[])
         return 0;
 
     QApplication::setApplicationName(qh::applicationTitle());
+    QGuiApplication::setDesktopFileName(QStringLiteral("qinghe"));
+    QApplication::setWindowIcon(QIcon(qh::paths::inProgramDir(QStringLiteral("qinghe.png"))));
     qh::applyApplicationFont();
     qh::loadChineseTranslations();
     qh::initialiseIconTheme();
 
+    // An installed copy keeps each user's archive in the user's own data folder.
+    QString folderError;
+    const QString dataFolder = qh::paths::prepareDataFolder(qh::paths::programDir(), &folderError);
+    if (dataFolder.isEmpty()) {
+        qh::Msg::error(folderError);
+        return 1;
+    }
+    qh::paths::setDataFolder(dataFolder);
     const std::unique_ptr<qh::DM_Data> data = qh::createDataModule(qh::paths::appDir());
     if (!data || qh::App::endRequested())
         return 1;

@@ -335,7 +335,7 @@ void TfrmMain::wireCommands()
                             QStringLiteral("没有找到记事本程序，请先安装系统的文本编辑器（例如 gedit）。"));
     });
     setCommand(QStringLiteral("help"), [] {
-        const QString file = paths::inAppDir(QStringLiteral("help/index.html"));
+        const QString file = paths::inProgramDir(QStringLiteral("help/index.html"));
         if (!QFileInfo::exists(file)) {
             Msg::error(QStringLiteral("找不到帮助文件“%1”，重新安装软件可能会解决问题。")
                            .arg(QDir::toNativeSeparators(file)));

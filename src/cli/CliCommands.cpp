@@ -4,6 +4,7 @@
 #include "admin/PasswordHash.h"
 #include "app/PersonnelColumns.h"
 #include "archive/ExcelImport.h"
+#include "data/AppPaths.h"
 #include "archive/PersonnelList.h"
 #include "archive/RecordCard.h"
 #include "archive/PersonEntryRules.h"
@@ -168,7 +169,11 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
         return 1;
     }
     TRegionCodeTransArray regions;
-    regions.LoadRegionTable(QDir(context.appDir).filePath(QStringLiteral("regioncode.dat")));
+    // Delivered with the program; an installed copy's data folder has none of its own.
+    QString table = QDir(context.appDir).filePath(QStringLiteral("regioncode.dat"));
+    if (!QFileInfo::exists(table))
+        table = paths::inProgramDir(QStringLiteral("regioncode.dat"));
+    regions.LoadRegionTable(table);
     const QString region = regions.RegionName(info.regionCode);
     QTextStream &out = *context.out;
     out << "类型=" << (info.kind == 0 ? QStringLiteral("15位号码") : QStringLiteral("18位号码")) << "\n";

@@ -13,6 +13,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream in(stdin), out(stdout), err(stderr);
+    QString folderError;
+    const QString dataFolder = qh::paths::prepareDataFolder(qh::paths::programDir(), &folderError);
+    if (dataFolder.isEmpty()) {
+        err << folderError << "\n";
+        return 1;
+    }
+    qh::paths::setDataFolder(dataFolder);
     qh::cli::CliContext context{qh::paths::appDir(), &in, &out, &err, isatty(STDIN_FILENO) != 0};
     const int status = qh::cli::runCli(app.arguments().mid(1), context);
     out.flush();

@@ -2,27 +2,105 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qh::paths {
 
 namespace {
-QString &overrideDir()
+QString &testingDir()
 {
     static QString dir;
     return dir;
 }
+QString &dataDir()
+{
+    static QString dir;
+    return dir;
+}
+
+// Copies a delivered file into the data folder unless a copy is there already;
+// the copy belongs to the user and may be written.
+bool copyMissing(const QString &from, const QString &to, QString *error)
+{
+    if (QFileInfo::exists(to) || !QFileInfo::exists(from))
+        return true;
+    if (!QFile::copy(from, to)) {
+        *error = QStringLiteral("无法把“%1”复制到“%2”。").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+        return false;
+    }
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool writableProgramFolder(const QString &program)
+{
+    const QString database = QDir(program).filePath(QStringLiteral("persondata.mdb"));
+    return QFileInfo(program).isWritable() && (!QFileInfo::exists(database) || QFileInfo(database).isWritable());
+}
 } // namespace
+
+QString programDir()
+{
+    if (!testingDir().isEmpty())
+        return testingDir();
+    return QCoreApplication::applicationDirPath();
+}
 
 QString appDir()
 {
-    if (!overrideDir().isEmpty())
-        return overrideDir();
-    return QCoreApplication::applicationDirPath();
+    if (!testingDir().isEmpty())
+        return testingDir();
+    if (!dataDir().isEmpty())
+        return dataDir();
+    return programDir();
 }
 
 void setAppDirForTesting(const QString &dir)
 {
-    overrideDir() = dir;
+    testingDir() = dir;
+}
+
+void setDataFolder(const QString &dir)
+{
+    dataDir() = dir;
+}
+
+QString inProgramDir(const QString &relative)
+{
+    return QDir(programDir()).filePath(relative);
+}
+
+QString prepareDataFolder(const QString &program, QString *error)
+{
+    QString folder = qEnvironmentVariable("QINGHE_DATA_DIR");
+    if (folder.isEmpty()) {
+        if (writableProgramFolder(program))
+            return program;
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("qinghe"));
+    }
+    folder = QDir(folder).absolutePath();
+    if (QDir(folder) == QDir(program))
+        return folder;
+    const QDir data(folder);
+    for (const char *sub : {"", "backup", "pic", "report"}) {
+        if (!QDir().mkpath(data.filePath(QString::fromLatin1(sub)))) {
+            *error = QStringLiteral("无法建立数据文件夹“%1”。").arg(QDir::toNativeSeparators(data.filePath(QString::fromLatin1(sub))));
+            return QString();
+        }
+    }
+    const QDir delivered(program);
+    for (const char *file : {"persondata.mdb", "background.jpg"}) {
+        if (!copyMissing(delivered.filePath(QString::fromLatin1(file)), data.filePath(QString::fromLatin1(file)), error))
+            return QString();
+    }
+    const QDir reports(delivered.filePath(QStringLiteral("report")));
+    for (const QString &name : reports.entryList(QDir::Files)) {
+        if (!copyMissing(reports.filePath(name), data.filePath(QStringLiteral("report/") + name), error))
+            return QString();
+    }
+    return folder;
 }
 
 QString inAppDir(const QString &relative)

@@ -2,13 +2,30 @@
 
 #include <QString>
 
-// Files that live beside the executable: the database, the key setting, the
-// backup and photo folders, the background picture, templates and help.
+// Where the program's files live. The program folder holds what is delivered
+// with it (help, region codes, the import template). The data folder holds
+// what the operators change: the database, the key setting, the backup and
+// photo folders, the report templates and the background picture. A copy
+// run from a folder its user may write keeps both in one place; an installed
+// copy (a folder only the system may write) keeps its data in the user's own
+// data folder, filled from the delivered files at the first start.
 namespace qh::paths {
 
-// The executable's folder; tests point it at a temporary folder.
+// The data folder; tests point it (and the program folder) at a temporary folder.
 QString appDir();
 void setAppDirForTesting(const QString &dir);
+// The folder of the executable.
+QString programDir();
+QString inProgramDir(const QString &relative);
+
+// Chooses the data folder for a program in `program`: QINGHE_DATA_DIR when
+// set, the program folder when its user may write it, otherwise
+// "qinghe" in the user's data folder (~/.local/share/qinghe). A folder other
+// than the program folder gets the delivered database, report templates and
+// background picture copied in when it lacks them. Empty, with `error` set,
+// when the folder cannot be made.
+QString prepareDataFolder(const QString &program, QString *error);
+void setDataFolder(const QString &dir);
 
 QString inAppDir(const QString &relative);
 QString databaseFile();      // persondata.mdb

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include "data/AppPaths.h"
 #include <gtest/gtest.h>
 
 // The staged application folder holds what a user's installation holds.
@@ -21,4 +23,39 @@ TEST(Delivery, ImportTemplateIsAnExcel97Workbook)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // Compound document signature of .xls files.
     EXPECT_EQ(f.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+}
+
+TEST(Delivery, AnInstalledCopyKeepsItsDataInTheUsersFolder)
+{
+    QTemporaryDir root;
+    const QDir program(root.filePath(QStringLiteral("opt")));
+    ASSERT_TRUE(QDir().mkpath(program.filePath(QStringLiteral("report"))));
+    for (const char *name : {"persondata.mdb", "background.jpg", "report/baseinfo.rmf", "regioncode.dat"}) {
+        QFile f(program.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("delivered");
+    }
+    const QString data = root.filePath(QStringLiteral("home/.local/share/qinghe"));
+    qputenv("QINGHE_DATA_DIR", QFile::encodeName(data));
+    QString error;
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), data) << error.toStdString();
+    for (const char *name : {"persondata.mdb", "background.jpg", "report/baseinfo.rmf"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(name)))) << name;
+    for (const char *folder : {"backup", "pic"})
+        EXPECT_TRUE(QFileInfo(QDir(data).filePath(QString::fromLatin1(folder))).isDir()) << folder;
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("regioncode.dat"))))
+        << "read-only delivered files stay in the program folder";
+
+    // The user's archive is never overwritten by a later start.
+    QFile archive(QDir(data).filePath(QStringLiteral("persondata.mdb")));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("the user's own");
+    archive.close();
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), data);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), QByteArray("the user's own"));
+
+    // A program folder its user may write keeps the data beside the program.
+    qunsetenv("QINGHE_DATA_DIR");
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), program.path());
 }
