@@ -1,5 +1,6 @@
 #include "app/AppIcons.h"
 #include "app/AppInfo.h"
+#include "app/HelpKey.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     qh::applyApplicationFont();
     qh::loadChineseTranslations();
     qh::initialiseIconTheme();
+    qh::HelpKey::install();
 
     // An installed copy keeps each user's archive in the user's own data folder.
     QString folderError;

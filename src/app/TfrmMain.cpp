@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "AppInfo.h"
 #include "GridSettings.h"
+#include "HelpKey.h"
 #include "LoginWindows.h"
 #include "MainCommands.h"
 #include "NavigationTree.h"
@@ -334,17 +335,7 @@ void TfrmMain::wireCommands()
                              QStringLiteral("xed"), QStringLiteral("featherpad"), QStringLiteral("leafpad")},
                             QStringLiteral("没有找到记事本程序，请先安装系统的文本编辑器（例如 gedit）。"));
     });
-    setCommand(QStringLiteral("help"), [] {
-        const QString file = paths::inProgramDir(QStringLiteral("help/index.html"));
-        if (!QFileInfo::exists(file)) {
-            Msg::error(QStringLiteral("找不到帮助文件“%1”，重新安装软件可能会解决问题。")
-                           .arg(QDir::toNativeSeparators(file)));
-            return;
-        }
-        if (!openUrl(QUrl::fromLocalFile(file)))
-            Msg::info(QStringLiteral("没有找到可以打开帮助文件的程序，请先安装网页浏览器。\n帮助文件：%1")
-                          .arg(QDir::toNativeSeparators(file)));
-    });
+    setCommand(QStringLiteral("help"), [] { openManual(); });
     for (const CodeTableKind &kind : codeTableKinds()) {
         setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
             TfrmCodeSet window(m_data, kind, this);
@@ -581,6 +572,7 @@ TfrmBirthday *TfrmMain::openBirthdayList()
     m_birthday = new TfrmBirthday(m_data, this);
     m_rightLayout->addWidget(m_birthday);
     connect(m_birthday, &TfrmBirthday::closed, this, [this] {
+        m_birthday->hide(); // gone from the layout at once, deleted when the event loop comes round
         m_birthday->deleteLater();
         m_birthday = nullptr;
         m_grid->show();

@@ -429,7 +429,7 @@ int main(int argc, char **argv)
             login->findChild<QLineEdit *>(QStringLiteral("PasswordEdt"))->setText(qh::initialAdministratorPassword());
             login->findChild<QAbstractButton *>(QStringLiteral("OkBtn"))->click();
         });
-        qh::TfrmMain main(archive.dm());
+        qh::TfrmMain main(bigData ? *bigData : archive.dm());
         QElapsedTimer timer;
         QObject::connect(&main, &qh::TfrmMain::loggedIn, [&timer] {
             std::printf("login to loaded grid: %lld ms\n", static_cast<long long>(timer.elapsed()));
