@@ -11,8 +11,8 @@ if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] || ! d
 fi
 out="$root/build-fuzz"
 mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core quazip1-qt6 freexl))
-libs=($(pkg-config --libs Qt6Core quazip1-qt6 freexl))
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core minizip freexl))
+libs=($(pkg-config --libs Qt6Core minizip freexl))
 # target name, then the sources it needs beside its own file
 declare -A sources=(
   [idnumber]="$root/src/archive/ascidnum.cpp"

@@ -11,8 +11,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <freexl.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <unzip.h>
 
 namespace qh {
 
@@ -188,21 +187,109 @@ int columnOfReference(QStringView reference)
     return column - 1;
 }
 
+// The workbook's zip container over any QIODevice, read with the system's
+// minizip (the one the spreadsheet writer links to as well: a second copy of
+// its functions in one program would take the writer's calls).
+class ZipArchive {
+public:
+    explicit ZipArchive(QIODevice *device)
+    {
+        zlib_filefunc64_def functions{};
+        functions.zopen64_file = [](voidpf opaque, const void *, int) -> voidpf { return opaque; };
+        functions.zread_file = [](voidpf, voidpf stream, void *buffer, uLong size) -> uLong {
+            const qint64 got = static_cast<QIODevice *>(stream)->read(static_cast<char *>(buffer), qint64(size));
+            return got < 0 ? 0 : uLong(got);
+        };
+        functions.zwrite_file = [](voidpf, voidpf, const void *, uLong) -> uLong { return 0; };
+        functions.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+            return ZPOS64_T(static_cast<QIODevice *>(stream)->pos());
+        };
+        functions.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+            auto *device = static_cast<QIODevice *>(stream);
+            qint64 target = qint64(offset);
+            if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+                target += device->pos();
+            else if (origin == ZLIB_FILEFUNC_SEEK_END)
+                target += device->size();
+            return target >= 0 && target <= device->size() && device->seek(target) ? 0 : -1;
+        };
+        functions.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+        functions.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+        functions.opaque = device;
+        m_zip = unzOpen2_64("workbook", &functions);
+    }
+    ~ZipArchive()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    // Makes the named part (case ignored) the one read; false when there is none.
+    bool openPart(const QString &name)
+    {
+        closePart();
+        const QByteArray utf8 = name.toUtf8();
+        if (unzLocateFile(m_zip, utf8.constData(), 2) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        m_partOpen = true;
+        return true;
+    }
+    void closePart()
+    {
+        if (m_partOpen)
+            unzCloseCurrentFile(m_zip);
+        m_partOpen = false;
+    }
+    // Bytes of the open part; 0 at its end, negative on damage.
+    qint64 read(char *buffer, qint64 size) { return unzReadCurrentFile(m_zip, buffer, unsigned(qMin<qint64>(size, 1 << 20))); }
+
+private:
+    unzFile m_zip = nullptr;
+    bool m_partOpen = false;
+};
+
+// The open part as a device, so that the XML reader pulls the sheet in pieces.
+class ZipPartDevice final : public QIODevice {
+public:
+    explicit ZipPartDevice(ZipArchive &zip) : m_zip(zip) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_ended)
+            return -1;
+        if (maxSize <= 0)
+            return 0; // the device asks for nothing at times; that is not the end
+        const qint64 got = m_zip.read(data, maxSize);
+        if (got <= 0)
+            m_ended = true; // the end, or a damaged stream: both stop the reader
+        return got < 0 ? -1 : got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    ZipArchive &m_zip;
+    bool m_ended = false;
+};
+
 class XlsxReader final : public SheetReader {
 public:
     XlsxReader(std::unique_ptr<QIODevice> device, const QString &path)
         : m_device(std::move(device)), m_path(path), m_zip(m_device.get())
     {
-        if (!m_zip.open(QuaZip::mdUnzip))
+        if (!m_zip.isOpen())
             throw damaged(path, QStringLiteral("不是有效的压缩包"));
         const QString sheetPart = firstSheetPart();
         readStyles();
         readSharedStrings();
-        if (!m_zip.setCurrentFile(sheetPart, QuaZip::csInsensitive))
+        if (!m_zip.openPart(sheetPart))
             throw damaged(path, QStringLiteral("缺少工作表“%1”").arg(sheetPart));
-        m_sheet = std::make_unique<QuaZipFile>(&m_zip);
-        if (!m_sheet->open(QIODevice::ReadOnly))
-            throw damaged(path, QStringLiteral("无法打开工作表"));
+        m_sheet = std::make_unique<ZipPartDevice>(m_zip);
         m_xml.setDevice(m_sheet.get());
     }
 
@@ -229,24 +316,22 @@ public:
 private:
     QByteArray readPart(const QString &name, bool required)
     {
-        if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+        if (!m_zip.openPart(name)) {
             if (required)
                 throw damaged(m_path, QStringLiteral("缺少“%1”").arg(name));
             return {};
         }
-        QuaZipFile part(&m_zip);
-        if (!part.open(QIODevice::ReadOnly))
-            throw damaged(m_path, QStringLiteral("无法读取“%1”").arg(name));
         // The workbook's small parts, read in pieces: more than 64 MB is not a real one.
         QByteArray bytes;
         char piece[65536];
         qint64 got = 0;
-        while ((got = part.read(piece, sizeof piece)) > 0) {
+        while ((got = m_zip.read(piece, sizeof piece)) > 0) {
             bytes.append(piece, got);
             if (bytes.size() > 64 * 1024 * 1024)
                 throw damaged(m_path, QStringLiteral("“%1”过大").arg(name));
         }
-        if (got < 0 || part.getZipError() != 0)
+        m_zip.closePart();
+        if (got < 0)
             throw damaged(m_path, QStringLiteral("“%1”数据错误").arg(name));
         return bytes;
     }
@@ -334,11 +419,9 @@ private:
 
     void readSharedStrings()
     {
-        if (!m_zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive))
+        if (!m_zip.openPart(QStringLiteral("xl/sharedStrings.xml")))
             return; // a workbook without texts
-        QuaZipFile part(&m_zip);
-        if (!part.open(QIODevice::ReadOnly))
-            throw damaged(m_path, QStringLiteral("无法读取共享文本"));
+        ZipPartDevice part(m_zip);
         QXmlStreamReader xml(&part);
         qint64 characters = 0;
         while (more(xml)) {
@@ -352,6 +435,7 @@ private:
         }
         if (xml.hasError())
             throw damaged(m_path, xml.errorString());
+        m_zip.closePart();
     }
 
     void readRow(QStringList &cells)
@@ -427,8 +511,8 @@ private:
 
     std::unique_ptr<QIODevice> m_device;
     QString m_path;
-    QuaZip m_zip;
-    std::unique_ptr<QuaZipFile> m_sheet;
+    ZipArchive m_zip;
+    std::unique_ptr<ZipPartDevice> m_sheet;
     QXmlStreamReader m_xml;
     QStringList m_strings;
     std::vector<bool> m_dateStyles;

@@ -234,8 +234,9 @@ TEST_F(UnitSettingsTest, OtherParametersCheckInOrderAndFocusTheBoxNamed)
         child<QSpinBox>(&window, "DigitsEdt")->setValue(c.digits);
         click(&window, "btnSave");
         EXPECT_EQ(recorder.last().text, QString::fromUtf8(c.message));
-        if (c.focused)
+        if (c.focused) {
             EXPECT_TRUE(child<QSpinBox>(&window, c.focused)->hasFocus()) << c.message;
+        }
     }
     EXPECT_EQ(window.result(), 0) << "the window stays open";
     const BaseSettings stored = readBaseSettings(archive.db());

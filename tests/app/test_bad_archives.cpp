@@ -85,12 +85,14 @@ TEST(BadArchive, AReadOnlyFileIsRefusedAtStartInsteadOfLosingEverySave)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     // The superuser writes any file; look at it as an ordinary operator would.
     const bool asRoot = geteuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(seteuid(65534), 0);
+    }
     const bool visible = QFileInfo(file).isFile();
     auto data = createDataModule(dir.path());
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(seteuid(0), 0);
+    }
     ASSERT_TRUE(visible) << dir.path().toStdString() << " cannot be read by an ordinary user";
     EXPECT_EQ(data, nullptr);
     ASSERT_EQ(recorder.messages().size(), 1);

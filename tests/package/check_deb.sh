@@ -23,7 +23,7 @@ done
 if grep -Eq '^\./opt/qinghe/(qinghe\.ini|pic/|backup/.+)' <<<"$files"; then fail "user data in the package"; fi
 dpkg-deb -c "$deb" | grep -q 'usr/bin/qinghe-cli -> /opt/qinghe/qinghe-cli' || fail "qinghe-cli is not linked into /usr/bin"
 control=$(dpkg-deb -f "$deb")
-for dep in libsqlcipher0 libqt6widgets6 libfreexl1 libquazip1-qt6-1 fonts-wqy-microhei; do
+for dep in libsqlcipher0 libqt6widgets6 libfreexl1 libminizip1 fonts-wqy-microhei; do
   grep -q "^Depends:.*$dep" <<<"$control" || fail "Depends lacks $dep"
 done
 tmp=$(mktemp -d)
