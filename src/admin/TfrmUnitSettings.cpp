@@ -38,14 +38,14 @@ struct UnitInfoBox {
     const char *label;
     const char *column;
     const char *objectName;
-    QString UnitInfo::*value;
+    QString BaseSettings::*value;
 };
 
 // The boxes below the name, in the window's order (also the Enter order).
 const UnitInfoBox kUnitInfoBoxes[] = {
-    {"法人代表：", "fr", "frEdt", &UnitInfo::fr},       {"电子邮箱：", "yx", "yxEdt", &UnitInfo::yx},
-    {"联系电话：", "dh", "dhEdt", &UnitInfo::dh},       {"传    真：", "cz", "czEdt", &UnitInfo::cz},
-    {"详细地址：", "dz", "dzEdt", &UnitInfo::dz},       {"单位简介：", "jj", "jjMemo", &UnitInfo::jj},
+    {"法人代表：", "fr", "frEdt", &BaseSettings::fr},       {"电子邮箱：", "yx", "yxEdt", &BaseSettings::yx},
+    {"联系电话：", "dh", "dhEdt", &BaseSettings::dh},       {"传    真：", "cz", "czEdt", &BaseSettings::cz},
+    {"详细地址：", "dz", "dzEdt", &BaseSettings::dz},       {"单位简介：", "jj", "jjMemo", &BaseSettings::jj},
 };
 
 QString boxText(QWidget *box)
@@ -61,9 +61,9 @@ TfrmDwxx::TfrmDwxx(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data
 {
     setObjectName(QStringLiteral("frmDwxx"));
     setWindowTitle(QStringLiteral("单位信息修改"));
-    UnitInfo info;
+    BaseSettings info;
     try {
-        info = readUnitInfo(data.UniCon1());
+        info = readBaseSettings(data.UniCon1());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
@@ -108,9 +108,8 @@ TfrmDwxx::TfrmDwxx(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data
 
 bool TfrmDwxx::save()
 {
-    UnitInfo info;
+    BaseSettings info;
     info.title = m_title->text();
-    info.writeTitle = m_title->isEnabled();
     for (const UnitInfoBox &spec : kUnitInfoBoxes)
         info.*spec.value = boxText(m_boxes.value(QLatin1String(spec.column)));
     if (const auto refusal = checkUnitInfo(info)) {
@@ -119,7 +118,7 @@ bool TfrmDwxx::save()
         return false;
     }
     try {
-        saveUnitInfo(m_data.UniCon1(), info);
+        saveUnitInfo(m_data.UniCon1(), info, m_title->isEnabled());
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), this);
         return false;
@@ -485,7 +484,7 @@ void TfrmQtcs::chooseFolder()
 
 bool TfrmQtcs::saveParameters()
 {
-    OtherParameters p;
+    BaseSettings p;
     p.isExit = m_onExit->isChecked();
     p.isHetong = m_contract->isChecked();
     p.alerHetong = m_contractDays->value();

@@ -9,33 +9,19 @@
 
 namespace qh {
 
-UnitInfo readUnitInfo(Database &db)
+std::optional<QString> checkUnitInfo(const BaseSettings &unit)
 {
-    const BaseSettings settings = readBaseSettings(db);
-    UnitInfo info;
-    info.title = settings.title;
-    info.fr = settings.fr;
-    info.yx = settings.yx;
-    info.dh = settings.dh;
-    info.cz = settings.cz;
-    info.dz = settings.dz;
-    info.jj = settings.jj;
-    return info;
-}
-
-std::optional<QString> checkUnitInfo(const UnitInfo &info)
-{
-    if (info.title.trimmed().isEmpty())
+    if (unit.title.trimmed().isEmpty())
         return QStringLiteral("请填写单位名称！");
     return std::nullopt;
 }
 
-void saveUnitInfo(Database &db, const UnitInfo &info)
+void saveUnitInfo(Database &db, const BaseSettings &unit, bool withTitle)
 {
-    Record columns{{QStringLiteral("fr"), info.fr}, {QStringLiteral("yx"), info.yx}, {QStringLiteral("dh"), info.dh},
-                   {QStringLiteral("cz"), info.cz}, {QStringLiteral("dz"), info.dz}, {QStringLiteral("jj"), info.jj}};
-    if (info.writeTitle)
-        columns.prepend({QStringLiteral("Title"), info.title.trimmed()});
+    Record columns{{QStringLiteral("fr"), unit.fr}, {QStringLiteral("yx"), unit.yx}, {QStringLiteral("dh"), unit.dh},
+                   {QStringLiteral("cz"), unit.cz}, {QStringLiteral("dz"), unit.dz}, {QStringLiteral("jj"), unit.jj}};
+    if (withTitle)
+        columns.prepend({QStringLiteral("Title"), unit.title.trimmed()});
     writeBaseSettings(db, columns);
 }
 
@@ -61,7 +47,7 @@ void restoreDefaultItemNames(Database &db)
     transaction.commit();
 }
 
-std::optional<ParameterRefusal> checkOtherParameters(const OtherParameters &p)
+std::optional<ParameterRefusal> checkOtherParameters(const BaseSettings &p)
 {
     if (p.alerHetong == 0)
         return ParameterRefusal{QStringLiteral("合同到期提醒天数不能为零！"), ParameterBox::ContractDays};
@@ -76,24 +62,7 @@ std::optional<ParameterRefusal> checkOtherParameters(const OtherParameters &p)
     return std::nullopt;
 }
 
-OtherParameters readOtherParameters(Database &db)
-{
-    const BaseSettings s = readBaseSettings(db);
-    OtherParameters p;
-    p.isExit = s.isExit;
-    p.isHetong = s.isHetong;
-    p.alerHetong = s.alerHetong;
-    p.isZhen = s.isZhen;
-    p.alerZhen = s.alerZhen;
-    p.isJia = s.isJia;
-    p.alerJia = s.alerJia;
-    p.idLength = s.idLength;
-    p.isAdd = s.isAdd;
-    p.backPath = s.backPath;
-    return p;
-}
-
-void saveOtherParameters(Database &db, const OtherParameters &p)
+void saveOtherParameters(Database &db, const BaseSettings &p)
 {
     Record columns{{QStringLiteral("IsExit"), p.isExit ? 1 : 0},     {QStringLiteral("ishetong"), p.isHetong ? 1 : 0},
                    {QStringLiteral("iszhen"), p.isZhen ? 1 : 0},     {QStringLiteral("isjia"), p.isJia ? 1 : 0},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/BaseSettings.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,16 +15,11 @@ class Database;
 
 // ---------------------------------------------------------------- 单位信息
 
-struct UnitInfo {
-    QString title; // written only when `writeTitle` (the stored name was empty)
-    bool writeTitle = false;
-    QString fr, yx, dh, cz, dz, jj;
-};
-
-UnitInfo readUnitInfo(Database &db);
 // "请填写单位名称！" for an empty (trimmed) name; nothing when it can be saved.
-std::optional<QString> checkUnitInfo(const UnitInfo &info);
-void saveUnitInfo(Database &db, const UnitInfo &info);
+std::optional<QString> checkUnitInfo(const BaseSettings &unit);
+// Writes fr, yx, dh, cz, dz and jj, and the unit name when `withTitle` (the
+// window lets a name be entered only while none is stored).
+void saveUnitInfo(Database &db, const BaseSettings &unit, bool withTitle);
 
 // ---------------------------------------------------------------- 自定义项目名称
 
@@ -35,19 +32,6 @@ void restoreDefaultItemNames(Database &db);
 
 // ---------------------------------------------------------------- 其它参数
 
-struct OtherParameters {
-    bool isExit = false;
-    bool isHetong = false;
-    int alerHetong = 0;
-    bool isZhen = false;
-    int alerZhen = 0;
-    bool isJia = false;
-    int alerJia = 0;
-    int idLength = 0;
-    bool isAdd = false;
-    QString backPath; // empty: the stored folder stays
-};
-
 // Which box a refusal sends the focus to.
 enum class ParameterBox { ContractDays, CertificateDays, LeaveDays, Digits };
 
@@ -58,9 +42,10 @@ struct ParameterRefusal {
 
 // The checks in the window's order: the three day counts not zero, the
 // number of digits from 1 to 8.
-std::optional<ParameterRefusal> checkOtherParameters(const OtherParameters &parameters);
-OtherParameters readOtherParameters(Database &db);
-void saveOtherParameters(Database &db, const OtherParameters &parameters);
+std::optional<ParameterRefusal> checkOtherParameters(const BaseSettings &parameters);
+// Writes the switches, day counts, digits and automatic numbering, and the
+// backup folder unless it is empty (then the stored one stays).
+void saveOtherParameters(Database &db, const BaseSettings &parameters);
 
 // The folder as it is stored: "/" at the end.
 QString storedFolder(const QString &folder);

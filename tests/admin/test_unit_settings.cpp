@@ -270,7 +270,7 @@ TEST_F(UnitSettingsTest, OtherParametersStoreTheirSwitchesAndTheChosenFolderWith
     EXPECT_EQ(stored.backPath, archive.dir() + QStringLiteral("/copies/"));
 
     // An empty path keeps the stored folder.
-    OtherParameters parameters = readOtherParameters(archive.db());
+    BaseSettings parameters = readBaseSettings(archive.db());
     parameters.backPath = QStringLiteral("  ");
     saveOtherParameters(archive.db(), parameters);
     EXPECT_EQ(readBaseSettings(archive.db()).backPath, archive.dir() + QStringLiteral("/copies/"));

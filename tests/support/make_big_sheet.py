@@ -6,17 +6,12 @@ ROWS counts the sheet's rows, the header included. MODE "people": every row a
 registrable employee (numbers P000001 ...); MODE "nameless": rows with a name
 but no number, which the import discards.
 """
+import os
 import sys
 import zipfile
 
-HEADERS = [
-    "档案号", "编号", "姓名", "曾用名", "性别", "民族", "出生日期", "政治面貌", "入党团时间", "婚姻状况",
-    "籍贯", "家族住址", "兴趣爱好", "文化程度", "所学专业", "毕业学校", "毕业时间", "身份证号码", "工种",
-    "职称", "职务", "部门", "参加工作时间", "工龄", "入本单位时间", "本单位工龄", "养老保险帐号", "医疗保险帐号",
-    "住房公积金帐号", "联系电话", "手机号码", "电子邮件", "转正定级情况", "计划生育情况", "年度考核情况",
-    "个人简历", "家庭成员", "学历教育", "奖惩考核", "工作经历", "户口所在地", "户口是否挂靠", "户口挂靠时间",
-    "户口迁出时间", "职务任职时间", "职称聘任时间", "工资银行帐号", "登记日期", "登记人",
-]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from make_import_template import HEADERS  # noqa: E402  the template's 49 headers, in its order
 
 
 def column_name(index):
