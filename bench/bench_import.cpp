@@ -114,4 +114,13 @@ BENCHMARK(BM_ReadXlsxSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // .xls workbooks are read by the helper beside the program.
+    if (qEnvironmentVariableIsEmpty("QINGHE_XLSREAD"))
+        qputenv("QINGHE_XLSREAD", QH_APP_DIR "/qinghe-xlsread");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -20,6 +20,9 @@ declare -A sources=(
   [xlsx]="$root/src/archive/SheetReader.cpp"
   [xls]="$root/src/archive/SheetReader.cpp"
 )
+# The .xls target reads through the program's helper process (qinghe-xlsread of a normal build).
+export QINGHE_XLSREAD="$root/build/app/qinghe-xlsread"
+[ -x "$QINGHE_XLSREAD" ] || { cmake -S "$root" -B "$root/build" -G Ninja >/dev/null && cmake --build "$root/build" --target qinghe-xlsread; }
 # FreeXL itself leaks a small block when it gives up on some malformed files
 # (inside freexl_open, before it hands out a handle); that is not ours to free.
 declare -A options=([xls]="-detect_leaks=0")

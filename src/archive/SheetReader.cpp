@@ -3,6 +3,9 @@
 #include "data/DbError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QProcess>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -520,6 +523,98 @@ private:
     int m_lastRow = 0;
 };
 
+// ---------------------------------------------------------------- .xls in the helper
+
+QString helperProgram()
+{
+    const QString given = qEnvironmentVariable("QINGHE_XLSREAD");
+    if (!given.isEmpty())
+        return given;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qinghe-xlsread"));
+}
+
+// Rows framed as QDataStream values: the row number, then the cells; a row number of 0 ends.
+class XlsProcessReader final : public SheetReader {
+public:
+    explicit XlsProcessReader(const QString &path) : m_path(path)
+    {
+        m_helper.setProgram(helperProgram());
+        m_helper.setArguments({path});
+        m_helper.start(QIODevice::ReadOnly);
+        if (!m_helper.waitForStarted(10000))
+            throw AppError(QStringLiteral("无法启动读取Excel文件的程序“%1”，重新安装软件可能会解决问题。")
+                               .arg(QDir::toNativeSeparators(m_helper.program())));
+        m_stream.setDevice(&m_helper);
+    }
+    ~XlsProcessReader() override
+    {
+        if (m_helper.state() != QProcess::NotRunning) {
+            m_helper.kill();
+            m_helper.waitForFinished(3000);
+        }
+    }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        if (m_done)
+            return false;
+        if (!waitForFrame())
+            failed(); // ended or stuck without its end mark
+        qint32 number = 0;
+        m_stream >> number;
+        if (number == 0) {
+            m_done = true;
+            if (!m_helper.waitForFinished(10000) || m_helper.exitStatus() != QProcess::NormalExit ||
+                m_helper.exitCode() != 0)
+                failed();
+            return false;
+        }
+        m_stream >> cells;
+        rowNumber = number;
+        return true;
+    }
+
+private:
+    // Waits until a whole frame can be read.
+    bool waitForFrame()
+    {
+        for (;;) {
+            m_stream.startTransaction();
+            qint32 number = 0;
+            QStringList cells;
+            m_stream >> number;
+            if (number != 0)
+                m_stream >> cells;
+            const bool whole = m_stream.status() == QDataStream::Ok;
+            m_stream.rollbackTransaction();
+            if (whole)
+                return true;
+            if (m_helper.state() == QProcess::NotRunning)
+                return false; // all it wrote has been read
+            // A damaged file may keep the reader busy for ever: two minutes without a row is enough.
+            if (!m_helper.waitForReadyRead(120000) && m_helper.state() != QProcess::NotRunning)
+                return false;
+        }
+    }
+
+    // The helper's own message (a file it refused), or that it broke down.
+    [[noreturn]] void failed()
+    {
+        m_done = true;
+        m_helper.kill();
+        m_helper.waitForFinished(3000);
+        const QString message = QString::fromUtf8(m_helper.readAllStandardError()).trimmed();
+        if (m_helper.exitStatus() == QProcess::NormalExit && m_helper.exitCode() == 2 && !message.isEmpty())
+            throw AppError(message);
+        throw damaged(m_path, QStringLiteral("读取程序异常结束"));
+    }
+
+    QString m_path;
+    QProcess m_helper;
+    QDataStream m_stream;
+    bool m_done = false;
+};
+
 } // namespace
 
 QString sheetNumberText(double value)
@@ -553,6 +648,28 @@ std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes)
     return std::make_unique<XlsxReader>(std::move(buffer), QStringLiteral("内存中的工作簿"));
 }
 
+std::unique_ptr<SheetReader> openXlsInProcess(const QString &path)
+{
+    return std::make_unique<XlsReader>(path);
+}
+
+int writeXlsRows(const QString &path, QIODevice &out, QString *error)
+{
+    QDataStream stream(&out);
+    try {
+        XlsReader reader(path);
+        int rowNumber = 0;
+        QStringList cells;
+        while (reader.nextRow(rowNumber, cells))
+            stream << qint32(rowNumber) << cells;
+    } catch (const AppError &e) {
+        *error = e.message();
+        return 2;
+    }
+    stream << qint32(0);
+    return 0;
+}
+
 std::unique_ptr<SheetReader> openFirstSheet(const QString &path)
 {
     auto file = std::make_unique<QFile>(path);
@@ -562,7 +679,7 @@ std::unique_ptr<SheetReader> openFirstSheet(const QString &path)
     // An old workbook and an encrypted new one both live in a compound document.
     if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file->close();
-        return std::make_unique<XlsReader>(path);
+        return std::make_unique<XlsProcessReader>(path);
     }
     if (magic.startsWith("PK\x03\x04"))
         return std::make_unique<XlsxReader>(std::move(file), path);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+class QIODevice;
+
 namespace qh {
 
 // Reads the first worksheet of an Excel workbook (.xls or .xlsx, told apart by
@@ -23,6 +25,15 @@ std::unique_ptr<SheetReader> openFirstSheet(const QString &path);
 
 // Readers over bytes already in memory, for the fuzz targets and tests.
 std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes);
+
+// .xls workbooks are read by FreeXL, which has memory faults on some damaged
+// files; the program therefore reads them in the helper qinghe-xlsread (beside
+// the executable, or QINGHE_XLSREAD), which runs the reader below and sends
+// the rows over a pipe. A helper that crashes or hangs makes a message, not a crash.
+std::unique_ptr<SheetReader> openXlsInProcess(const QString &path);
+// The helper's side: writes the rows of `path` to `out` and returns 0, or the
+// message to `error` and returns 2.
+int writeXlsRows(const QString &path, QIODevice &out, QString *error);
 
 // Text of a spreadsheet number as the sheet shows it in a general cell:
 // digits for a whole number, otherwise the shortest exact decimal.

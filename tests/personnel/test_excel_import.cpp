@@ -443,3 +443,28 @@ TEST_F(ExcelImportTest, ASheetWhoseCompressedStreamBreaksEndsWithAMessage)
         EXPECT_TRUE(e.message().contains(QStringLiteral("无法读取"))) << e.message().toStdString();
     }
 }
+
+TEST_F(ExcelImportTest, AnXlsFileThatBreaksTheReaderEndsInItsHelperNotHere)
+{
+    // Found by fuzzing: FreeXL faults inside its own text conversion on these
+    // files. The helper process may die; the import says the file is damaged.
+    for (const char *name : {"freexl-iconv-fault.xls", "freexl-fault-2.xls"}) {
+        const QString path = QStringLiteral(QH_TESTS_DIR "/../fuzz/corpus/xls/") + QLatin1String(name);
+        try {
+            checkImportFile(archive.db(), path);
+            ADD_FAILURE() << name << " was read";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("无法读取"))) << e.message().toStdString();
+        }
+    }
+    // A helper that cannot be started is said as such.
+    const QByteArray saved = qgetenv("QINGHE_XLSREAD");
+    qputenv("QINGHE_XLSREAD", "/nonexistent/qinghe-xlsread");
+    try {
+        countImportRows(book(QStringLiteral("any.xls"), {row(QStringLiteral("H1"), QStringLiteral("甲"))}));
+        ADD_FAILURE() << "read without its helper";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法启动读取Excel文件的程序"))) << e.message().toStdString();
+    }
+    qputenv("QINGHE_XLSREAD", saved);
+}
