@@ -22,7 +22,7 @@ mkdir -p "$app/backup"
 # The delivered database as the sources make it, whatever runs did to the build's copy.
 rm -f "$app/persondata.mdb"
 "$build/src/qinghe-mkdb" "$root/deliver" "$app/persondata.mdb" >/dev/null
-strip --strip-unneeded "$app/qinghe" "$app/qinghe-cli"
+strip --strip-unneeded "$app/qinghe" "$app/qinghe-cli" "$app/qinghe-xlsread"
 install -Dm644 "$root/deliver/package/qinghe.desktop" "$stage/pkg/usr/share/applications/qinghe.desktop"
 install -Dm644 "$root/deliver/qinghe.png" "$stage/pkg/usr/share/icons/hicolor/256x256/apps/qinghe.png"
 mkdir -p "$stage/pkg/usr/bin"
@@ -32,7 +32,7 @@ ln -s /opt/qinghe/qinghe-cli "$stage/pkg/usr/bin/qinghe-cli"
 # The libraries the two programs link to, as Debian names them, plus what they load at run time.
 mkdir -p "$stage/shlibs/debian"
 printf 'Source: qinghe\n\nPackage: qinghe\nArchitecture: any\n' >"$stage/shlibs/debian/control"
-libs=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$app/qinghe" "$app/qinghe-cli" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+libs=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$app/qinghe" "$app/qinghe-cli" "$app/qinghe-xlsread" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 extra="fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n, tango-icon-theme, gstreamer1.0-plugins-good, xdg-utils"
 size=$(du -sk "$stage/pkg" | cut -f1)
 
