@@ -564,8 +564,9 @@ public:
         m_stream >> number;
         if (number == 0) {
             m_done = true;
-            if (!m_helper.waitForFinished(10000) || m_helper.exitStatus() != QProcess::NormalExit ||
-                m_helper.exitCode() != 0)
+            // The window's event processing may have seen it end already.
+            const bool ended = m_helper.state() == QProcess::NotRunning || m_helper.waitForFinished(10000);
+            if (!ended || m_helper.exitStatus() != QProcess::NormalExit || m_helper.exitCode() != 0)
                 failed();
             return false;
         }
