@@ -314,14 +314,28 @@ TEST_F(ExcelImportTest, LongCellsAndManyRowsImportWhole)
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select length(grjl) from baseinfo where BID='L1'")).toInt(), 32767);
 }
 
-TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrder)
+TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredOnesRed)
 {
-    const QList<QStringList> rows = readAll(QStringLiteral(QH_APP_DIR "/人事资料导入模板.xls"));
+    const QString templ = QStringLiteral(QH_APP_DIR "/人事资料导入模板.xls");
+    const QList<QStringList> rows = readAll(templ);
     ASSERT_GE(rows.size(), 2);
     QStringList expected{QStringLiteral("1")};
     for (const ImportColumn &column : importColumns())
         expected << QString::fromUtf8(column.header);
     EXPECT_EQ(rows[0], expected);
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/xls_header_colours.py"), templ});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    int red = 0;
+    for (const QString &line : QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString header = line.section(QLatin1Char('\t'), 0, 0);
+        const bool isRed = line.section(QLatin1Char('\t'), 1) == QLatin1String("#ff0000");
+        EXPECT_EQ(isRed, isRequiredImportHeader(header)) << line.toStdString();
+        red += isRed;
+    }
+    EXPECT_EQ(red, 6);
 }
 
 TEST_F(ExcelImportTest, TheWindowChecksImportsAndResets)
