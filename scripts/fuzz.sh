@@ -20,12 +20,8 @@ declare -A sources=(
   [xlsx]="$root/src/archive/SheetReader.cpp"
   [xls]="$root/src/archive/SheetReader.cpp"
 )
-# The .xls target reads through the program's helper process (qinghe-xlsread of a normal build).
-export QINGHE_XLSREAD="$root/build/app/qinghe-xlsread"
-[ -x "$QINGHE_XLSREAD" ] || { cmake -S "$root" -B "$root/build" -G Ninja >/dev/null && cmake --build "$root/build" --target qinghe-xlsread; }
-# FreeXL itself leaks a small block when it gives up on some malformed files
-# (inside freexl_open, before it hands out a handle); that is not ours to free.
-declare -A options=([xls]="-detect_leaks=0")
+# The .xls target fuzzes the program's side of the helper's pipe (its helper is cat).
+declare -A options=()
 for target in ${FUZZ_TARGETS:-idnumber regiontable xlsx xls}; do
   clang++ "${flags[@]}" "$root/fuzz/fuzz_$target.cpp" ${sources[$target]} "${libs[@]}" -o "$out/fuzz_$target"
   mkdir -p "$out/corpus-$target"

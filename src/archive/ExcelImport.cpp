@@ -321,17 +321,8 @@ PersonInserter tableInserter(Database &db)
     // Prepared once from the first record's columns; every record has the same ones.
     auto insert = std::make_shared<std::unique_ptr<Statement>>();
     return [&db, insert](const Record &record) {
-        if (!*insert) {
-            QStringList names;
-            QStringList marks;
-            for (const auto &field : record) {
-                names << Database::quoteIdentifier(db.checkedColumn(QStringLiteral("baseinfo"), field.first));
-                marks << QStringLiteral("?");
-            }
-            *insert = std::make_unique<Statement>(
-                db.handle(), QStringLiteral("insert into baseinfo (%1) values (%2)")
-                                 .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        }
+        if (!*insert)
+            *insert = std::make_unique<Statement>(db.handle(), insertStatement(db, QStringLiteral("baseinfo"), record));
         Statement &statement = **insert;
         for (int i = 0; i < record.size(); ++i)
             statement.bind(i + 1, record[i].second);

@@ -525,6 +525,31 @@ private:
 
 // ---------------------------------------------------------------- .xls in the helper
 
+// A row on the pipe: its number (0 ends the sheet), the number of cells, the cells.
+void writeRowFrame(QDataStream &stream, qint32 number, const QStringList &cells)
+{
+    stream << number << qint32(cells.size());
+    for (const QString &cell : cells)
+        stream << cell;
+}
+
+void readRowFrame(QDataStream &stream, qint32 &number, QStringList &cells)
+{
+    cells.clear();
+    qint32 count = 0;
+    stream >> number >> count;
+    // Never more cells than a sheet has columns: a garbled count must not size anything.
+    if (number < 0 || count < 0 || count > kMaxColumns) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString cell;
+        stream >> cell;
+        cells << cell;
+    }
+}
+
 QString helperProgram()
 {
     const QString given = qEnvironmentVariable("QINGHE_XLSREAD");
@@ -533,7 +558,7 @@ QString helperProgram()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qinghe-xlsread"));
 }
 
-// Rows framed as QDataStream values: the row number, then the cells; a row number of 0 ends.
+// Reads the rows the helper sends (see writeRowFrame).
 class XlsProcessReader final : public SheetReader {
 public:
     explicit XlsProcessReader(const QString &path) : m_path(path)
@@ -558,10 +583,9 @@ public:
     {
         if (m_done)
             return false;
-        if (!waitForFrame())
-            failed(); // ended or stuck without its end mark
         qint32 number = 0;
-        m_stream >> number;
+        if (!readFrame(number, cells))
+            failed(); // ended, stuck or garbled without its end mark
         if (number == 0) {
             m_done = true;
             // The window's event processing may have seen it end already.
@@ -570,28 +594,21 @@ public:
                 failed();
             return false;
         }
-        m_stream >> cells;
         rowNumber = number;
         return true;
     }
 
 private:
-    // Waits until a whole frame can be read.
-    bool waitForFrame()
+    // Reads the next whole frame, waiting for the helper as long as it sends.
+    bool readFrame(qint32 &number, QStringList &cells)
     {
         for (;;) {
             m_stream.startTransaction();
-            qint32 number = 0;
-            QStringList cells;
-            m_stream >> number;
-            if (number != 0)
-                m_stream >> cells;
-            const bool whole = m_stream.status() == QDataStream::Ok;
-            m_stream.rollbackTransaction();
-            if (whole)
+            readRowFrame(m_stream, number, cells);
+            if (m_stream.commitTransaction())
                 return true;
-            if (m_helper.state() == QProcess::NotRunning)
-                return false; // all it wrote has been read
+            if (m_stream.status() == QDataStream::ReadCorruptData || m_helper.state() == QProcess::NotRunning)
+                return false; // garbled, or all it wrote has been read
             // A damaged file may keep the reader busy for ever: two minutes without a row is enough.
             if (!m_helper.waitForReadyRead(120000) && m_helper.state() != QProcess::NotRunning)
                 return false;
@@ -649,11 +666,6 @@ std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes)
     return std::make_unique<XlsxReader>(std::move(buffer), QStringLiteral("内存中的工作簿"));
 }
 
-std::unique_ptr<SheetReader> openXlsInProcess(const QString &path)
-{
-    return std::make_unique<XlsReader>(path);
-}
-
 int writeXlsRows(const QString &path, QIODevice &out, QString *error)
 {
     QDataStream stream(&out);
@@ -662,12 +674,12 @@ int writeXlsRows(const QString &path, QIODevice &out, QString *error)
         int rowNumber = 0;
         QStringList cells;
         while (reader.nextRow(rowNumber, cells))
-            stream << qint32(rowNumber) << cells;
+            writeRowFrame(stream, qint32(rowNumber), cells);
     } catch (const AppError &e) {
         *error = e.message();
         return 2;
     }
-    stream << qint32(0);
+    writeRowFrame(stream, 0, {});
     return 0;
 }
 

@@ -28,9 +28,8 @@ std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes);
 
 // .xls workbooks are read by FreeXL, which has memory faults on some damaged
 // files; the program therefore reads them in the helper qinghe-xlsread (beside
-// the executable, or QINGHE_XLSREAD), which runs the reader below and sends
+// the executable, or QINGHE_XLSREAD), which runs the function below and sends
 // the rows over a pipe. A helper that crashes or hangs makes a message, not a crash.
-std::unique_ptr<SheetReader> openXlsInProcess(const QString &path);
 // The helper's side: writes the rows of `path` to `out` and returns 0, or the
 // message to `error` and returns 2.
 int writeXlsRows(const QString &path, QIODevice &out, QString *error);

@@ -240,23 +240,28 @@ QByteArray ListModel::rowFromTable(const QVariant &rowid, const Record &shownOnl
     return RowBuffer::encodeValues(values);
 }
 
+QString insertStatement(Database &db, const QString &table, const Record &columns)
+{
+    const QString checked = db.checkedTable(table);
+    QStringList names;
+    QStringList marks;
+    for (const auto &field : columns) {
+        names << Database::quoteIdentifier(db.checkedColumn(checked, field.first));
+        marks << QStringLiteral("?");
+    }
+    if (names.isEmpty())
+        return QStringLiteral("insert into %1 default values").arg(Database::quoteIdentifier(checked));
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(Database::quoteIdentifier(checked), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
 int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
 {
     requireWriteTarget();
-    const QString table = m_db->checkedTable(m_writeTable);
-    QStringList names;
-    QStringList marks;
     QVariantList params;
-    for (const auto &[column, v] : stored) {
-        names << Database::quoteIdentifier(m_db->checkedColumn(table, column));
-        marks << QStringLiteral("?");
-        params << v;
-    }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("insert into %1 default values").arg(Database::quoteIdentifier(table))
-        : QStringLiteral("insert into %1 (%2) values (%3)")
-              .arg(Database::quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    m_db->exec(sql, params);
+    for (const auto &field : stored)
+        params << field.second;
+    m_db->exec(insertStatement(*m_db, m_writeTable, stored), params);
     const QByteArray row = rowFromTable(m_db->lastInsertRowId(), shownOnly);
     followRollback();
     const int at = rowCount();

@@ -13,6 +13,10 @@ namespace qh {
 // Column name and value pairs for appending or changing a row.
 using Record = QList<QPair<QString, QVariant>>;
 
+// "insert into TABLE (columns) values (?, …)" for the record's columns, each
+// checked against the table; the values are bound in the record's order.
+QString insertStatement(Database &db, const QString &table, const Record &columns);
+
 // The rows of one statement as a table model: fields by name, a current row,
 // append / change / delete of the current row written through to one table, a
 // stable in-memory sort for title clicks and the row count for footers.
