@@ -2,36 +2,20 @@
 
 #include "data/DbError.h"
 #include "data/ListModel.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/LongTask.h"
 #include "ui/Msg.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFrame>
 #include <QHeaderView>
-#include <QProgressBar>
 #include <QTableView>
 #include <QUrl>
 
 namespace qh {
 
-TDBGridToExcel::TDBGridToExcel(QWidget *owner) : QObject(owner), m_owner(owner)
-{
-    if (owner) {
-        m_panel = new QFrame(owner);
-        m_panel->setObjectName(QStringLiteral("ExportProgressPanel"));
-        m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        m_panel->setFixedSize(200, 30);
-        m_progress = new QProgressBar(m_panel);
-        m_progress->setTextVisible(false);
-        m_progress->setGeometry(10, 10, 180, 10);
-        m_panel->hide();
-    }
-}
+TDBGridToExcel::TDBGridToExcel(QWidget *owner) : QObject(owner), m_owner(owner) {}
 
 TDBGridToExcel::~TDBGridToExcel() = default;
 
@@ -76,29 +60,23 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     if (file.isEmpty())
         return 0; // cancelled: nothing written
 
-    emit OnWorkBegin(list.rowCount());
-    showProgress(list.rowCount());
+    // The rows as they stand now: a sort, a reload or a closed window cannot change what is written.
+    const RowSet rows = list.rowSet();
+    emit OnWorkBegin(rows.rowCount());
     int written = 0;
     QString failure;
-    {
-        BusyCursor busy;
-        QElapsedTimer sinceEvents;
-        sinceEvents.start();
-        try {
-            written = write(list, fields, widths, captions, file, [&](int count) {
-                emit OnWork(count);
-                if (count % m_maxVarOnce == 0 || sinceEvents.elapsed() > 100) {
-                    if (m_progress)
-                        m_progress->setValue(count);
-                    QApplication::processEvents(); // the window stays responsive
-                    sinceEvents.restart();
-                }
-            });
-        } catch (const AppError &e) {
-            failure = e.message();
-        }
+    try {
+        LongTask task(m_owner, QStringLiteral("正在导出数据到Excel……"), rows.rowCount());
+        written = write(rows, fields, widths, captions, file, [&](int count) {
+            emit OnWork(count);
+            task.advance(count);
+        });
+    } catch (const WorkCancelled &) {
+        emit OnWorkEnd();
+        return 0; // the partial file is gone, an earlier file is as it was
+    } catch (const AppError &e) {
+        failure = e.message();
     }
-    hideProgress();
     emit OnWorkEnd();
     if (!failure.isEmpty()) {
         Msg::error(failure);
@@ -111,23 +89,6 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     if (written > 0 && FileName.isEmpty() && !openUrl(QUrl::fromLocalFile(file)))
         Msg::info(QStringLiteral("已导出%1行数据到文件：\n%2").arg(written).arg(QDir::toNativeSeparators(file)));
     return written;
-}
-
-void TDBGridToExcel::showProgress(int maximum)
-{
-    if (!m_panel || !m_owner)
-        return;
-    m_progress->setRange(0, maximum);
-    m_progress->setValue(0);
-    m_panel->move((m_owner->width() - m_panel->width()) / 2, (m_owner->height() - m_panel->height()) / 2);
-    m_panel->raise();
-    m_panel->show();
-}
-
-void TDBGridToExcel::hideProgress()
-{
-    if (m_panel)
-        m_panel->hide();
 }
 
 } // namespace qh

@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QVector>
 
-class QFrame;
-class QProgressBar;
 class QWidget;
 
 namespace qh {
@@ -19,11 +17,12 @@ class ListModel;
 // The exporter of the windows: writes the visible columns of a list grid (or
 // chosen fields of a list) through WorkbookWriter, asks for the file when none
 // is set, shows a progress bar on its owner, reports failures in the standard
-// message boxes and opens the finished workbook for the operator.
+// message boxes and opens the finished workbook for the operator. It writes
+// the rows as they stood when it began, under a progress window with 取消.
 class TDBGridToExcel : public QObject, public WorkbookWriter {
     Q_OBJECT
 public:
-    // The progress panel appears centred on `owner` while an export runs.
+    // The progress window stands over `owner` while an export runs.
     explicit TDBGridToExcel(QWidget *owner = nullptr);
     ~TDBGridToExcel() override;
 
@@ -47,12 +46,8 @@ signals:
 
 private:
     QString chooseFile();
-    void showProgress(int maximum);
-    void hideProgress();
 
     QPointer<QWidget> m_owner;
-    QFrame *m_panel = nullptr;
-    QProgressBar *m_progress = nullptr;
 };
 
 } // namespace qh

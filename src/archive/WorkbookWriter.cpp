@@ -1,12 +1,14 @@
 #include "WorkbookWriter.h"
 
 #include "data/DbError.h"
-#include "data/ListModel.h"
+#include "data/RowBuffer.h"
+#include "data/RowSet.h"
 #include "data/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace qh {
@@ -170,7 +172,7 @@ void WorkbookWriter::setMaxVarOnce(int rows)
     m_maxVarOnce = rows < 100 || rows > 5000 ? 1000 : rows;
 }
 
-WorkbookWriter::Plan WorkbookWriter::plan(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+WorkbookWriter::Plan WorkbookWriter::plan(const RowSet &list, const QStringList &fields, const QVector<int> &widths,
                                           const QStringList &captions) const
 {
     if (fields.size() + m_dataBeginCol - 1 > kMaxColumns)
@@ -243,7 +245,7 @@ WorkbookWriter::Plan WorkbookWriter::plan(const ListModel &list, const QStringLi
     return plan;
 }
 
-int WorkbookWriter::write(const ListModel &list, const QStringList &fields, const QVector<int> &widths,
+int WorkbookWriter::write(const RowSet &list, const QStringList &fields, const QVector<int> &widths,
                           const QStringList &captions, const QString &file, const std::function<void(int)> &progress)
 {
     const Plan layout = plan(list, fields, widths, captions);
@@ -257,7 +259,7 @@ int WorkbookWriter::write(const ListModel &list, const QStringList &fields, cons
     return written;
 }
 
-int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const QString &file,
+int WorkbookWriter::writeWorkbook(const RowSet &list, const Plan &plan, const QString &file,
                                   const std::function<void(int)> &progress)
 {
     m_cutCells.clear();
@@ -272,6 +274,8 @@ int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const
     lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
     if (!workbook)
         throw AppError(cannotWriteMessage());
+    // Work stopped on the way (取消, a failure) frees the unfinished workbook and its scratch files.
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook *)> unfinished(workbook, lxw_workbook_free);
 
     lxw_format *titleFormat = workbook_add_format(workbook);
     applyFont(titleFormat, TitleFont);
@@ -380,7 +384,8 @@ int WorkbookWriter::writeWorkbook(const ListModel &list, const Plan &plan, const
                 progress(written);
         }
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR || !zipLooksComplete(file))
+    const lxw_error closed = workbook_close(unfinished.release()); // frees the workbook too
+    if (closed != LXW_NO_ERROR || !zipLooksComplete(file))
         throw AppError(cannotWriteMessage());
     return written;
 }

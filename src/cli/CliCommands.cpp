@@ -197,7 +197,7 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
     writer.Grid = true;
     int rows = 0;
     try {
-        rows = writer.write(list, fields, widths, titles, file, [&context](int count) {
+        rows = writer.write(list.rowSet(), fields, widths, titles, file, [&context](int count) {
             if (count % 10000 == 0)
                 *context.err << "已导出 " << count << " 行\n" << Qt::flush;
         });
@@ -366,12 +366,13 @@ int restore(const Arguments &args, CliContext &context, DM_Data *dm)
     }
     const QString key = databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")));
     Database &live = dm->UniCon1();
-    if (const auto refusal = restoreRefusal(args.positional[0], key)) {
-        *context.err << *refusal << "\n";
+    const CheckedBackup checked = checkBackupFile(args.positional[0], key, live.path());
+    if (!checked.copy) {
+        *context.err << checked.refusal << "\n";
         return 1;
     }
     const QString safety = safetyCopy(live, backupFolderShown(live, context.appDir), QStringLiteral("恢复"));
-    restoreArchive(live, args.positional[0], key);
+    restoreArchive(live, *checked.copy);
     *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
     return 0;
 }

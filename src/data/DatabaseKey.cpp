@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 
 namespace qh {
@@ -31,6 +34,14 @@ const QString kPendingEntry = QStringLiteral("database/pendingKey");
 
 void writeEntries(const QString &settingsFile, const std::function<void(QSettings &)> &change)
 {
+    // The key is never readable by others, not even for a moment: a new file is
+    // made owner-only before anything is written, and the settings writer's
+    // replacement file keeps the permissions of the file it replaces.
+    if (!QFileInfo::exists(settingsFile)) {
+        const int fd = ::open(QFile::encodeName(settingsFile).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     {
         QSettings settings(settingsFile, QSettings::IniFormat);
         change(settings);

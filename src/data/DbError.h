@@ -29,4 +29,12 @@ private:
     int m_code;
 };
 
+// The operator stopped long work (an export, a printout) with 取消: what it
+// was writing is removed, nothing else changed. Callers that offer 取消 catch
+// it and say nothing more.
+class WorkCancelled : public AppError {
+public:
+    WorkCancelled() : AppError(QStringLiteral("操作已取消。")) {}
+};
+
 } // namespace qh

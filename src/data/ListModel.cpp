@@ -84,10 +84,26 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     m_db = &db;
     m_sql = sql;
     m_params = params;
-    m_columns = rs.columns();
-    m_declaredTypes = rs.declaredTypes();
-    m_rows = std::move(rs.rawRows());
-    m_current = m_rows.empty() ? -1 : 0;
+    m_set.m_columns = rs.columns();
+    m_set.m_declaredTypes = rs.declaredTypes();
+    m_set.m_rows = std::move(rs.rawRows());
+    m_current = m_set.m_rows.empty() ? -1 : 0;
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
+void ListModel::openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    std::vector<QByteArray> packed;
+    packed.reserve(size_t(rows.size()));
+    for (const QVariantList &row : rows)
+        packed.push_back(RowBuffer::encodeValues(row));
+    beginResetModel();
+    m_db = &db;
+    m_sql.clear();
+    m_params.clear();
+    m_set = RowSet(columns, {}, std::move(packed));
+    m_current = m_set.isEmpty() ? -1 : 0;
     endResetModel();
     emit currentRowChanged(m_current);
 }
@@ -98,10 +114,10 @@ void ListModel::close()
     m_db = nullptr;
     m_sql.clear();
     m_params.clear();
-    m_columns.clear();
-    m_declaredTypes.clear();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_set.m_columns.clear();
+    m_set.m_declaredTypes.clear();
+    m_set.m_rows.clear();
+    m_set.m_rows.shrink_to_fit();
     m_current = -1;
     m_writeTable.clear();
     m_keyColumn.clear();
@@ -111,8 +127,8 @@ void ListModel::close()
 
 void ListModel::reload()
 {
-    if (!m_db)
-        return;
+    if (!m_db || m_sql.isEmpty())
+        return; // rows given by the caller have no statement to read again
     const QVariant key = m_keyColumn.isEmpty() ? QVariant() : keyValue(m_current);
     const QString table = m_writeTable;
     const QString keyColumn = m_keyColumn;
@@ -146,19 +162,10 @@ qint64 ListModel::approximateBytes() const
 {
     // Each row: its byte array object in the vector, the shared header and the heap block.
     constexpr qint64 perRow = qint64(sizeof(QByteArray)) + 16 + 16;
-    qint64 bytes = qint64(m_rows.capacity()) * qint64(sizeof(QByteArray));
-    for (const QByteArray &row : m_rows)
+    qint64 bytes = qint64(m_set.m_rows.capacity()) * qint64(sizeof(QByteArray));
+    for (const QByteArray &row : m_set.m_rows)
         bytes += row.capacity() + perRow - qint64(sizeof(QByteArray));
     return bytes;
-}
-
-int ListModel::columnIndex(const QString &field) const
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 void ListModel::setCurrentRow(int row)
@@ -169,41 +176,6 @@ void ListModel::setCurrentRow(int row)
         return;
     m_current = row;
     emit currentRowChanged(row);
-}
-
-QVariant ListModel::value(int row, const QString &field) const
-{
-    const int c = columnIndex(field);
-    if (row < 0 || row >= rowCount() || c < 0)
-        return {};
-    return RowBuffer::cellValue(m_rows[size_t(row)], int(m_columns.size()), c);
-}
-
-QString ListModel::text(int row, const QString &field) const
-{
-    const QVariant v = value(row, field);
-    return v.isValid() ? v.toString() : QString();
-}
-
-qint64 ListModel::integer(int row, const QString &field) const
-{
-    const int c = columnIndex(field);
-    if (row < 0 || row >= rowCount() || c < 0)
-        return 0;
-    return RowBuffer::cellInteger(m_rows[size_t(row)], int(m_columns.size()), c);
-}
-
-double ListModel::real(int row, const QString &field) const
-{
-    const int c = columnIndex(field);
-    if (row < 0 || row >= rowCount() || c < 0)
-        return 0.0;
-    return RowBuffer::cellReal(m_rows[size_t(row)], int(m_columns.size()), c);
-}
-
-bool ListModel::yes(int row, const QString &field) const
-{
-    return integer(row, field) == 1;
 }
 
 void ListModel::requireWriteTarget() const
@@ -224,7 +196,7 @@ QByteArray ListModel::rowFromTable(const QVariant &rowid, const Record &shownOnl
     const ResultSet stored = m_db->query(
         QStringLiteral("select * from %1 where rowid=?").arg(Database::quoteIdentifier(m_writeTable)), {rowid});
     QVariantList values;
-    for (const QString &column : std::as_const(m_columns)) {
+    for (const QString &column : std::as_const(m_set.m_columns)) {
         QVariant v;
         const int c = stored.columnIndex(column);
         if (c >= 0) {
@@ -266,7 +238,7 @@ int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
     followRollback();
     const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_rows.push_back(row);
+    m_set.m_rows.push_back(row);
     endInsertRows();
     m_current = at;
     emit currentRowChanged(at);
@@ -300,17 +272,17 @@ void ListModel::updateCurrent(const Record &changes)
     followRollback();
 
     // Mirror the change in the list without reading the table again.
-    const int n = int(m_columns.size());
+    const int n = int(m_set.m_columns.size());
     QVariantList values;
     values.reserve(n);
     for (int c = 0; c < n; ++c)
-        values << RowBuffer::cellValue(m_rows[size_t(m_current)], n, c);
+        values << RowBuffer::cellValue(m_set.m_rows[size_t(m_current)], n, c);
     for (const auto &[column, v] : changes) {
         const int c = columnIndex(column);
         if (c >= 0)
             values[c] = v;
     }
-    m_rows[size_t(m_current)] = RowBuffer::encodeValues(values);
+    m_set.m_rows[size_t(m_current)] = RowBuffer::encodeValues(values);
     emit dataChanged(index(m_current, 0), index(m_current, n - 1));
 }
 
@@ -332,9 +304,9 @@ void ListModel::deleteCurrent()
     followRollback();
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
-    m_rows.erase(m_rows.begin() + removed);
+    m_set.m_rows.erase(m_set.m_rows.begin() + removed);
     endRemoveRows();
-    m_current = m_rows.empty() ? -1 : std::min(removed, rowCount() - 1);
+    m_current = m_set.m_rows.empty() ? -1 : std::min(removed, rowCount() - 1);
     emit currentRowChanged(m_current);
 }
 
@@ -347,12 +319,12 @@ void ListModel::forgetRows(QList<int> rows)
         if (row < 0 || row >= rowCount())
             continue;
         beginRemoveRows({}, row, row);
-        m_rows.erase(m_rows.begin() + row);
+        m_set.m_rows.erase(m_set.m_rows.begin() + row);
         endRemoveRows();
         if (row < current)
             --current;
     }
-    m_current = m_rows.empty() ? -1 : std::clamp(current, 0, rowCount() - 1);
+    m_current = m_set.m_rows.empty() ? -1 : std::clamp(current, 0, rowCount() - 1);
     emit currentRowChanged(m_current);
 }
 
@@ -382,12 +354,12 @@ void ListModel::followRollback()
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_set.m_rows.size());
 }
 
 int ListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : int(m_set.m_columns.size());
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
@@ -396,8 +368,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const int n = int(m_columns.size());
-    const QByteArray &row = m_rows[size_t(index.row())];
+    const int n = int(m_set.m_columns.size());
+    const QByteArray &row = m_set.m_rows[size_t(index.row())];
     if (RowBuffer::cellType(row, n, index.column()) == RowBuffer::Blob)
         return role == Qt::EditRole ? RowBuffer::cellValue(row, n, index.column()) : QVariant();
     return RowBuffer::cellValue(row, n, index.column());
@@ -405,8 +377,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_columns.size())
-        return m_columns.at(section);
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_set.m_columns.size())
+        return m_set.m_columns.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -417,7 +389,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 
 void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
 {
-    const int n = int(m_columns.size());
+    const int n = int(m_set.m_columns.size());
     for (const auto &key : keys) {
         if (key.first < 0 || key.first >= n)
             return;
@@ -431,9 +403,9 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     std::vector<QByteArray> textBlocks(keys.size());
     for (size_t k = 0; k < keyCells.size(); ++k) {
         const int column = keys[qsizetype(k)].first;
-        keyCells[k].reserve(m_rows.size());
+        keyCells[k].reserve(m_set.m_rows.size());
         qsizetype textBytes = 0;
-        for (const QByteArray &row : m_rows) {
+        for (const QByteArray &row : m_set.m_rows) {
             keyCells[k].push_back(cellKey(row, n, column));
             textBytes += keyCells[k].back().length;
         }
@@ -455,7 +427,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
         CellKey first;
         int row;
     };
-    std::vector<Entry> entries(m_rows.size());
+    std::vector<Entry> entries(m_set.m_rows.size());
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i] = {keyCells[0][i], int(i)};
     const bool firstAscending = keys.first().second == Qt::AscendingOrder;
@@ -477,12 +449,12 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     // views' persistent indexes follow their rows.
     std::vector<int> newPosition(order.size());
     std::vector<QByteArray> sorted;
-    sorted.reserve(m_rows.size());
+    sorted.reserve(m_set.m_rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         newPosition[size_t(order[i])] = int(i);
-        sorted.push_back(std::move(m_rows[size_t(order[i])]));
+        sorted.push_back(std::move(m_set.m_rows[size_t(order[i])]));
     }
-    m_rows = std::move(sorted);
+    m_set.m_rows = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

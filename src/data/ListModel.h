@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "RowSet.h"
 
 #include <QAbstractTableModel>
 #include <QPair>
@@ -27,11 +28,13 @@ public:
 
     // Runs the statement and holds its rows; the first row becomes current.
     void open(Database &db, const QString &sql, const QVariantList &params = {});
+    // Holds rows the caller computed (no statement: reload() keeps them).
+    void openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // The connection the list was opened on; DbError when it is closed.
     Database &database() const;
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const { return m_set.isEmpty(); }
     // Runs the last statement again and keeps the current row on the same key when it still exists.
     void reload();
 
@@ -42,14 +45,16 @@ public:
     // The key of a row (the write target's key column), invalid when there is none.
     QVariant keyValue(int row) const;
 
-    const QStringList &columns() const { return m_columns; }
+    const QStringList &columns() const { return m_set.columns(); }
     // Declared type of a column in its table ("TEXT", "INTEGER", ...); empty for expressions.
-    QString declaredType(int column) const { return m_declaredTypes.value(column); }
-    int columnIndex(const QString &field) const;
-    bool hasField(const QString &field) const { return columnIndex(field) >= 0; }
+    QString declaredType(int column) const { return m_set.declaredType(column); }
+    int columnIndex(const QString &field) const { return m_set.columnIndex(field); }
+    bool hasField(const QString &field) const { return m_set.hasField(field); }
 
     // The packed row (see RowBuffer) for readers that stream many cells.
-    const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
+    const QByteArray &rawRow(int row) const { return m_set.rawRow(row); }
+    // The rows as they stand now; a copy (cheap) is what long work reads.
+    const RowSet &rowSet() const { return m_set; }
 
     // Memory held by the rows (data plus per-row bookkeeping), for measurements.
     qint64 approximateBytes() const;
@@ -58,11 +63,11 @@ public:
     void setCurrentRow(int row);
 
     // Field values; a missing row or field reads as empty text, 0 or no.
-    QVariant value(int row, const QString &field) const;
-    QString text(int row, const QString &field) const;
-    qint64 integer(int row, const QString &field) const;
-    double real(int row, const QString &field) const;
-    bool yes(int row, const QString &field) const;
+    QVariant value(int row, const QString &field) const { return m_set.value(row, field); }
+    QString text(int row, const QString &field) const { return m_set.text(row, field); }
+    qint64 integer(int row, const QString &field) const { return m_set.integer(row, field); }
+    double real(int row, const QString &field) const { return m_set.real(row, field); }
+    bool yes(int row, const QString &field) const { return m_set.yes(row, field); }
     QVariant field(const QString &name) const { return value(m_current, name); }
     QString fieldText(const QString &name) const { return text(m_current, name); }
 
@@ -100,9 +105,7 @@ private:
     Database *m_db = nullptr;
     QString m_sql;
     QVariantList m_params;
-    QStringList m_columns;
-    QStringList m_declaredTypes;
-    std::vector<QByteArray> m_rows;
+    RowSet m_set;
     int m_current = -1;
     QString m_writeTable;
     QString m_keyColumn;

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,22 +33,24 @@ QString canonical(const QString &path)
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
-// Files delivered beside the executable; writing over one breaks the installation.
+// Files the build stages beside the executable (and, for an installed copy,
+// their copies in the data folder): writing over one breaks the installation.
 bool isInstallationFile(const QString &target)
 {
-    const QString appDir = QDir(paths::appDir()).canonicalPath();
-    if (appDir.isEmpty())
-        return false;
     const QString file = canonical(target);
-    static const char *const delivered[] = {"qinghe", "qinghe-cli", "persondata.mdb", "qinghe.ini", "regioncode.dat",
-                                            "background.jpg", "人事资料导入模板.xls"};
-    for (const char *name : delivered) {
-        if (file == QDir(appDir).filePath(QString::fromUtf8(name)))
-            return true;
-    }
-    for (const char *folder : {"report", "help"}) {
-        if (file.startsWith(QDir(appDir).filePath(QString::fromLatin1(folder)) + QLatin1Char('/')))
-            return true;
+    QStringList folders{QDir(paths::programDir()).canonicalPath(), QDir(paths::appDir()).canonicalPath()};
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        for (const QString &name : stagedFileNames()) {
+            if (file == dir.filePath(name))
+                return true;
+        }
+        for (const QString &staged : stagedFolderNames()) {
+            if (file.startsWith(dir.filePath(staged) + QLatin1Char('/')))
+                return true;
+        }
     }
     return false;
 }

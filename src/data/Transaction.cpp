@@ -11,7 +11,10 @@ int g_savepointSerial = 0;
 Transaction::Transaction(Database &db) : m_db(db), m_owns(!db.inTransaction())
 {
     if (m_owns) {
-        m_db.exec(QStringLiteral("BEGIN"));
+        // The write lock is taken at once, so a busy archive is waited for here
+        // (the busy timeout applies); a deferred begin that reads first would
+        // fail at its first write without waiting when another program commits.
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("qh_step_%1").arg(++g_savepointSerial);
         m_db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);

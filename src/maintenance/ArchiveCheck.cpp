@@ -29,7 +29,8 @@ QStringList archiveFindings(Database &db)
     // An encrypted page that no longer decrypts stops the engine's check with a bare
     // error; the finding says what that means.
     runCheck(findings, QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）"), [&] {
-        const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check"));
+        // The engine stops at 100 errors unless told a limit; the operator is told every one.
+        const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check(2147483647)"));
         for (int r = 0; r < integrity.rowCount(); ++r) {
             const QString line = integrity.value(r, 0).toString();
             if (line != QLatin1String("ok"))

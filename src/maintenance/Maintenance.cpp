@@ -32,34 +32,57 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
     return target;
 }
 
-std::optional<QString> restoreRefusal(const QString &file, const QString &key)
+CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile)
 {
+    CheckedBackup checked;
     const QString path = file.trimmed();
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [&checked](const QString &why) {
+        checked.copy.reset();
+        checked.refusal = why;
+        return std::move(checked);
+    };
     if (path.isEmpty())
-        return QStringLiteral("选择要恢复的备份数据文件！");
+        return refuse(QStringLiteral("选择要恢复的备份数据文件！"));
     if (!path.toUpper().contains(QLatin1Char('P')))
-        return QStringLiteral("准备恢复的备份数据文件可能不合法，不能恢复！");
+        return refuse(QStringLiteral("准备恢复的备份数据文件可能不合法，不能恢复！"));
+    if (!liveFile.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(liveFile).canonicalFilePath())
+        return refuse(QStringLiteral("文件“%1”就是正在使用的数据库文件，不能用它自己恢复！").arg(shown));
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件“%1”，不能恢复！").arg(QDir::toNativeSeparators(path));
+        return refuse(QStringLiteral("无法读取文件“%1”，不能恢复！").arg(shown));
     if (probe.read(16).startsWith("SQLite format 3"))
-        return QStringLiteral("文件“%1”是没有加密的数据库，不是本系统的备份文件，不能恢复！").arg(QDir::toNativeSeparators(path));
+        return refuse(QStringLiteral("文件“%1”是没有加密的数据库，不是本系统的备份文件，不能恢复！").arg(shown));
     probe.close();
     try {
-        auto copy = Database::openReadOnly(path, key);
-        const ResultSet check = copy->query(QStringLiteral("PRAGMA integrity_check"));
+        checked.copy = Database::openReadOnly(path, key);
+    } catch (const AppError &) {
+        // The key is proved on the first page: it does not open under this key at all.
+        return refuse(QStringLiteral("文件“%1”不是本系统的备份文件，或是用另一个密钥加密的，不能恢复！").arg(shown));
+    }
+    const QString damaged = QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(shown);
+    try {
+        const ResultSet check = checked.copy->query(QStringLiteral("PRAGMA integrity_check"));
         if (check.rowCount() != 1 || check.value(0, 0).toString() != QLatin1String("ok"))
-            return QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(QDir::toNativeSeparators(path));
+            return refuse(damaged);
         for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
-            if (!copy->hasTable(QLatin1String(table)))
-                return QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！")
-                    .arg(QDir::toNativeSeparators(path), QLatin1String(table));
+            if (!checked.copy->hasTable(QLatin1String(table)))
+                return refuse(QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！")
+                                  .arg(shown, QLatin1String(table)));
         }
     } catch (const AppError &) {
-        return QStringLiteral("文件“%1”不是本系统的备份文件，或是用另一个密钥加密的，不能恢复！")
-            .arg(QDir::toNativeSeparators(path));
+        // It opened under the key, so a page that cannot be read is damage, not another key.
+        return refuse(damaged);
     }
-    return std::nullopt;
+    return checked;
+}
+
+std::optional<QString> restoreRefusal(const QString &file, const QString &key, const QString &liveFile)
+{
+    const CheckedBackup checked = checkBackupFile(file, key, liveFile);
+    if (checked.copy)
+        return std::nullopt;
+    return checked.refusal;
 }
 
 QString safetyCopy(Database &db, const QString &folder, const QString &purpose, const QDateTime &now)
@@ -72,12 +95,17 @@ QString safetyCopy(Database &db, const QString &folder, const QString &purpose, 
     return target;
 }
 
+void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress)
+{
+    live.restoreFrom(checkedCopy, progress);
+}
+
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)
 {
-    if (const auto refusal = restoreRefusal(file, key))
-        throw AppError(*refusal);
-    auto copy = Database::openReadOnly(file.trimmed(), key);
-    live.restoreFrom(*copy, progress);
+    const CheckedBackup checked = checkBackupFile(file, key, live.path());
+    if (!checked.copy)
+        throw AppError(checked.refusal);
+    restoreArchive(live, *checked.copy, progress);
 }
 
 void compactArchive(Database &db)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qh {
@@ -24,17 +25,27 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
 
 // ---------------------------------------------------------------- restore
 
-// Why a file cannot be restored, checked before anything is touched: the name
-// rule ("P" somewhere in the path), then that it opens under the archive's
-// key (a plaintext database or one with another key does not), passes the
-// engine's integrity check and holds the archive's tables. Nothing when it can be.
-std::optional<QString> restoreRefusal(const QString &file, const QString &key);
+// A backup file opened once and checked whole before anything is touched:
+// the name rule ("P" somewhere in the path), that it is not the live archive
+// itself, that it opens under the archive's key (a plaintext database or one
+// with another key does not), passes the engine's integrity check and holds
+// the archive's tables. `copy` is the open file to restore from, or null with
+// the reason in `refusal`.
+struct CheckedBackup {
+    std::unique_ptr<Database> copy;
+    QString refusal;
+};
+CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile = {});
+// The refusal alone; nothing when the file can be restored.
+std::optional<QString> restoreRefusal(const QString &file, const QString &key, const QString &liveFile = {});
 // A copy of the live database kept before a restore or an initialisation
 // overwrites it: "恢复前备份_yyyyMMdd_HHmmss.mdb" (or "初始化前备份_…") in the
 // backup folder. Returns the file written.
 QString safetyCopy(Database &db, const QString &folder, const QString &purpose,
                    const QDateTime &now = QDateTime::currentDateTime());
 // Replaces the live content with the checked copy in one engine transaction.
+void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress = {});
+// Checks the file (AppError with the refusal) and restores from it.
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress = {});
 
 // ---------------------------------------------------------------- compaction, initialisation

@@ -193,8 +193,10 @@ bool TfrmRestore::restore()
     }
     // The copy is checked whole before anything is overwritten.
     const QString key = databaseKey(paths::settingsFile());
-    if (const auto refusal = restoreRefusal(file, key)) {
-        Msg::error(*refusal, QStringLiteral("提示"));
+    Database &live = m_data.UniCon1();
+    const CheckedBackup checked = checkBackupFile(file, key, live.path());
+    if (!checked.copy) {
+        Msg::error(checked.refusal, QStringLiteral("提示"));
         m_path->setFocus();
         return false;
     }
@@ -202,11 +204,10 @@ bool TfrmRestore::restore()
         return false;
     try {
         BusyCursor busy;
-        Database &live = m_data.UniCon1();
         safetyCopy(live, backupFolderShown(live, paths::appDir()), QStringLiteral("恢复"));
         m_progress->setValue(0);
         m_progress->show();
-        restoreArchive(live, file, key, showPages(m_progress));
+        restoreArchive(live, *checked.copy, showPages(m_progress));
     } catch (const AppError &e) {
         m_progress->hide();
         Msg::error(e.message());

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +29,16 @@ QAbstractButton *addEntryToolBar(QWidget *window, QVBoxLayout *layout,
     const QList<QAction *> actions = addToolButtons(bar, buttons);
     layout->setMenuBar(bar);
     for (QAction *action : actions) {
-        if (auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action)))
-            button->setObjectName(action->objectName()); // tests and the Enter chain find the button by name
+        auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
+        if (!button)
+            continue;
+        button->setObjectName(action->objectName()); // tests and the Enter chain find the button by name
+        // These windows listen to their buttons' clicks: the caption's Alt+letter clicks the button.
+        if (!action->shortcut().isEmpty()) {
+            auto *key = new QShortcut(action->shortcut(), window);
+            action->setShortcut({});
+            QObject::connect(key, &QShortcut::activated, button, &QAbstractButton::click);
+        }
     }
     return qobject_cast<QAbstractButton *>(bar->widgetForAction(actions.first()));
 }

@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "PrintFonts.h"
 
 #include "data/ListModel.h"
 #include "data/DbError.h"
@@ -44,7 +45,7 @@ void ReportEngine::clear()
     m_template.clear();
     m_file.clear();
     m_error.clear();
-    m_list = nullptr;
+    m_rows.reset();
     m_pictureSource = nullptr;
     m_pages.clear();
 }
@@ -67,14 +68,17 @@ bool ReportEngine::setMemo(const QString &name, const QString &text)
 
 void ReportEngine::bindList(const ListModel *list)
 {
-    m_list = list;
+    if (list)
+        m_rows = list->rowSet(); // a copy: the printout keeps its rows whatever the list does next
+    else
+        m_rows.reset();
 }
 
 QByteArray ReportEngine::pictureData(int row, const QString &field) const
 {
-    if (m_list->hasField(field))
-        return m_list->value(row, field).toByteArray();
-    return m_pictureSource ? m_pictureSource(row, field) : QByteArray();
+    if (m_rows->hasField(field))
+        return m_rows->value(row, field).toByteArray();
+    return m_pictureSource ? m_pictureSource(*m_rows, row, field) : QByteArray();
 }
 
 int ReportEngine::prepare()
@@ -89,7 +93,7 @@ int ReportEngine::prepare()
     const ReportBand *footer = m_template.band(BandKind::PageFooter);
     const ReportBand *summary = m_template.band(BandKind::ReportSummary);
     const double bottom = size.height() - margins.bottom() - (footer ? footer->height : 0);
-    const int rows = m_list && master ? m_list->rowCount() : 0;
+    const int rows = m_rows && master ? m_rows->rowCount() : 0;
 
     double y = 0;
     int bodyStart = 0; // how much of the page the repeated headers take
@@ -207,11 +211,11 @@ QString ReportEngine::resolvedText(const ReportObject &object, int row, int page
             out += QString::number(pageCount());
         else if (name == QLatin1String("DATE"))
             out += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        else if (m_list && m_list->hasField(name))
-            out += row >= 0 ? m_list->text(row, name) : QString();
-        else if (name.endsWith(kMoneyFormat) && m_list && m_list->hasField(name.chopped(kMoneyFormat.size())))
+        else if (m_rows && m_rows->hasField(name))
+            out += row >= 0 ? m_rows->text(row, name) : QString();
+        else if (name.endsWith(kMoneyFormat) && m_rows && m_rows->hasField(name.chopped(kMoneyFormat.size())))
             // An amount printed as money: two decimals, exact to the cent.
-            out += row >= 0 ? values::moneyText(values::storedCents(m_list->value(row, name.chopped(kMoneyFormat.size()))))
+            out += row >= 0 ? values::moneyText(values::storedCents(m_rows->value(row, name.chopped(kMoneyFormat.size()))))
                             : QString();
         else if (!looksLikeField(name))
             out += m.captured(0); // not a field: printed as written
@@ -243,7 +247,7 @@ void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) cons
             painter.drawRect(r);
             continue;
         case ObjectKind::Picture:
-            if (m_list && p.row >= 0) {
+            if (m_rows && p.row >= 0) {
                 QImage image;
                 if (image.loadFromData(pictureData(p.row, o.field))) {
                     const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
@@ -252,7 +256,7 @@ void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) cons
             }
             break;
         case ObjectKind::Memo:
-            painter.setFont(o.font);
+            painter.setFont(printFont(o.font));
             painter.drawText(r.adjusted(0.8 * dotsPerMm, 0, -0.8 * dotsPerMm, 0),
                              int(o.alignment) | (o.wordWrap ? Qt::TextWordWrap : 0), resolvedText(o, p.row, page));
             break;
@@ -274,20 +278,22 @@ QStringList ReportEngine::pageTexts(int page) const
     return texts;
 }
 
-void ReportEngine::printTo(QPagedPaintDevice &device)
+void ReportEngine::printTo(QPagedPaintDevice &device, const PageProgress &progress)
 {
     if (m_pages.isEmpty())
         prepare();
     QPainter painter(&device);
     const double dotsPerMm = device.logicalDpiX() / 25.4;
     for (int page = 0; page < pageCount(); ++page) {
+        if (progress)
+            progress(page);
         if (page > 0)
             device.newPage();
         paintPage(painter, page, dotsPerMm);
     }
 }
 
-void ReportEngine::exportPdf(const QString &file)
+void ReportEngine::exportPdf(const QString &file, const PageProgress &progress)
 {
     OutputFile output(file);
     // The partial file beside the target: renamed over it by commit() only when complete.
@@ -301,7 +307,7 @@ void ReportEngine::exportPdf(const QString &file)
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         pdf.setTitle(QFileInfo(m_file).completeBaseName());
         pdf.setCreator(QStringLiteral("青禾人事档案管理系统"));
-        printTo(pdf);
+        printTo(pdf, progress);
     }
     // A full disk shows only here: the writer itself never reports a failed write.
     const bool written = partial.flush() && partial.error() == QFileDevice::NoError && partial.size() > 0;

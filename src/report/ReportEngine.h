@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "ReportTemplate.h"
+#include "data/RowSet.h"
+
+#include <optional>
 
 #include <QList>
 #include <QPointF>
@@ -37,11 +40,11 @@ public:
     ReportObject *findObject(const QString &name) { return m_template.findObject(name); }
     // Sets the text of a named memo; false when the template has none of that name.
     bool setMemo(const QString &name, const QString &text);
-    // All rows of the list in their current order; nullptr for none.
+    // All rows of the list in their current order, as they stand now (a copy); nullptr for none.
     void bindList(const ListModel *list);
     // Reads a picture field the bound list leaves out (a list of many rows
     // does not hold their photos); asked only for the rows a page shows.
-    using PictureSource = std::function<QByteArray(int row, const QString &field)>;
+    using PictureSource = std::function<QByteArray(const RowSet &rows, int row, const QString &field)>;
     void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
 
     // The "[Field]" names (and picture fields) of the template that none of
@@ -59,9 +62,12 @@ public:
 
     // Writes all pages to a PDF file (beside it first, renamed over it when
     // complete); AppError with the message to show when it cannot.
-    void exportPdf(const QString &file);
+    // `progress` hears of each page before it is painted and may throw
+    // WorkCancelled to stop (the partial file is then removed).
+    using PageProgress = std::function<void(int page)>;
+    void exportPdf(const QString &file, const PageProgress &progress = {});
     // Paints every page on a printer or PDF device already set up.
-    void printTo(QPagedPaintDevice &device);
+    void printTo(QPagedPaintDevice &device, const PageProgress &progress = {});
 
 private:
     struct Placed {
@@ -76,7 +82,7 @@ private:
     QString m_error;
     QByteArray pictureData(int row, const QString &field) const;
 
-    QPointer<const ListModel> m_list;
+    std::optional<RowSet> m_rows;
     PictureSource m_pictureSource;
     QList<QList<Placed>> m_pages;
 };

@@ -1,4 +1,5 @@
 #include "ReportTemplate.h"
+#include "PrintFonts.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -133,23 +134,6 @@ bool ReportTemplate::load(const QString &file, QString *error)
         return false;
     }
     return fromXml(f.readAll(), error);
-}
-
-void installChineseFontSubstitutes()
-{
-    static const bool installed = [] {
-        const QStringList serif = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
-                                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                   QStringLiteral("WenQuanYi Zen Hei")};
-        const QStringList sans = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                  QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Serif CJK SC")};
-        for (const char *family : {"宋体", "新宋体", "仿宋", "楷体", "SimSun", "NSimSun", "FangSong", "KaiTi"})
-            QFont::insertSubstitutions(QString::fromUtf8(family), serif);
-        for (const char *family : {"黑体", "微软雅黑", "SimHei", "Microsoft YaHei"})
-            QFont::insertSubstitutions(QString::fromUtf8(family), sans);
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 bool ReportTemplate::fromXml(const QByteArray &xml, QString *error)

@@ -44,11 +44,6 @@ struct ReportPage {
     QSizeF sizeMm() const;
 };
 
-// Templates name the fonts of Chinese office desktops (宋体, 黑体, ...). Where
-// those are not installed, they are mapped to installed Chinese fonts that
-// also hold Latin letters and digits, so that "0100" and "周晓梅" in one value
-// come out of one font at one size rather than digits from a Latin fallback.
-void installChineseFontSubstitutes();
 
 class ReportTemplate {
 public:

@@ -4,6 +4,7 @@
 
 #include "ReportEngine.h"
 #include "ui/BusyCursor.h"
+#include "ui/LongTask.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "ui/WidgetKit.h"
@@ -191,8 +192,10 @@ bool TfrmPreview::savePdf()
     if (file.isEmpty())
         return false;
     try {
-        BusyCursor busy;
-        m_engine.exportPdf(file);
+        LongTask task(this, QStringLiteral("正在导出PDF……"), m_engine.pageCount());
+        m_engine.exportPdf(file, [&task](int page) { task.advance(page); });
+    } catch (const WorkCancelled &) {
+        return false; // the partial file is gone, an earlier file is as it was
     } catch (const AppError &e) {
         Msg::error(e.message());
         return false;
@@ -209,8 +212,15 @@ void TfrmPreview::printPages()
     QPrintDialog dialog(&printer, this);
     if (runModal(&dialog) != QDialog::Accepted)
         return;
-    BusyCursor busy;
-    m_engine.printTo(printer);
+    try {
+        LongTask task(this, QStringLiteral("正在打印……"), m_engine.pageCount());
+        m_engine.printTo(printer, [&task, &printer](int page) {
+            if (task.cancelRequested())
+                printer.abort(); // nothing of a stopped job reaches the printer
+            task.advance(page);
+        });
+    } catch (const WorkCancelled &) {
+    }
 }
 
 void TfrmPreview::pageSetup()

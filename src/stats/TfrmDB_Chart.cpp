@@ -206,17 +206,14 @@ void TfrmDB_Chart::rebuildChart()
 void TfrmDB_Chart::rebuildTable()
 {
     // The lines go through a list like every other grid's, so that the grid and
-    // the exporter treat them alike.
-    QStringList rows;
-    QVariantList params;
-    for (const StatGroup &g : m_statistic.groups) {
-        rows << QStringLiteral("(?,?,?)");
-        params << g.label << g.count << shareText(g.count, m_statistic.total);
-    }
-    const QString sql = rows.isEmpty()
-        ? QStringLiteral("select '' as Label, 0 as Count, '' as Share where 0")
-        : QStringLiteral("with lines(Label, Count, Share) as (values %1) select * from lines").arg(rows.join(QLatin1Char(',')));
-    m_rows.open(m_data.UniCon1(), sql, params);
+    // the exporter treat them alike; they are computed here, not read by a
+    // statement, so any number of groups fits.
+    QList<QVariantList> lines;
+    lines.reserve(m_statistic.groups.size());
+    for (const StatGroup &g : m_statistic.groups)
+        lines.append({g.label, g.count, shareText(g.count, m_statistic.total)});
+    m_rows.openRows(m_data.UniCon1(), {QStringLiteral("Label"), QStringLiteral("Count"), QStringLiteral("Share")},
+                    lines);
     const QString caption = m_captions.value(m_shown).remove(QLatin1Char(' '));
     m_table->setColumns({{QStringLiteral("Label"), caption, 200},
                          {QStringLiteral("Count"), QStringLiteral("人数"), 100, ColumnKind::Number},

@@ -12,8 +12,9 @@ namespace qh {
 bool reportFailures(const std::function<void()> &work);
 
 // Loads Qt's own Simplified Chinese texts (file dialogs, standard buttons,
-// context menus) installed with the system's Qt; returns the translators
-// installed (none when the translation files are missing).
+// context menus) installed with the system's Qt and makes zh_CN the default
+// locale, also on a machine running in the C or an English locale; returns
+// the translators installed (none when the translation files are missing).
 QList<QTranslator *> loadChineseTranslations();
 
 // The application object of the window program. No error raised while an

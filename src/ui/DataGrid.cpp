@@ -297,11 +297,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (index.isValid())
             emit rowDoubleClicked(index.row());
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (ListModel *l = list(); l && current.isValid())
-                    l->setCurrentRow(current.row());
-            });
+    // The row a command acts on (the list's current row) is always a highlighted one.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::followHighlight);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::followHighlight);
     auto repaintFooter = [this] { m_footer->update(); };
     connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
     connect(m_header, &QHeaderView::sectionMoved, m_footer, repaintFooter);
@@ -330,13 +328,17 @@ void DataGrid::setList(ListModel *newList)
 
 void DataGrid::rememberSelection()
 {
-    // A reload (the same statement read again) keeps the rows chosen, found again by their keys.
+    // A reload (the same statement read again, or a new filter) keeps the rows
+    // chosen that are still there, found again by their keys.
     m_selectedKeys.clear();
+    m_currentKey.clear();
     ListModel *l = list();
     if (!l || l->keyColumn().isEmpty() || m_table->selectionMode() != QAbstractItemView::ExtendedSelection)
         return;
     for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
         m_selectedKeys << l->keyValue(index.row());
+    if (l->currentRow() >= 0)
+        m_currentKey = l->keyValue(l->currentRow());
 }
 
 void DataGrid::restoreSelection()
@@ -347,13 +349,44 @@ void DataGrid::restoreSelection()
     QSet<QString> wanted;
     for (const QVariant &key : std::as_const(m_selectedKeys))
         wanted.insert(key.toString());
+    const QString currentKey = m_currentKey.toString();
     m_selectedKeys.clear();
+    m_currentKey.clear();
     QItemSelection selection;
+    int current = -1;
     for (int r = 0; r < l->rowCount(); ++r) {
-        if (wanted.contains(l->keyValue(r).toString()))
-            selection.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+        const QString key = l->keyValue(r).toString();
+        if (!wanted.contains(key))
+            continue;
+        selection.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+        if (current < 0 || key == currentKey)
+            current = r;
     }
+    // None of them is left: the list's own current row stays highlighted.
+    if (current < 0)
+        return;
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    l->setCurrentRow(current);
+    m_table->selectionModel()->setCurrentIndex(m_model->index(current, qMax(0, m_table->currentIndex().column())),
+                                               QItemSelectionModel::NoUpdate);
+}
+
+void DataGrid::followHighlight()
+{
+    ListModel *l = list();
+    if (!l || m_model->rowCount() != l->rowCount())
+        return; // between a reset of the list and the grid's
+    const QItemSelectionModel *selection = m_table->selectionModel();
+    const QModelIndex current = m_table->currentIndex();
+    int row = -1;
+    if (current.isValid() && selection->isRowSelected(current.row(), {})) {
+        row = current.row();
+    } else {
+        const QList<int> rows = selectedRows();
+        if (!rows.isEmpty())
+            row = rows.first();
+    }
+    l->setCurrentRow(row);
 }
 
 void DataGrid::syncCurrentFromList(int row)
@@ -393,8 +426,6 @@ QList<int> DataGrid::selectedRows() const
     QList<int> rows;
     for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
         rows << index.row();
-    if (rows.isEmpty() && list() && list()->currentRow() >= 0)
-        rows << list()->currentRow();
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -84,7 +84,8 @@ public:
     SortHeader *header() const { return m_header; }
 
     void setMultiSelect(bool multi);
-    // Selected rows of the list, ascending; the current row when nothing is selected.
+    // The highlighted rows of the list, ascending (the list's current row is
+    // always one of them; none when nothing is highlighted).
     QList<int> selectedRows() const;
 
     void setHint(const QString &hint);
@@ -106,12 +107,14 @@ private:
     void syncCurrentFromList(int row);
     void rememberSelection();
     void restoreSelection();
+    void followHighlight();
 
     QTableView *m_table;
     SortHeader *m_header;
     GridModel *m_model;
     GridFooter *m_footer;
     QVariantList m_selectedKeys;
+    QVariant m_currentKey;
     GridFindRequest m_lastFind;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -34,8 +35,16 @@ QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<c
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QList<QAction *> actions;
     for (const auto &[caption, name] : buttons) {
-        QAction *action = bar->addAction(QString::fromUtf8(caption));
+        const QString text = QString::fromUtf8(caption);
+        QAction *action = bar->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
+        // A tool button shows the caption without its "&", and with it the key:
+        // "关闭(&X)" answers Alt+X anywhere in its window, as a push button would.
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (!mnemonic.isEmpty()) {
+            action->setShortcut(mnemonic);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
         actions << action;
     }
     return actions;

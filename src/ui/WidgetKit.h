@@ -26,7 +26,8 @@ QPushButton *namedButton(QWidget *parent, const QString &text, const char *objec
 // Buttons aligned to the right, as at the bottom of every entry window.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
-// Text-only tool bar buttons from (caption, object name) pairs; returns the actions in order.
+// Text-only tool bar buttons from (caption, object name) pairs; a caption's "(&X)"
+// becomes the Alt+X shortcut of its action. Returns the actions in order.
 QList<QAction *> addToolButtons(QToolBar *bar, std::initializer_list<std::pair<const char *, const char *>> buttons);
 
 // A read-only box the Tab key passes by, showing the beginning of `value`.

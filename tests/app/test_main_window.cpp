@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -544,6 +545,95 @@ TEST_F(MainWindowTest, ASelectionFollowsItsPeopleThroughSortsAndReloads)
     EXPECT_EQ(left, (QStringList{"0002", "0004", "0006"}));
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID in ('0001','0003')")).toInt(),
               0);
+}
+
+// The person a command acts on is the one highlighted, after every kind of reload.
+TEST_F(MainWindowTest, CommandsActOnTheHighlightedPersonAfterEveryReload)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    DataGrid *grid = main.grid();
+    QTableView *table = grid->table();
+    const auto rowOf = [&](const QString &number) {
+        for (int r = 0; r < grid->list()->rowCount(); ++r) {
+            if (grid->list()->text(r, QStringLiteral("BID")) == number)
+                return r;
+        }
+        return -1;
+    };
+    // A click on the person's row, as the operator makes it.
+    const auto clickPerson = [&](const QString &number) {
+        const int row = rowOf(number);
+        ASSERT_GE(row, 0) << number.toStdString();
+        table->selectionModel()->setCurrentIndex(grid->gridModel()->index(row, 1),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto highlighted = [&] {
+        QStringList numbers;
+        for (int row : grid->selectedRows())
+            numbers << grid->list()->text(row, QStringLiteral("BID"));
+        return numbers;
+    };
+    // The number in the transfer window the command opens; empty with the "no data" message.
+    const auto transferTarget = [&] {
+        QString shown;
+        recorder.onNextDialog([&shown](QDialog *d) {
+            shown = child<QLineEdit>(d, "IDEdt")->text();
+            d->reject();
+        });
+        main.commandAction(QStringLiteral("transfer"))->trigger();
+        return shown;
+    };
+    NavigationTree *tree = main.tree();
+    struct Reload {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Reload reloads[] = {
+        {"the list read again", [&] { grid->list()->reload(); }},
+        {"a tree click that keeps the person", [&] { tree->setCurrentItem(tree->findNode({QStringLiteral("部门"), QStringLiteral("技术部")})); }},
+        {"a tree click that leaves the person out", [&] { tree->setCurrentItem(tree->findNode({QStringLiteral("性别"), QStringLiteral("女")})); }},
+        {"a title click", [&] { grid->clickTitle(1); }},
+    };
+    for (const Reload &reload : reloads) {
+        SCOPED_TRACE(reload.what);
+        tree->setCurrentItem(tree->findNode({}));
+        clickPerson(QStringLiteral("0003"));
+        reload.run();
+        const QStringList shown = highlighted();
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(grid->list()->currentRow(), grid->selectedRows().first());
+        EXPECT_EQ(transferTarget(), shown.first()) << "the transfer opens the highlighted person";
+    }
+
+    // Nothing highlighted (the operator's Ctrl+click took the row out): the commands say so.
+    tree->setCurrentItem(tree->findNode({}));
+    clickPerson(QStringLiteral("0004"));
+    table->selectionModel()->select(grid->gridModel()->index(rowOf(QStringLiteral("0004")), 0),
+                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(highlighted().isEmpty());
+    recorder.clear();
+    const qsizetype dialogsBefore = recorder.dialogsShown().size();
+    main.commandAction(QStringLiteral("transfer"))->trigger();
+    main.commandAction(QStringLiteral("resign"))->trigger();
+    main.commandAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("没有要调动的人员数据！"), QStringLiteral("没有要离职的人员数据！"),
+                                             QStringLiteral("没有要删除的员工档案数据！")}));
+    EXPECT_EQ(recorder.dialogsShown().size(), dialogsBefore) << "no window opened";
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 6) << "nobody deleted";
+
+    // A resignation reloads the list: the next command acts on whom the grid then highlights.
+    clickPerson(QStringLiteral("0002"));
+    recorder.onNextDialog([](QDialog *d) {
+        EXPECT_EQ(child<QLineEdit>(d, "IDEdt")->text(), QStringLiteral("0002"));
+        child<QComboBox>(d, "ReasonCmb")->setEditText(QStringLiteral("另谋高就"));
+        click(d, "OkBtn");
+    });
+    main.commandAction(QStringLiteral("resign"))->trigger();
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select sflz from baseinfo where BID='0002'")).toInt(), 1);
+    const QStringList after = highlighted();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(transferTarget(), after.first());
 }
 
 TEST_F(MainWindowTest, ALockedDatabaseGivesItsMessageAndTheProgramGoesOn)

@@ -1,3 +1,4 @@
+#include "support/PdfText.h"
 #include "support/TempArchive.h"
 
 #include "admin/PasswordHash.h"
@@ -225,10 +226,7 @@ TEST_F(CliTest, ReportWritesOneCardPerEmployee)
                          QStringLiteral("888\n"));
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("2\n")) << "two employees in 技术部, one card each";
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
+    const QString extracted = qh::test::pdfText(pdf, false);
     EXPECT_TRUE(extracted.contains(QStringLiteral("员工2")));
     EXPECT_TRUE(extracted.contains(QStringLiteral("所在科室"))) << "the card uses the current captions";
 
@@ -300,6 +298,10 @@ TEST_F(CliTest, AnOutputNeverOverwritesTheArchiveOrTheInstallation)
     };
     const QString shownDb = QDir::toNativeSeparators(db);
     const QString region = archive.file(QStringLiteral("regioncode.dat"));
+    const auto installed = [this](const QString &name) {
+        return QStringLiteral("“%1”是本软件的安装文件，不能被覆盖，请另选文件名。")
+            .arg(QDir::toNativeSeparators(archive.file(name)));
+    };
     const std::vector<Case> cases = {
         {"export over the archive", {QStringLiteral("export")}, db,
          QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shownDb)},
@@ -309,6 +311,18 @@ TEST_F(CliTest, AnOutputNeverOverwritesTheArchiveOrTheInstallation)
          QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shownDb)},
         {"export over an installed file", {QStringLiteral("export")}, region,
          QStringLiteral("“%1”是本软件的安装文件，不能被覆盖，请另选文件名。").arg(QDir::toNativeSeparators(region))},
+        {"export over the .xls helper", {QStringLiteral("export")}, archive.file(QStringLiteral("qinghe-xlsread")),
+         installed(QStringLiteral("qinghe-xlsread"))},
+        {"export over the icon", {QStringLiteral("export")}, archive.file(QStringLiteral("qinghe.png")),
+         installed(QStringLiteral("qinghe.png"))},
+        {"export over the settings", {QStringLiteral("export"), QStringLiteral("--table"), QStringLiteral("ldht")},
+         archive.file(QStringLiteral("qinghe.ini")), installed(QStringLiteral("qinghe.ini"))},
+        {"report over a template", {QStringLiteral("report"), QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf")},
+         archive.file(QStringLiteral("report/ldht.rmf")), installed(QStringLiteral("report/ldht.rmf"))},
+        {"export over the manual", {QStringLiteral("export")}, archive.file(QStringLiteral("help/index.html")),
+         installed(QStringLiteral("help/index.html"))},
+        {"export over the import template", {QStringLiteral("export")},
+         archive.file(QStringLiteral("人事资料导入模板.xls")), installed(QStringLiteral("人事资料导入模板.xls"))},
         {"export into a folder", {QStringLiteral("export")}, archive.dir(),
          QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(QDir::toNativeSeparators(archive.dir()))},
         {"report into a folder", {QStringLiteral("report"), QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf")},

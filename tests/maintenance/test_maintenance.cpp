@@ -355,6 +355,24 @@ TEST_F(MaintenanceTest, TheCheckOfADamagedFileTellsEveryFindingInsteadOfStopping
     EXPECT_TRUE(archiveFindings(db()).isEmpty()) << "the sound archive has none";
 }
 
+// An index that no longer matches its table gives one finding per row: all are told, not the first 100.
+TEST_F(MaintenanceTest, TheCheckTellsMoreThanAHundredFindings)
+{
+    const QString copy = archive.file(QStringLiteral("mismatched.mdb"));
+    {
+        auto other = Database::create(copy, TempArchive::key());
+        other->exec(QStringLiteral("create table t (a integer, b integer)"));
+        other->exec(QStringLiteral("create index t_a on t (a)"));
+        for (int i = 0; i < 150; ++i)
+            other->exec(QStringLiteral("insert into t values (?, ?)"), {i, 1000 + i});
+        other->exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other->exec(QStringLiteral("update sqlite_master set sql = 'CREATE INDEX t_a ON t (b)' where name = 't_a'"));
+    }
+    auto mismatched = Database::open(copy, TempArchive::key());
+    const QStringList findings = archiveFindings(*mismatched);
+    EXPECT_GE(findings.filter(QStringLiteral("数据库：")).size(), 150) << findings.size();
+}
+
 // ---------------------------------------------------------------- own key
 
 TEST_F(MaintenanceTest, AnOwnKeyReplacesTheDefaultForTheFileItsCopiesAndRestores)

@@ -3,6 +3,7 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
+#include "data/Transaction.h"
 #include "data/Values.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
@@ -12,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/LongTask.h"
 #include "ui/TestRecorder.h"
 
 #include <QAction>
@@ -22,6 +24,11 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <QToolBar>
+#include <QHeaderView>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -496,6 +503,77 @@ TEST_F(RecordTest, ExportWritesTheListAsTheGridShowsIt)
     EXPECT_TRUE(dump.contains(QStringLiteral("\"count\": 3"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("第五次续签终止时间"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("O'Neil"))) << dump.toStdString();
+}
+
+// An impatient hand while an export runs: Esc, 关闭 and a title click on the
+// list window reach nothing; the workbook holds the rows as they stood when
+// the export began; 取消 in the progress window stops it and removes the partial file.
+TEST_F(RecordTest, AnExportTakesNoInputButItsOwnCancel)
+{
+    {
+        Transaction adding(db());
+        for (int i = 0; i < 3000; ++i)
+            addContract(i % 2 ? QStringLiteral("0001") : QStringLiteral("0002"), QStringLiteral("2020-01-01"),
+                        QStringLiteral("2023-%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')) + QStringLiteral("-01"));
+        adding.commit();
+    }
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    activate(&window);
+    const QStringList before = shown("ID");
+    const QString file = archive.file(QStringLiteral("合同.xlsx"));
+    recorder.setNoDesktopPrograms();
+
+    // While the progress window stands, the operator presses Esc, closes the list and clicks a title.
+    bool progressShown = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *progress = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        progressShown = progress && progress->objectName() == QLatin1String(LongTask::kWindowName);
+        // Sent as the window system delivers them, so the program's own rules decide where they go.
+        QWindow *handle = window.windowHandle();
+        QTest::keyClick(handle, Qt::Key_Escape);
+        QWidget *closeButton = nullptr;
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (QWidget *b = bar->widgetForAction(window.action("CloseBtn")))
+                closeButton = b;
+        }
+        ASSERT_NE(closeButton, nullptr);
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, closeButton->mapTo(&window, closeButton->rect().center()));
+        QHeaderView *header = window.findChild<DataGrid *>()->table()->horizontalHeader();
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier,
+                          header->mapTo(&window, QPoint(header->sectionViewportPosition(2) + 5, 5)));
+    });
+    recorder.answerNextQuestion(true);
+    recorder.answerNextFile(file);
+    window.action("ExportBtn")->trigger();
+    EXPECT_TRUE(progressShown) << "the progress window stood over the list";
+    EXPECT_TRUE(window.isVisible()) << "neither Esc nor 关闭 reached the list window";
+    EXPECT_EQ(shown("ID"), before) << "the title click did not sort the list";
+    EXPECT_EQ(recorder.last().text, QStringLiteral("已导出3000行数据到文件：\n") + QDir::toNativeSeparators(file));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), file, QStringLiteral("summary")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(python.readAllStandardOutput()).contains(QStringLiteral("\"count\": 3001")));
+
+    // 取消: the earlier workbook stays as it was and no partial file is left.
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = earlier.readAll();
+    earlier.close();
+    QTimer::singleShot(0, &window, [] {
+        if (auto *progress = QApplication::activeModalWidget())
+            QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    recorder.answerNextFile(file);
+    window.action("ExportBtn")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要导出劳动合同信息到EXCEL文件吗？")})
+        << "a cancelled export says nothing more";
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), earlierBytes);
+    EXPECT_TRUE(QDir(archive.dir()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
 TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)

@@ -1,5 +1,7 @@
+#include "support/PdfText.h"
 #include "support/TempArchive.h"
 
+#include "report/PrintFonts.h"
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
 #include "ui/Msg.h"
@@ -7,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -189,10 +192,7 @@ TEST_F(ReportTest, PdfCarriesTheChineseText)
     engine.prepare();
     const QString pdf = archive.file(QStringLiteral("ldht.pdf"));
     ASSERT_NO_THROW(engine.exportPdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
+    const QString extracted = qh::test::pdfText(pdf, false);
     EXPECT_TRUE(extracted.contains(QStringLiteral("劳动合同一览表"))) << extracted.left(300).toStdString();
     EXPECT_TRUE(extracted.contains(QStringLiteral("职工17")));
     EXPECT_TRUE(extracted.contains(QStringLiteral("签订劳动合同"))) << "a header that wraps in the wide list";
@@ -208,4 +208,47 @@ TEST_F(ReportTest, PdfCarriesTheChineseText)
                                    .arg(QDir::toNativeSeparators(db)));
     }
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 30);
+}
+
+// With every installed Chinese font family (Noto CJK beside WenQuanYi on a
+// usual desktop), printed text reads back as the characters printed, whatever
+// font the template names, and never as radicals.
+TEST_F(ReportTest, PrintedChineseTextReadsBackAsPrinted)
+{
+    const QString printed = QStringLiteral("一丁七青禾人事档案二〇二六");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">"
+                                 "<page size=\"A4\" orientation=\"portrait\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>"
+                                 "<band kind=\"reportTitle\" height=\"60\">");
+    int y = 0;
+    for (const char *font : {"宋体", "黑体", "楷体", "Arial", "DejaVu Sans"}) {
+        xml += QStringLiteral("<memo x=\"0\" y=\"%1\" w=\"180\" h=\"10\" font=\"%2\" size=\"12\">%3</memo>")
+                   .arg(y)
+                   .arg(QString::fromUtf8(font), printed);
+        y += 11;
+    }
+    xml += QStringLiteral("</band></report>");
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(engine.reportTemplate().fromXml(xml.toUtf8(), &error)) << error.toStdString();
+    const QString pdf = archive.file(QStringLiteral("fonts.pdf"));
+    ASSERT_NO_THROW(engine.exportPdf(pdf));
+    const QString extracted = qh::test::pdfText(pdf, false);
+    EXPECT_EQ(extracted.count(printed), 5) << extracted.toStdString();
+}
+
+// The order the PDF fonts are tried in puts families that draw radicals with
+// the glyphs of ideographs last (Noto CJK does; WenQuanYi does not).
+TEST(PrintFonts, FamiliesThatShareIdeographGlyphsComeLast)
+{
+    const QStringList families = printableChineseFamilies();
+    ASSERT_FALSE(families.isEmpty()) << "a Chinese font is installed";
+    EXPECT_TRUE(keepsIdeographGlyphsApart(families.first())) << families.first().toStdString();
+    bool sharedSeen = false;
+    for (const QString &family : families) {
+        const bool apart = keepsIdeographGlyphsApart(family);
+        EXPECT_FALSE(apart && sharedSeen) << family.toStdString() << " comes after a family that shares glyphs";
+        sharedSeen = sharedSeen || !apart;
+    }
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        EXPECT_FALSE(keepsIdeographGlyphsApart(QStringLiteral("Noto Sans CJK SC")));
 }

@@ -57,6 +57,7 @@
 #include <QComboBox>
 #include "personnel/TfrmEditInfo.h"
 #include <QBuffer>
+#include "ui/LongTask.h"
 #include "ui/TestRecorder.h"
 
 #include <QAbstractButton>
@@ -499,6 +500,16 @@ int main(int argc, char **argv)
         });
         importWindow.importRows();
         importWindow.close();
+    }
+    {
+        // The progress window of a long task (an export) over the list it reads.
+        qh::TfrmCodeSet list(archive.dm(), qh::codeTableKinds().front());
+        list.show();
+        qh::LongTask task(&list, QStringLiteral("正在导出数据到Excel……"), 100);
+        task.advance(40);
+        QApplication::processEvents();
+        task.window()->grab().save(out.filePath(QStringLiteral("export-progress.png")));
+        std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("export-progress.png"))));
     }
     {
         // Qt's own file dialog, as the operator meets it where the desktop offers none.

@@ -244,3 +244,22 @@ TEST_F(StatisticsTest, AllAtOnceGivesWhatEachGivesAndAnOlderArchiveGetsTheIndex)
                              .text(0, QStringLiteral("detail"));
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << plan.toStdString();
 }
+
+// Hundreds of groups (one per department here) fill the table like two do.
+TEST_F(StatisticsTest, TheTableHoldsAnyNumberOfGroups)
+{
+    constexpr int kDepartments = 400;
+    for (int i = 0; i < kDepartments; ++i) {
+        const qint64 id = archive.addPerson(QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("员工"));
+        db().exec(QStringLiteral("update baseinfo set Department=? where id=?"),
+                  {QStringLiteral("部门%1").arg(i, 3, 10, QLatin1Char('0')), id});
+    }
+    TfrmDB_Chart window(archive.dm(), 7); // 部门
+    child<QTabWidget>(&window, "PageControl")->setCurrentIndex(1);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(QLatin1Char('\n')).toStdString();
+    const ListModel *rows = window.table()->list();
+    ASSERT_EQ(rows->rowCount(), kDepartments + 1) << "the eight employees without a department are a group too";
+    EXPECT_EQ(rows->text(1, QStringLiteral("Label")), QStringLiteral("部门000"));
+    EXPECT_EQ(rows->integer(kDepartments, QStringLiteral("Count")), 1);
+    EXPECT_EQ(rows->text(kDepartments, QStringLiteral("Label")), QStringLiteral("部门399"));
+}

@@ -10,6 +10,13 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QCalendarWidget>
+#include <QToolButton>
+#include <QLocale>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -156,6 +163,40 @@ TEST(Translations, QtsOwnTextsAreChinese)
     const QList<QTranslator *> installed = loadChineseTranslations();
     ASSERT_FALSE(installed.isEmpty()) << "Qt's Chinese translation files are installed with the program's packages";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    for (QTranslator *t : installed)
+        QCoreApplication::removeTranslator(t);
+}
+
+// Run by ctest also under LANG=C: the windows Qt draws itself speak Chinese.
+TEST(Translations, QtsOwnWindowsAreChineseInAnyLocale)
+{
+    const QList<QTranslator *> installed = loadChineseTranslations();
+    ASSERT_FALSE(installed.isEmpty());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_TRUE(buttons.button(QDialogButtonBox::Ok)->text().startsWith(QStringLiteral("确定")))
+        << buttons.button(QDialogButtonBox::Ok)->text().toStdString();
+    EXPECT_TRUE(buttons.button(QDialogButtonBox::Cancel)->text().startsWith(QStringLiteral("取消")));
+
+    QFileDialog files(nullptr, QStringLiteral("导出到Excel"), QDir::tempPath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList columns;
+    for (QHeaderView *header : files.findChildren<QHeaderView *>()) {
+        for (int c = 0; c < header->count(); ++c)
+            columns << header->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    ASSERT_FALSE(columns.isEmpty());
+    for (const QString &column : {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
+                                  QStringLiteral("Date Modified")})
+        EXPECT_FALSE(columns.contains(column)) << column.toStdString() << " in " << columns.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(columns.contains(QStringLiteral("名称"))) << columns.join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(QLocale().monthName(1), QStringLiteral("一月"));
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 1, 5));
+    QStringList shown;
+    for (QToolButton *b : calendar.findChildren<QToolButton *>())
+        shown << b->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("一月"))) << shown.join(QLatin1Char('|')).toStdString();
     for (QTranslator *t : installed)
         QCoreApplication::removeTranslator(t);
 }

@@ -1,0 +1,100 @@
+#include "LongTask.h"
+
+#include "WidgetKit.h"
+#include "data/DbError.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qh {
+
+namespace {
+
+// Esc, 取消 and the title bar's close button all ask the work to stop; the
+// window itself closes only when the work has ended.
+class ProgressWindow : public QDialog {
+public:
+    explicit ProgressWindow(QWidget *owner) : QDialog(owner) {}
+    bool cancelRequested = false;
+
+    void reject() override { cancelRequested = true; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        cancelRequested = true;
+        event->ignore();
+    }
+};
+
+ProgressWindow *progressWindow(QDialog *dialog)
+{
+    return static_cast<ProgressWindow *>(dialog);
+}
+
+} // namespace
+
+LongTask::LongTask(QWidget *owner, const QString &what, int steps)
+{
+    auto *window = new ProgressWindow(owner ? owner->window() : nullptr);
+    window->setObjectName(QString::fromLatin1(kWindowName));
+    window->setWindowTitle(QStringLiteral("请稍候"));
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(window);
+    auto *label = new QLabel(what, window);
+    label->setObjectName(QStringLiteral("TaskLbl"));
+    m_bar = new QProgressBar(window);
+    m_bar->setObjectName(QStringLiteral("TaskProgress"));
+    m_bar->setRange(0, qMax(steps, 1));
+    m_bar->setValue(0);
+    m_bar->setMinimumWidth(320);
+    QPushButton *cancel = namedButton(window, QStringLiteral("取消"), "TaskCancelBtn");
+    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(m_bar);
+    layout->addLayout(buttonRow({cancel}));
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    cancel->setFocus();
+    QApplication::processEvents();
+    m_sinceEvents.start();
+}
+
+LongTask::~LongTask()
+{
+    delete m_window.data();
+}
+
+QDialog *LongTask::window() const
+{
+    return m_window.data();
+}
+
+bool LongTask::cancelRequested() const
+{
+    return m_window && progressWindow(m_window)->cancelRequested;
+}
+
+void LongTask::advance(int done)
+{
+    if (m_bar)
+        m_bar->setValue(qMin(done, m_bar->maximum()));
+    if (m_sinceEvents.elapsed() >= 50) {
+        // Only the progress window takes input now (it is modal for the whole program).
+        QApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+    if (cancelRequested())
+        throw WorkCancelled();
+}
+
+} // namespace qh
