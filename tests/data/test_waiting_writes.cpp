@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::damageMiddlePages;
 using qh::test::TempArchive;
 
 namespace {
@@ -180,14 +181,7 @@ TEST_F(WaitingWriteTest, RestoreRefusesItsOwnArchiveAndTellsDamageFromAnotherKey
 
     const QString damaged = archive.file(QStringLiteral("P损坏.mdb"));
     db().backupTo(damaged);
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const qint64 pages = f.size() / Database::kCipherPageSize;
-    for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
-        f.seek(page * Database::kCipherPageSize + 200);
-        f.write(QByteArray(64, '\x5a'));
-    }
-    f.close();
+    damageMiddlePages(damaged);
     EXPECT_EQ(restoreRefusal(damaged, TempArchive::key()).value_or(QString()),
               QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(QDir::toNativeSeparators(damaged)));
     EXPECT_EQ(restoreRefusal(damaged, QStringLiteral("another key")).value_or(QString()),

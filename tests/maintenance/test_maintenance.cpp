@@ -339,14 +339,7 @@ TEST_F(MaintenanceTest, TheCheckOfADamagedFileTellsEveryFindingInsteadOfStopping
         db().exec(QStringLiteral("insert into daily (id, DailyTitle, Memo) values (?, 't', ?)"), {i + 1, QString(900, QLatin1Char('z'))});
     const QString copy = archive.file(QStringLiteral("damaged.mdb"));
     db().backupTo(copy);
-    QFile f(copy);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const qint64 pages = f.size() / Database::kCipherPageSize;
-    for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
-        f.seek(page * Database::kCipherPageSize + 200);
-        f.write(QByteArray(64, '\x5a'));
-    }
-    f.close();
+    damageMiddlePages(copy);
     auto damaged = Database::openReadOnly(copy, TempArchive::key());
     const QStringList findings = archiveFindings(*damaged);
     ASSERT_FALSE(findings.isEmpty());

@@ -1,6 +1,7 @@
 #include "TempArchive.h"
 
 #include "data/AppPaths.h"
+#include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "maintenance/DatabaseBuilder.h"
 
@@ -51,6 +52,18 @@ qint64 TempArchive::addPerson(const QString &bid, const QString &name, int sflz)
     const qint64 id = db().nextId(QStringLiteral("baseinfo"));
     db().exec(QStringLiteral("insert into baseinfo (id, BID, Name, sflz) values (?,?,?,?)"), {id, bid, name, sflz});
     return id;
+}
+
+void damageMiddlePages(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    const qint64 pages = f.size() / Database::kCipherPageSize;
+    for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+        f.seek(page * Database::kCipherPageSize + 200);
+        f.write(QByteArray(64, '\x5a'));
+    }
 }
 
 } // namespace qh::test

@@ -32,4 +32,8 @@ private:
     std::unique_ptr<DM_Data> m_dm;
 };
 
+// Overwrites part of three pages in the middle of an encrypted database file:
+// it still opens under its key, but those pages no longer decrypt.
+void damageMiddlePages(const QString &file);
+
 } // namespace qh::test
