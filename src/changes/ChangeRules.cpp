@@ -41,6 +41,28 @@ RecordKind makeTransferHistory()
     return k;
 }
 
+// The former employee a resignation row belongs to, as baseinfo.id. A
+// resignation leaves department, work type, post and title as they were, so
+// the j-th row of a number with given values goes with the j-th former holder
+// of that number with the same values; failing that, the k-th resignation of
+// the number with its k-th former holder (both by id); failing that too (the
+// person's record was removed) the number's holder as other records show it.
+const char *const kResignationHolder =
+    "coalesce("
+    "(select h.id from baseinfo h where h.BID=lzda.BID and h.sflz=1 "
+    " and ifnull(h.Department,'')=ifnull(lzda.LZ_Dept1,'') and ifnull(h.WorkType,'')=ifnull(lzda.LZ_GZ,'') "
+    " and ifnull(h.Business,'')=ifnull(lzda.LZ_ZW,'') and ifnull(h.Technical,'')=ifnull(lzda.LZ_ZC,'') "
+    " and (select count(*) from baseinfo e where e.BID=h.BID and e.sflz=1 and e.id<h.id "
+    "      and ifnull(e.Department,'')=ifnull(h.Department,'') and ifnull(e.WorkType,'')=ifnull(h.WorkType,'') "
+    "      and ifnull(e.Business,'')=ifnull(h.Business,'') and ifnull(e.Technical,'')=ifnull(h.Technical,'')) "
+    "   = (select count(*) from lzda r where r.BID=lzda.BID and r.ID<lzda.ID "
+    "      and ifnull(r.LZ_Dept1,'')=ifnull(lzda.LZ_Dept1,'') and ifnull(r.LZ_GZ,'')=ifnull(lzda.LZ_GZ,'') "
+    "      and ifnull(r.LZ_ZW,'')=ifnull(lzda.LZ_ZW,'') and ifnull(r.LZ_ZC,'')=ifnull(lzda.LZ_ZC,''))), "
+    "(select h.id from baseinfo h where h.BID=lzda.BID and h.sflz=1 "
+    " and (select count(*) from baseinfo e where e.BID=h.BID and e.sflz=1 and e.id<h.id) "
+    "   = (select count(*) from lzda r where r.BID=lzda.BID and r.ID<lzda.ID)), "
+    "(select h.id from baseinfo h where h.BID=lzda.BID order by h.sflz desc, h.id limit 1))";
+
 RecordKind makeResignationHistory()
 {
     RecordKind k{"lzda", "resignations", "lizhisearch", "员工离职信息", "lizhi.rmf",
@@ -50,7 +72,7 @@ RecordKind makeResignationHistory()
                   {"LZ_ZC", "离职前职称", nullptr, 90}, {"LZ_Reg", "登记人", nullptr, 70},
                   {"LZ_YY", "离职原因", nullptr, 150}}};
     k.history = true;
-    k.holderPrefersFormer = true;
+    k.holderId = kResignationHolder;
     k.nothingToDelete = "没有要删除的离职信息数据！";
     k.deleteQuestion = "确实要删除〖%1〗的本条离职信息记录吗？";
     k.exportQuestion = "确实要导出离职信息到EXCEL文件吗？";
@@ -259,14 +281,16 @@ void removeFormerEmployee(Database &db, qint64 personId, const QString &bid)
 
 void openResignedEmployees(Database &db, ListModel &list, const QString &numberOrName)
 {
+    // Each resignation row once, with the former employee who left.
     QString sql = QStringLiteral("select lzda.*, baseinfo.Name, baseinfo.id as PersonId from lzda "
-                                 "inner join baseinfo on baseinfo.BID=lzda.BID and baseinfo.sflz=1");
+                                 "inner join baseinfo on baseinfo.id=%1 and baseinfo.sflz=1")
+                      .arg(QLatin1String(kResignationHolder));
     QVariantList params;
     if (!numberOrName.isEmpty()) {
         sql += QStringLiteral(" where (lzda.BID=? or baseinfo.Name=?)");
         params = {numberOrName, numberOrName};
     }
-    list.open(db, sql + QStringLiteral(" order by lzda.ID, baseinfo.id"), params);
+    list.open(db, sql + QStringLiteral(" order by lzda.ID"), params);
 }
 
 ResignedEmployee resignedEmployeeAt(const ListModel &list, int row)

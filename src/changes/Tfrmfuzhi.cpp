@@ -113,7 +113,13 @@ Tfrmfuzhi::Tfrmfuzhi(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_da
 
     connect(searchButton, &QPushButton::clicked, this, &Tfrmfuzhi::search);
     connect(allButton, &QPushButton::clicked, this, &Tfrmfuzhi::showAll);
-    connect(m_grid->table(), &QTableView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+    // The highlighted row is the chosen one, by mouse or keys; none highlighted, none chosen.
+    connect(&m_list, &ListModel::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            chooseRow(row);
+        else
+            clearEntries();
+    });
     connect(ok, &QPushButton::clicked, this, &Tfrmfuzhi::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     showAll();
@@ -221,13 +227,16 @@ bool Tfrmfuzhi::save()
     }
     emit personnelChanged();
     Msg::info(QStringLiteral("保存成功！"));
-    clearEntries();
     m_searchText->clear();
     try {
-        m_list.reload(); // the employee who returned is no longer offered
+        // What the search box now says (all), without the employee who returned;
+        // nothing is highlighted, so the entries wait empty for the next one.
+        openResignedEmployees(m_data.UniCon1(), m_list, m_searchText->text().trimmed());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
+    m_grid->table()->clearSelection();
+    clearEntries();
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
     void showAll();
     // 查询(&S): exact number or name.
     void search();
-    // A click on a row of the list.
+    // Fills the entries from a row of the list (the highlighted one).
     void chooseRow(int row);
     // 确定(&O); false when nothing was saved.
     bool save();
@@ -55,7 +55,7 @@ private:
     QDateEdit *m_date;
     QLineEdit *m_operator;
     QLineEdit *m_reason;
-    // Whom the save acts on: the row chosen last, whatever the list shows since.
+    // Whom the save acts on: the highlighted row, read when it was highlighted.
     std::optional<ResignedEmployee> m_chosen;
 };
 

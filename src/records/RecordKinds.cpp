@@ -437,12 +437,13 @@ QString recordListSql(const RecordKind &kind, const QString &condition)
         return sql;
     }
     const QString table = QLatin1String(kind.table);
-    // One holder per number: the current employee when there is one, else the earliest former one
-    // (for resignations the other way round: the former employee who left).
+    // One holder per row: the current employee with the number when there is one, else the earliest former one.
+    const QString holder = kind.holderId
+        ? QLatin1String(kind.holderId)
+        : QStringLiteral("(select h.id from baseinfo h where h.BID=%1.BID order by h.sflz, h.id limit 1)").arg(table);
     QString sql = QStringLiteral("select %1.*, baseinfo.Name, baseinfo.EmployDate, baseinfo.Department from %1 "
-                                 "inner join baseinfo on baseinfo.id = (select h.id from baseinfo h where h.BID=%1.BID "
-                                 "order by h.sflz%2, h.id limit 1)")
-                      .arg(table, kind.holderPrefersFormer ? QStringLiteral(" desc") : QString());
+                                 "inner join baseinfo on baseinfo.id = %2")
+                      .arg(table, holder);
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     return sql;

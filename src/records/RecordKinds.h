@@ -143,8 +143,10 @@ struct RecordKind {
     const char *addCaption = "新增";
     // A history list (transfers, resignations): no 新增 and 修改, the hint says only how to sort.
     bool history = false;
-    // The number's holder a row is shown with: the current one first, or (resignations) a former one first.
-    bool holderPrefersFormer = false;
+    // The number's holder a row is shown with: by default the current one, else
+    // the earliest former one; a kind may give its own expression for the
+    // holder's baseinfo.id (resignations: the former employee who left).
+    const char *holderId = nullptr;
     // A list that is not records joined to their holder (the archive of former
     // employees): its own statement, to which a search's condition is ANDed,
     // its order, and the key its rows are deleted by.

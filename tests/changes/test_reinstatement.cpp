@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -161,6 +162,8 @@ TEST_F(ReinstatementTest, NumberSuffixesRunFromAToZThenTwoLetters)
 TEST_F(ReinstatementTest, TheChecksComeInOrderAndTheSearchIsExact)
 {
     Tfrmfuzhi window(archive.dm());
+    window.grid()->table()->clearSelection();
+    EXPECT_TRUE(child<QLineEdit>(&window, "IDEdt")->text().isEmpty()) << "nothing highlighted, nothing chosen";
     window.save();
     EXPECT_EQ(recorder.last().text, QStringLiteral("请先在表格里选取要复职的人员！"));
     window.chooseRow(rowOf("钱二"));
@@ -187,18 +190,67 @@ TEST_F(ReinstatementTest, TheChecksComeInOrderAndTheSearchIsExact)
     }
 }
 
-TEST_F(ReinstatementTest, TheSaveActsOnTheChosenEmployeeWhateverTheListShowsSince)
+// The highlighted row is the chosen one, whether the mouse or the keys put it there.
+TEST_F(ReinstatementTest, TheSaveActsOnTheHighlightedEmployee)
 {
     Tfrmfuzhi window(archive.dm());
-    window.chooseRow(rowOf("钱二"));
-    click(&window, "AllBtn");
-    resigned().setCurrentRow(rowOf("赵一")); // the list now stands on somebody else
+    activate(&window);
+    QTableView *table = window.grid()->table();
+    EXPECT_EQ(child<QLineEdit>(&window, "NameEdt")->text(), resigned().text(0, QStringLiteral("Name")))
+        << "the first row is highlighted and chosen";
+    const int qian = rowOf("钱二");
+    const int zhao = rowOf("赵一");
+    table->setFocus();
+    table->selectionModel()->setCurrentIndex(window.grid()->gridModel()->index(zhao, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(table, qian > zhao ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(child<QLineEdit>(&window, "NameEdt")->text(), QStringLiteral("钱二")) << "the arrow key chose the row";
+    // A search highlights what it finds: that is whom the save brings back.
     setText(&window, "SearchEdt", QStringLiteral("0012"));
     click(&window, "SearchBtn");
+    EXPECT_EQ(child<QLineEdit>(&window, "NameEdt")->text(), QStringLiteral("赵一"));
     fillAndSave(window);
     EXPECT_EQ(recorder.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(count(QStringLiteral("select sflz from baseinfo where Name='钱二'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select sflz from baseinfo where Name='赵一'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select sflz from baseinfo where Name='赵一'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select sflz from baseinfo where Name='钱二'")), 1);
+    // After the save the list shows what the now empty search box says: everyone still left.
+    EXPECT_EQ(resigned().rowCount(), 1);
+    EXPECT_EQ(resigned().text(0, QStringLiteral("Name")), QStringLiteral("钱二"));
+    EXPECT_TRUE(child<QLineEdit>(&window, "IDEdt")->text().isEmpty());
+}
+
+// Two former employees with one number: each resignation row once, with the one who left.
+TEST_F(ReinstatementTest, EachResignationRowGoesWithTheFormerEmployeeWhoLeft)
+{
+    add("0012", "乙", "二部", 1, "2018-03-31");
+    add("0012", "丙", "技术部", 1, nullptr); // left without a resignation row: values equal 赵一's
+    Tfrmfuzhi window(archive.dm());
+    QStringList offered;
+    for (int r = 0; r < resigned().rowCount(); ++r)
+        offered << resigned().text(r, QStringLiteral("BID")) + resigned().text(r, QStringLiteral("Name")) +
+                       resigned().text(r, QStringLiteral("LZ_Dept1"));
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"0012乙二部", "0012赵一技术部", "0020钱二财务部"}));
+
+    // The history shows each row under the person who left, and a search by that name finds it.
+    ListModel history;
+    openRecordList(db(), history, resignationHistory());
+    QStringList shown;
+    for (int r = 0; r < history.rowCount(); ++r)
+        shown << history.text(r, QStringLiteral("Name")) + history.text(r, QStringLiteral("LZ_Date"));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"乙2018-03-31", "赵一2015-06-30", "钱二2016-01-31"}));
+    openRecordList(db(), history, resignationHistory(), {QStringLiteral("baseinfo.Name=?"), {QStringLiteral("乙")}});
+    ASSERT_EQ(history.rowCount(), 1);
+    EXPECT_EQ(history.text(0, QStringLiteral("LZ_Dept1")), QStringLiteral("二部"));
+
+    // Bringing 乙 back takes 乙's own leaving data and resignation row.
+    window.chooseRow(rowOf("乙"));
+    fillAndSave(window);
+    EXPECT_EQ(db().scalar(QStringLiteral("select Lz_Dept1 || Lz_Date from fzda")).toString(), QStringLiteral("二部2018-03-31"));
+    EXPECT_EQ(count(QStringLiteral("select sflz from baseinfo where Name='乙'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from lzda where BID='0012' and LZ_Dept1='技术部'")), 1)
+        << "赵一's resignation row stays";
 }
 
 TEST_F(ReinstatementTest, AFailureRollsBackThePersonnelRowTheHistoryRowAndTheDeletion)
