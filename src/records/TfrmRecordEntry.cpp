@@ -238,11 +238,16 @@ bool TfrmRecordEntry::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         // Leaving for the message box of a check, or closing with 取消, checks nothing.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (widget && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            QTimer::singleShot(0, this, [this, widget] {
-                if (isVisible())
+        // The check runs once the focus has arrived; a save that comes first
+        // (a click on 确定 leaves the field) checks everything itself, and the
+        // operator sees its one message, not this one as well.
+        if (widget && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            const int round = m_saveRound;
+            QTimer::singleShot(0, this, [this, widget, round] {
+                if (isVisible() && round == m_saveRound)
                     leaveField(widget);
             });
+        }
     }
     return ModalWindow::eventFilter(watched, event);
 }
@@ -357,6 +362,7 @@ std::optional<RecordRefusal> TfrmRecordEntry::checkReturn(RecordEntry &values) c
 
 void TfrmRecordEntry::save()
 {
+    ++m_saveRound; // a field check still waiting is the save's to make
     RecordEntry values = entry();
     try {
         // A return checks only what it can change: the days.

@@ -57,6 +57,8 @@ private:
     QHash<QString, QWidget *> m_widgets;       // record and employee columns
     QHash<QWidget *, const RecordField *> m_fieldOf;
     bool m_checking = false;
+    // Counts the saves: a field check deferred before a save is dropped by it.
+    int m_saveRound = 0;
 };
 
 } // namespace qh

@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QHeaderView>
 #include <QTableView>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -574,6 +575,28 @@ TEST_F(RecordTest, AnExportTakesNoInputButItsOwnCancel)
     EXPECT_EQ(earlier.readAll(), earlierBytes);
     EXPECT_TRUE(QDir(archive.dir()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
+}
+
+// A refused text in a date box and a mouse click on 确定: one message, the
+// first in the form's order, with the focus where it says.
+TEST_F(RecordTest, AClickOnOkAfterARefusedFieldGivesOneMessage)
+{
+    TfrmRecordList window(archive.dm(), kind("zhengjian"));
+    recorder.onNextDialog([](QDialog *d) {
+        activate(d);
+        auto *review = child<QLineEdit>(d, "ZJFuSheng1DT");
+        review->setFocus();
+        QApplication::processEvents();
+        review->setText(QStringLiteral("明年"));
+        auto *ok = child<QPushButton>(d, "OkBtn");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QApplication::processEvents(); // a field check left waiting would show now
+        QApplication::processEvents();
+        EXPECT_EQ(d->focusWidget(), d->findChild<QWidget *>(QStringLiteral("IDEdt")));
+        d->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(recorder.texts().size(), 1) << recorder.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)
