@@ -107,9 +107,16 @@ TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEn
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttonRow({saveButton, quit}));
-    // A form with a text of several lines keeps Enter for its line breaks.
-    if (!takesLines)
+    // A form with a text of several lines keeps Enter for its line breaks: in
+    // its one-line boxes Enter does nothing, so no button may take it either.
+    if (!takesLines) {
         new EnterChain(chain, saveButton, this);
+    } else {
+        for (QPushButton *button : {saveButton, quit}) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+    }
     connect(saveButton, &QPushButton::clicked, this, &TfrmNoteEntry::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -246,6 +246,32 @@ TEST_F(NoteBookTest, NotesKeepTheirDateBetweenSavesAndTheirLineBreaks)
     EXPECT_TRUE(printed.contains(QStringLiteral("记录数：2"))) << printed.toStdString();
 }
 
+// Enter does not move on in the notes form: in 类别 and 标题 it does nothing
+// (no save), in 内容 it makes a new line.
+TEST_F(NoteBookTest, EnterInAOneLineBoxOfTheNotesFormDoesNothing)
+{
+    TfrmNoteBook window(archive.dm(), dailyNotes());
+    recorder.onNextDialog([](QDialog *d) {
+        activate(d);
+        for (const char *name : {"Edtleibie", "Edtbiaoti"}) {
+            auto *box = child<QLineEdit>(d, name);
+            box->setFocus();
+            box->setText(QStringLiteral("周会"));
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(d->focusWidget(), box) << name;
+            EXPECT_TRUE(d->isVisible());
+        }
+        auto *memo = child<QPlainTextEdit>(d, "Edtnerong");
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+        d->reject();
+    });
+    trigger(&window, "AddBtn");
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
+}
+
 TEST_F(NoteBookTest, ADateSearchTakesBothEndsOfTheWeek)
 {
     const QDate today = QDate::currentDate();
