@@ -302,6 +302,17 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
     return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context);
 }
 
+// The tables `export --table` takes, as its usage lists them: every side-record kind and history.
+QString exportableTables()
+{
+    QStringList tables;
+    for (const RecordKind &kind : recordKinds())
+        tables << QLatin1String(kind.table);
+    for (const RecordKind *kind : {&transferHistory(), &resignationHistory(), &reinstatementHistory()})
+        tables << QLatin1String(kind->table);
+    return tables.join(QLatin1Char('|'));
+}
+
 const char *exportPermission(const Arguments &args)
 {
     const QString table = args.option(QStringLiteral("table"));
@@ -518,9 +529,9 @@ const std::map<QString, Subcommand> &subcommands()
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] YYYY-MM-DD"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
-         {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ... | "
-                         "--table ldht|peixun|zhengjian|gangwei|gongzi|gongshang|qingjia|dfgl|personchang|lzda] "
-                         "[--columns A,B,...] OUT.xlsx"),
+         {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ... | --table %1] "
+                         "[--columns A,B,...] OUT.xlsx")
+              .arg(exportableTables()),
           operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
                                         QStringLiteral("table")},
           "export", exportList, {}, exportPermission}},

@@ -32,6 +32,7 @@ RecordKind contracts()
                   {"Start5", "第五次续签时间", nullptr, 105, kDateColumn},
                   {"End5", "第五次续签终止时间", nullptr, 125, kDateColumn},
                   {"Cizhi", "辞职说明", nullptr, 150}}};
+    k.separatorAfterAdd = true;
     k.nothingToEdit = "没有要修改的劳动合同资料！";
     k.nothingToDelete = "没有要删除的劳动合同资料！";
     k.deleteQuestion = "确实要删除〖%1〗的本条劳动合同记录吗？";

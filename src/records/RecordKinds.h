@@ -141,6 +141,8 @@ struct RecordKind {
     RecordHook hook = RecordHook::None;
 
     const char *addCaption = "新增";
+    // The tool bar's separator beside the add command: after it (contracts) or before it (the other kinds).
+    bool separatorAfterAdd = false;
     // A history list (transfers, resignations): no 新增 and 修改, the hint says only how to sort.
     bool history = false;
     // The number's holder a row is shown with: by default the current one, else

@@ -1,5 +1,7 @@
 #include "TfrmRecordList.h"
 
+#include "data/BaseSettings.h"
+
 #include "RecordRules.h"
 #include "TfrmRecordEntry.h"
 #include "TfrmRecordSearch.h"
@@ -80,11 +82,14 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
         if (kind.history && (name == QLatin1String("AddBtn") || name == QLatin1String("EditBtn")))
             continue; // a history is only looked at, searched, printed and thinned out
         if (name == QLatin1String("ReturnBtn") || name == QLatin1String("AddBtn")) {
-            QAction *action = bar->addAction(name == QLatin1String("AddBtn") ? text(kind.addCaption) : QStringLiteral("销假"));
+            const bool add = name == QLatin1String("AddBtn");
+            if (add && !kind.separatorAfterAdd)
+                bar->addSeparator();
+            QAction *action = bar->addAction(add ? text(kind.addCaption) : QStringLiteral("销假"));
             action->setObjectName(name);
             connect(action, &QAction::triggered, this, handlers[i]);
             m_actions << action;
-            if (name == QLatin1String("ReturnBtn"))
+            if (!add || kind.separatorAfterAdd)
                 bar->addSeparator();
             continue;
         }
@@ -358,6 +363,10 @@ void TfrmRecordList::printList()
         return;
     {
         BusyCursor busy;
+        // The heading names the unit, as every printout of the system does (only
+        // for printing: the designer keeps the template's own text).
+        if (m_engine.findObject(QStringLiteral("Meo_Title")))
+            m_engine.setMemo(QStringLiteral("Meo_Title"), readBaseSettings(m_data.UniCon1()).title);
         m_engine.bindList(&m_list);
     }
     showReportPreview(m_engine, this);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -170,6 +171,25 @@ TEST_F(CliTest, ExportTableWritesTheSideRecordListAsItsWindowShowsIt)
                                 QStringLiteral("--table"), QStringLiteral("peixun"), out},
                                QStringLiteral("guest\n"));
     EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
+}
+
+// The usage lists every table --table takes, and every table it lists is taken.
+TEST_F(CliTest, TheExportUsageListsEveryTableItTakes)
+{
+    const CliRun help = run({QStringLiteral("export"), QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    const QRegularExpressionMatch listed = QRegularExpression(QStringLiteral("--table ([a-z|]+)\\]")).match(help.out);
+    ASSERT_TRUE(listed.hasMatch()) << help.out.toStdString();
+    const QStringList tables = listed.captured(1).split(QLatin1Char('|'));
+    for (const char *table : {"ldht", "peixun", "zhengjian", "gangwei", "gongzi", "gongshang", "qingjia", "dfgl",
+                              "personchang", "lzda", "fzda"})
+        EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
+    for (const QString &table : tables) {
+        const CliRun r = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                              QStringLiteral("--table"), table, archive.file(table + QStringLiteral(".xlsx"))},
+                             QStringLiteral("888\n"));
+        EXPECT_NE(r.status, 2) << table.toStdString() << ": " << r.err.toStdString();
+    }
 }
 
 TEST_F(CliTest, WrongPasswordAndMissingPermissionTouchNothing)

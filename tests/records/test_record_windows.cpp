@@ -10,6 +10,7 @@
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
 #include "records/TfrmRecordSearch.h"
+#include "report/TfrmPreview.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -597,6 +598,61 @@ TEST_F(RecordTest, AClickOnOkAfterARefusedFieldGivesOneMessage)
     });
     window.action("AddBtn")->trigger();
     EXPECT_EQ(recorder.texts().size(), 1) << recorder.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Each list window's tool bar as its kind draws it ("|" a separator).
+TEST_F(RecordTest, ToolBarsHaveTheirSeparators)
+{
+    const struct {
+        const char *table;
+        const char *bar;
+    } cases[] = {
+        {"ldht", "新增|修改 删除|查找 刷新 导出Excel 到期提醒|报表打印 报表设计|关闭"},
+        {"peixun", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+        {"zhengjian", "|新增 修改 删除|查找 刷新 导出Excel 复审提醒|报表打印 报表设计|关闭"},
+        {"gangwei", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+        {"gongzi", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+        {"gongshang", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+        {"qingjia", "|请假 修改 删除|销假|查找 刷新 导出Excel 销假提醒|报表打印 报表设计|关闭"},
+        {"dfgl", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+    };
+    for (const auto &c : cases) {
+        TfrmRecordList window(archive.dm(), kind(c.table));
+        auto *bar = window.findChild<QToolBar *>();
+        ASSERT_NE(bar, nullptr);
+        QString drawn;
+        for (QAction *action : bar->actions()) {
+            if (!action->isVisible())
+                continue;
+            if (action->isSeparator())
+                drawn += QLatin1Char('|');
+            else
+                drawn += (drawn.isEmpty() || drawn.endsWith(QLatin1Char('|')) ? QString() : QStringLiteral(" ")) +
+                         action->text();
+        }
+        EXPECT_EQ(drawn, QString::fromUtf8(c.bar)) << c.table;
+    }
+}
+
+// A list printed from its window is headed with the unit's name, as the command line prints it.
+TEST_F(RecordTest, APrintedListIsHeadedWithTheUnitsName)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    db().exec(QStringLiteral("update baseset set Title='青禾示范单位'"));
+    copyTemplates();
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    QString pdf;
+    recorder.onNextDialog([&](QDialog *d) {
+        auto *preview = qobject_cast<TfrmPreview *>(d);
+        ASSERT_NE(preview, nullptr);
+        pdf = archive.file(QStringLiteral("合同.pdf"));
+        recorder.answerNextFile(pdf);
+        ASSERT_TRUE(preview->savePdf());
+    });
+    window.action("PrintBtn")->trigger();
+    const QString printed = pdfText(pdf, false);
+    EXPECT_TRUE(printed.contains(QStringLiteral("青禾示范单位"))) << printed.left(300).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("劳动合同一览表")));
 }
 
 TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)
