@@ -173,7 +173,19 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
             days->setFocus();
         return;
     }
-    m_bid->setFocus();
+    // A new record starts at 编号; a record being changed at its first field that can change.
+    QWidget *first = m_bid;
+    if (mode == Mode::Edit) {
+        for (const RecordField &f : kind.fields) {
+            QWidget *widget = field(QLatin1String(f.column));
+            const auto *edit = qobject_cast<QLineEdit *>(widget);
+            if (widget && widget->isEnabled() && !(edit && edit->isReadOnly())) {
+                first = widget;
+                break;
+            }
+        }
+    }
+    first->setFocus();
 }
 
 void TfrmRecordEntry::followDerivedDate()

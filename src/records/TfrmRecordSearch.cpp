@@ -86,6 +86,7 @@ TfrmRecordSearch::TfrmRecordSearch(DM_Data &data, const RecordKind &kind, QWidge
     connect(m_amount, &QLineEdit::editingFinished, this, [this] { checkAmount(); });
     connect(ok, &QPushButton::clicked, this, &TfrmRecordSearch::search);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_criterion->setFocus(); // the operator chooses what to search by first
 }
 
 void TfrmRecordSearch::chooseCriterion(int index)

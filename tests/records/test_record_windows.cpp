@@ -655,6 +655,38 @@ TEST_F(RecordTest, APrintedListIsHeadedWithTheUnitsName)
     EXPECT_TRUE(printed.contains(QStringLiteral("劳动合同一览表")));
 }
 
+// A record being changed starts at its first field that can change; a search at its criteria list.
+TEST_F(RecordTest, FormsStartWhereTheOperatorBegins)
+{
+    const struct {
+        const char *table;
+        const char *firstField;
+    } cases[] = {
+        {"ldht", "StartDateEdt"},   {"peixun", "Px_NameEdt"},   {"gangwei", "GangXinZhiEdt"}, {"zhengjian", "ZJNameEdt"},
+        {"gongzi", "Gz1Edt"},       {"gongshang", "ShangDateEdt"}, {"qingjia", "QJDate"},     {"dfgl", "StartDateEdt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        db().exec(QStringLiteral("insert into %1 (ID, BID) values (1, '0001')").arg(QLatin1String(c.table)));
+        TfrmRecordList window(archive.dm(), kind(c.table));
+        QString focused;
+        recorder.onNextDialog([&focused](QDialog *d) {
+            activate(d);
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->reject();
+        });
+        window.action("EditBtn")->trigger();
+        EXPECT_EQ(focused, QLatin1String(c.firstField));
+        recorder.onNextDialog([&focused](QDialog *d) {
+            activate(d);
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->reject();
+        });
+        window.action("FindBtn")->trigger();
+        EXPECT_EQ(focused, QStringLiteral("TiaoJianCmb"));
+    }
+}
+
 TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)
 {
     TfrmRecordList window(archive.dm(), kind("zhengjian"));
