@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <QDir>
 #include <QMenu>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,10 +149,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
     connect(&m_list, &QAbstractItemModel::modelReset, this, &TfrmRecordList::updateReturnAction);
     connect(&m_list, &QAbstractItemModel::dataChanged, this, &TfrmRecordList::updateReturnAction);
 
-    int width = 0;
-    for (const GridColumn &c : std::as_const(columns))
-        width += c.width;
-    m_grid->setMinimumSize(qMin(width + 30, 1100), 420);
+    m_grid->setMinimumSize(480, 240);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
@@ -161,6 +160,23 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
     // The footer's cells count and add up whatever the list holds; they are set once.
     setUpFooter();
     loadList();
+    fitToList();
+}
+
+void TfrmRecordList::fitToList()
+{
+    // Wide enough for every column and tall enough for the rows (at least a
+    // screenful's worth of room for new ones), as far as the screen allows.
+    constexpr int kRowsAtLeast = 16;
+    const QSize grid = m_grid->sizeForRows(qMax(m_list.rowCount(), kRowsAtLeast));
+    const QMargins margins = layout()->contentsMargins();
+    const QWidget *bar = findChild<QToolBar *>();
+    QSize wanted(qMax(grid.width(), bar ? bar->sizeHint().width() : 0) + margins.left() + margins.right(),
+                 grid.height() + (bar ? bar->sizeHint().height() : 0) + layout()->spacing() + margins.top() +
+                     margins.bottom());
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(wanted);
 }
 
 QAction *TfrmRecordList::action(const char *objectName) const

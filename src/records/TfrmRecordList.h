@@ -53,6 +53,7 @@ protected:
     // The template with the kind's memos; false (after the message) when it cannot be loaded.
     virtual bool loadTemplate();
     void setUpFooter();
+    void fitToList();
 
 private:
     bool currentIsReturned() const;

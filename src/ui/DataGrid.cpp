@@ -157,6 +157,17 @@ void SortHeader::clearMarkers()
     viewport()->update();
 }
 
+int SortHeader::widthWithMarker(int section) const
+{
+    // The caption, the style's margins on both sides and the marker beside it.
+    const QString text = model() ? model()->headerData(section, orientation()).toString() : QString();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    QFont font = this->font();
+    font.setBold(true); // some styles draw titles bold: room for that too
+    return QFontMetrics(font).horizontalAdvance(text) + 4 * margin + mark + 4;
+}
+
 void SortHeader::mouseReleaseEvent(QMouseEvent *event)
 {
     m_lastModifiers = event->modifiers();
@@ -408,12 +419,24 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
     m_model->setColumns(columns);
     m_header->clearMarkers();
     for (int c = 0; c < columns.size(); ++c) {
-        m_table->setColumnWidth(c, columns[c].width);
+        // A sort marker never clips its title.
+        m_table->setColumnWidth(c, qMax(columns[c].width, m_header->widthWithMarker(c)));
         m_table->setColumnHidden(c, !columns[c].visible);
     }
     // New columns reset the view: show the list's current row again.
     if (list())
         syncCurrentFromList(list()->currentRow());
+}
+
+QSize DataGrid::sizeForRows(int rows) const
+{
+    const int frame = 2 * m_table->frameWidth();
+    const QHeaderView *rowHeader = m_table->verticalHeader();
+    const int width = m_header->length() + (rowHeader->isVisible() ? rowHeader->width() : 0) + frame +
+                      m_table->verticalScrollBar()->sizeHint().width();
+    const int height = m_header->sizeHint().height() + rows * rowHeader->defaultSectionSize() + frame +
+                       m_table->horizontalScrollBar()->sizeHint().height() + m_footer->sizeHint().height();
+    return {width, height};
 }
 
 void DataGrid::setMultiSelect(bool multi)

@@ -56,6 +56,8 @@ public:
     void setMarker(int section, SortMarker marker);
     void clearMarkers();
     Qt::KeyboardModifiers lastModifiers() const { return m_lastModifiers; }
+    // The width a title needs with its sort marker beside it.
+    int widthWithMarker(int section) const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -82,6 +84,9 @@ public:
     GridModel *gridModel() const { return m_model; }
     QTableView *table() const { return m_table; }
     SortHeader *header() const { return m_header; }
+
+    // What the grid needs to show every column and `rows` rows without scrolling.
+    QSize sizeForRows(int rows) const;
 
     void setMultiSelect(bool multi);
     // The highlighted rows of the list, ascending (the list's current row is

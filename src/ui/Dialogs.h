@@ -37,6 +37,11 @@ void openLarge(QWidget *window, double share = 0.8);
 
 // Shows a dialog modally (centred over its parent, fixed border) and returns its result code.
 int runModal(QDialog *dialog);
+// The size and place a modal window opens at: the size the window set itself
+// (resize() in its constructor), else the size its contents need; centred on
+// the caller's screen. runModal uses it, and so do the test recorder and the
+// window-picture tool, so that what they show is what the operator sees.
+void fitModalWindow(QDialog *dialog);
 
 // Opens a web address or file with the desktop's default program.
 bool openUrl(const QUrl &url);

@@ -127,6 +127,7 @@ int TestRecorder::runModal(QDialog *dialog)
         return QDialog::Rejected;
     }
     const DialogHandler handler = m_dialogs.dequeue();
+    fitModalWindow(dialog);
     dialog->show();
     ++m_depth;
     handler(dialog);

@@ -80,20 +80,7 @@ public:
 
     int runModal(QDialog *dialog) override
     {
-        // Fixed borders, except for windows that ask to be resizable (preview, designer), which
-        // keep the size they chose if it is larger than what their contents need.
-        if (dialog->property(kOpensLarge).toBool()) {
-            dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
-        } else {
-            dialog->adjustSize();
-            if (!dialog->property(kResizableWindow).toBool())
-                dialog->setFixedSize(dialog->size());
-        }
-        // Centred on the screen that shows the caller (or the primary screen).
-        const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
-        if (screen)
-            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+        fitModalWindow(dialog);
         return dialog->exec();
     }
 
@@ -233,6 +220,32 @@ QString saveFileInDocuments(QWidget *parent, const QString &caption, const FileF
 int runModal(QDialog *dialog)
 {
     return ui::backend().runModal(dialog);
+}
+
+void fitModalWindow(QDialog *dialog)
+{
+    if (dialog->property(kOpensLarge).toBool()) {
+        // Resizable windows that open large (preview, designer) keep the size they chose
+        // if it is larger than what their contents need.
+        dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
+    } else if (dialog->testAttribute(Qt::WA_Resized)) {
+        // A window that set its own size opens at it (never smaller than its
+        // contents allow, never larger than the screen).
+        QSize size = dialog->size().expandedTo(dialog->minimumSizeHint());
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        dialog->resize(size);
+    } else {
+        dialog->adjustSize();
+    }
+    // Fixed borders, except for windows that ask to be resizable.
+    if (!dialog->property(kResizableWindow).toBool() && !dialog->property(kOpensLarge).toBool())
+        dialog->setFixedSize(dialog->size());
+    // Centred on the screen that shows the caller (or the primary screen).
+    const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
 }
 
 void openLarge(QWidget *window, double share)

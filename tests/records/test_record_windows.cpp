@@ -3,6 +3,7 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
+#include "changes/ChangeRules.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 #include "records/RecordKinds.h"
@@ -31,6 +32,10 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -685,6 +690,59 @@ TEST_F(RecordTest, FormsStartWhereTheOperatorBegins)
         window.action("FindBtn")->trigger();
         EXPECT_EQ(focused, QStringLiteral("TiaoJianCmb"));
     }
+}
+
+// A list opens wide enough for its columns and tall enough for its rows, as
+// far as the screen allows; no title is clipped by its sort marker.
+TEST_F(RecordTest, ListsOpenAtTheSizeTheirColumnsAndRowsNeed)
+{
+    {
+        Transaction adding(db());
+        for (int i = 0; i < 40; ++i)
+            addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+        adding.commit();
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char *table : {"ldht", "peixun", "gongzi", "personchang", "lzda"}) {
+        SCOPED_TRACE(table);
+        const RecordKind &k = findRecordKind(QLatin1String(table)) ? *findRecordKind(QLatin1String(table))
+                                                                   : *findHistoryKind(QLatin1String(table));
+        TfrmRecordList window(archive.dm(), k);
+        fitModalWindow(&window);
+        QHeaderView *header = window.findChild<DataGrid *>()->table()->horizontalHeader();
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            columns += header->sectionSize(c);
+            const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(caption) +
+                               header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+                               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            EXPECT_GE(header->sectionSize(c), needed) << caption.toStdString();
+        }
+        EXPECT_GE(window.width(), qMin(columns, int(screen.width() * 0.9) - 40));
+        EXPECT_LE(window.width(), screen.width());
+        const int rows = window.findChild<DataGrid *>()->list()->rowCount();
+        const int rowHeight = window.findChild<DataGrid *>()->table()->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(window.height(), qMin(qMax(rows, 16) * rowHeight, int(screen.height() * 0.9) - 120));
+        EXPECT_LE(window.height(), screen.height());
+    }
+}
+
+// The employee picker under a form opens at the size it sets, not shrunk to its contents.
+TEST_F(RecordTest, ThePickerOpensAtItsOwnSize)
+{
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    QSize pickerSize;
+    recorder.onNextDialog([&](QDialog *form) {
+        recorder.onNextDialog([&pickerSize](QDialog *picker) {
+            pickerSize = picker->size();
+            picker->reject();
+        });
+        child<QToolButton>(form, "PickBtn")->click();
+        form->reject();
+    });
+    window.action("AddBtn")->trigger();
+    EXPECT_EQ(pickerSize, QSize(660, 460));
 }
 
 TEST_F(RecordTest, CertificatesHaveReviewDatesThatMayStayEmpty)

@@ -80,6 +80,9 @@ namespace {
 
 void shoot(QWidget *window, const QString &file)
 {
+    // Modal windows open as the modal runner opens them.
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        qh::fitModalWindow(dialog);
     window->show();
     window->activateWindow();
     for (int i = 0; i < 20; ++i) {
