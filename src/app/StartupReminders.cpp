@@ -25,7 +25,17 @@ int currentCount(Database &db, const QString &table, const QString &column, cons
 
 BirthdayFilter birthdayFilter(const QDate &from, const QDate &to)
 {
-    if (to >= from.addYears(1).addDays(-1))
+    // A whole year only when the period truly holds every day of one: 366 days,
+    // or 365 without a 29 February (whose birthdays then fall on the 28th).
+    const qint64 days = from.daysTo(to) + 1;
+    const auto holdsLeapDay = [&from, &to] {
+        for (int year = from.year(); year <= to.year(); ++year) {
+            if (QDate::isLeapYear(year) && QDate(year, 2, 29) >= from && QDate(year, 2, 29) <= to)
+                return true;
+        }
+        return false;
+    };
+    if (days >= 366 || (days == 365 && !holdsLeapDay()))
         return {QStringLiteral("%1 is not null").arg(kMonthDay), {}};
     const QString m1 = from.toString(QStringLiteral("MM-dd"));
     const QString m2 = to.toString(QStringLiteral("MM-dd"));

@@ -214,7 +214,7 @@ void TfrmDB_Chart::rebuildTable()
         lines.append({g.label, g.count, shareText(g.count, m_statistic.total)});
     m_rows.openRows(m_data.UniCon1(), {QStringLiteral("Label"), QStringLiteral("Count"), QStringLiteral("Share")},
                     lines);
-    const QString caption = m_captions.value(m_shown).remove(QLatin1Char(' '));
+    const QString caption = m_captions.value(m_shown); // "年    龄" keeps its blanks
     m_table->setColumns({{QStringLiteral("Label"), caption, 200},
                          {QStringLiteral("Count"), QStringLiteral("人数"), 100, ColumnKind::Number},
                          {QStringLiteral("Share"), QStringLiteral("所占百分比(%)"), 150}});

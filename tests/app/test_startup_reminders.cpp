@@ -55,6 +55,8 @@ TEST_F(BirthdayTest, APeriodIsTrueWrapsOverTheNewYearAndKeeps29FebruaryOn28Febru
         {"2028-02-29", "2028-03-01", 2, "29 February and 1 March in a leap year"},
         {"2026-03-01", "2027-02-28", 6, "a whole year: everyone with a birth date"},
         {"2026-01-01", "2026-12-31", 6, "a calendar year"},
+        {"2027-03-01", "2028-02-29", 6, "366 days over a 29 February: a whole year"},
+        {"2028-02-29", "2029-02-27", 5, "365 days from a 29 February miss 28 February: not a whole year"},
     };
     for (const auto &p : periods) {
         const QDate from = QDate::fromString(QLatin1String(p.from), Qt::ISODate);

@@ -159,7 +159,7 @@ TEST_F(StatisticsTest, TheWindowShowsBarsAndTableAndKeepsARefusedCategoryOut)
     ASSERT_EQ(rows->rowCount(), 7);
     EXPECT_EQ(rows->text(6, QStringLiteral("Label")), QStringLiteral("出生日期不详"));
     EXPECT_EQ(rows->text(6, QStringLiteral("Share")), QStringLiteral("100.00%"));
-    EXPECT_EQ(window.table()->gridModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("年龄"));
+    EXPECT_EQ(window.table()->gridModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("年    龄")) << "the title keeps its blanks";
 }
 
 TEST_F(StatisticsTest, ThePictureIsWrittenFromTheChartTabOnlyAndTheTableExports)
