@@ -139,16 +139,23 @@ private:
 
 // ---------------------------------------------------------------- .xlsx
 
+// What a number format shows of a day number.
+enum class DateShown : quint8 { NotADate, Date, DateAndTime };
+
 // Built-in number formats that show a date (ids of the file format, the
-// Chinese and other East Asian ones included).
-bool isBuiltInDateFormat(int id)
+// Chinese and other East Asian ones included); 22 shows the time as well.
+DateShown builtInDateFormat(int id)
 {
-    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    if (id == 22)
+        return DateShown::DateAndTime;
+    const bool date = (id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    return date ? DateShown::Date : DateShown::NotADate;
 }
 
 // A custom format code shows a date when, outside quoted text, brackets and
-// escaped characters, it has a year or day part (or months without hours).
-bool isDateFormatCode(const QString &code)
+// escaped characters, it has a year or day part (or months without hours);
+// with hours or seconds beside them it shows the time too.
+DateShown dateFormatCode(const QString &code)
 {
     QString bare;
     bool quoted = false;
@@ -169,9 +176,10 @@ bool isDateFormatCode(const QString &code)
             bare += c.toLower();
         }
     }
+    const bool hours = bare.contains(QLatin1Char('h')) || bare.contains(QLatin1Char('s'));
     if (bare.contains(QLatin1Char('y')) || bare.contains(QLatin1Char('d')))
-        return true;
-    return bare.contains(QLatin1Char('m')) && !bare.contains(QLatin1Char('h')) && !bare.contains(QLatin1Char('s'));
+        return hours ? DateShown::DateAndTime : DateShown::Date;
+    return bare.contains(QLatin1Char('m')) && !hours ? DateShown::Date : DateShown::NotADate;
 }
 
 int columnOfReference(QStringView reference)
@@ -376,7 +384,7 @@ private:
 
     void readStyles()
     {
-        QHash<int, bool> customDate;
+        QHash<int, DateShown> customDate;
         QXmlStreamReader styles(readPart(QStringLiteral("xl/styles.xml"), false));
         bool inCellFormats = false;
         while (more(styles)) {
@@ -388,12 +396,12 @@ private:
             const auto attributes = styles.attributes();
             if (styles.name() == QLatin1String("numFmt")) {
                 customDate.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                                  isDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
+                                  dateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
             } else if (styles.name() == QLatin1String("cellXfs")) {
                 inCellFormats = true;
             } else if (inCellFormats && styles.name() == QLatin1String("xf")) {
                 const int id = attributes.value(QLatin1String("numFmtId")).toInt();
-                m_dateStyles.push_back(customDate.contains(id) ? customDate.value(id) : isBuiltInDateFormat(id));
+                m_dateStyles.push_back(customDate.contains(id) ? customDate.value(id) : builtInDateFormat(id));
             }
         }
     }
@@ -504,8 +512,10 @@ private:
         const double number = value.toDouble(&ok);
         if (!ok)
             return value;
-        if (style >= 0 && style < int(m_dateStyles.size()) && m_dateStyles[size_t(style)]) {
-            const QString date = sheetDateText(number, m_from1904);
+        const DateShown shown = style >= 0 && style < int(m_dateStyles.size()) ? m_dateStyles[size_t(style)]
+                                                                                : DateShown::NotADate;
+        if (shown != DateShown::NotADate) {
+            const QString date = sheetDateText(number, m_from1904, shown == DateShown::DateAndTime);
             if (!date.isEmpty())
                 return date;
         }
@@ -518,7 +528,7 @@ private:
     std::unique_ptr<ZipPartDevice> m_sheet;
     QXmlStreamReader m_xml;
     QStringList m_strings;
-    std::vector<bool> m_dateStyles;
+    std::vector<DateShown> m_dateStyles;
     bool m_from1904 = false;
     int m_lastRow = 0;
 };
@@ -645,17 +655,29 @@ QString sheetNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString sheetDateText(double serial, bool from1904)
+QString sheetDateText(double serial, bool from1904, bool withTime)
 {
     if (!std::isfinite(serial) || serial < 1 || serial >= 2958466)
         return QString();
-    const qint64 day = qint64(std::floor(serial));
+    qint64 day = qint64(std::floor(serial));
+    // A format with hours shows the time of day to the second; midnight (or a
+    // time that rounds to the next one) is the date alone, as the .xls reader gives it.
+    QString time;
+    if (withTime) {
+        qint64 seconds = qRound64((serial - double(day)) * 86400.0);
+        if (seconds >= 86400) {
+            ++day;
+            seconds = 0;
+        }
+        if (seconds != 0)
+            time = QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral(" HH:mm:ss"));
+    }
     if (from1904)
-        return QDate(1904, 1, 1).addDays(day).toString(Qt::ISODate);
+        return QDate(1904, 1, 1).addDays(day).toString(Qt::ISODate) + time;
     if (day == 60)
-        return QStringLiteral("1900-02-29"); // the sheet's own day that the calendar never had
+        return QStringLiteral("1900-02-29") + time; // the sheet's own day that the calendar never had
     // Day 1 is 1900-01-01; from day 61 on, the day 60 above is counted in.
-    return (day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(day).toString(Qt::ISODate);
+    return (day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(day).toString(Qt::ISODate) + time;
 }
 
 std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes)

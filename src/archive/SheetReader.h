@@ -37,7 +37,9 @@ int writeXlsRows(const QString &path, QIODevice &out, QString *error);
 // Text of a spreadsheet number as the sheet shows it in a general cell:
 // digits for a whole number, otherwise the shortest exact decimal.
 QString sheetNumberText(double value);
-// The calendar day of a spreadsheet day number (1900 or 1904 system); invalid when out of range.
-QString sheetDateText(double serial, bool from1904);
+// The calendar day of a spreadsheet day number (1900 or 1904 system), with
+// its time of day when `withTime` and it is not midnight ("yyyy-MM-dd
+// HH:mm:ss"); empty when out of range.
+QString sheetDateText(double serial, bool from1904, bool withTime = false);
 
 } // namespace qh

@@ -145,6 +145,11 @@ TEST_F(ExcelImportTest, SpreadsheetNumbersAndDaysAsShown)
         EXPECT_EQ(sheetNumberText(c.value), QLatin1String(c.number)) << c.value;
         EXPECT_EQ(sheetDateText(c.value, false), QLatin1String(c.date1900)) << c.value;
     }
+    // With a format that shows hours: the time of day, midnight as the date alone.
+    EXPECT_EQ(sheetDateText(43835.75, false, true), QStringLiteral("2020-01-05 18:00:00"));
+    EXPECT_EQ(sheetDateText(43835.0, false, true), QStringLiteral("2020-01-05"));
+    EXPECT_EQ(sheetDateText(43835.9999999999, false, true), QStringLiteral("2020-01-06"));
+    EXPECT_EQ(sheetDateText(43835.75, false), QStringLiteral("2020-01-05")) << "a format of days only shows the day";
     EXPECT_EQ(sheetDateText(0, true), QString());
     EXPECT_EQ(sheetDateText(1, true), QStringLiteral("1904-01-02"));
 }
@@ -223,6 +228,31 @@ TEST_F(ExcelImportTest, GoodSheetsImportInBothFormatsWithTheirCounts)
         EXPECT_EQ(archive.db().scalar(QStringLiteral("select BirthDate from baseinfo where BID='F01' and sflz=0")).toString(),
                   QStringLiteral("1985-01-02"));
         archive.db().exec(QStringLiteral("delete from baseinfo where BID='F01' and sflz=0"));
+    }
+}
+
+// A date cell with a time of day is refused from either format, naming its
+// row; one at midnight is its date.
+TEST_F(ExcelImportTest, ADateWithATimeOfDayIsRefusedInBothFormats)
+{
+    for (const char *format : kFormats) {
+        SCOPED_TRACE(format);
+        const QString suffix = QLatin1String(format);
+        const QString midnight = book(QStringLiteral("midnight.") + suffix, {
+            row(QStringLiteral("T1"), QStringLiteral("甲"),
+                {{"出生日期", QJsonObject{{QStringLiteral("datetime"), QStringLiteral("1990-05-12T00:00:00")}}}}),
+        });
+        const ImportCheck accepted = checkImportFile(archive.db(), midnight);
+        EXPECT_FALSE(accepted.refusal.has_value()) << accepted.refusal.value_or(QString()).toStdString();
+        const QString timed = book(QStringLiteral("timed.") + suffix, {
+            row(QStringLiteral("T1"), QStringLiteral("甲")),
+            row(QStringLiteral("T2"), QStringLiteral("乙"),
+                {{"出生日期", QJsonObject{{QStringLiteral("datetime"), QStringLiteral("1990-05-12T14:30:00")}}}}),
+        });
+        const ImportCheck refused = checkImportFile(archive.db(), timed);
+        ASSERT_TRUE(refused.refusal.has_value());
+        EXPECT_TRUE(refused.refusal->contains(QStringLiteral("出生日期"))) << refused.refusal->toStdString();
+        EXPECT_TRUE(refused.refusal->contains(QStringLiteral("3"))) << "the sheet row of 乙: " << refused.refusal->toStdString();
     }
 }
 

@@ -6,7 +6,8 @@ The JSON is {"rows": [[cell, ...], ...], "first": "name", "other": [[...]]}:
 rows fill the first sheet from A1; "other" fills a second sheet, which the
 .xlsx writer creates first and then moves behind, so that the sheet file
 order and the workbook's order differ. A cell is null (left out), a string
-(text), a number, true/false, or {"date": "yyyy-mm-dd"} (a date cell).
+(text), a number, true/false, {"date": "yyyy-mm-dd"} (a date cell) or
+{"datetime": "yyyy-mm-ddThh:mm:ss"} (a cell formatted "yyyy-mm-dd hh:mm:ss").
 """
 import datetime
 import json
@@ -16,7 +17,13 @@ import sys
 def value_of(cell):
     if isinstance(cell, dict) and "date" in cell:
         return datetime.date.fromisoformat(cell["date"])
+    if isinstance(cell, dict) and "datetime" in cell:
+        return datetime.datetime.fromisoformat(cell["datetime"])
     return cell
+
+
+def format_of(cell):
+    return "yyyy-mm-dd hh:mm:ss" if "datetime" in cell else "yyyy-mm-dd"
 
 
 def write_xlsx(target, spec):
@@ -33,7 +40,7 @@ def write_xlsx(target, spec):
                 continue
             target_cell = sheet.cell(row=r, column=c, value=value_of(cell))
             if isinstance(cell, dict):
-                target_cell.number_format = "yyyy-mm-dd"
+                target_cell.number_format = format_of(cell)
     book.move_sheet(sheet, offset=-1)
     if not spec.get("other"):
         book.remove(other)
@@ -44,13 +51,13 @@ def write_xls(target, spec):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet(spec.get("first", "人事资料"))
-    date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+    styles = {f: xlwt.easyxf(num_format_str=f) for f in ("yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss")}
     for r, row in enumerate(spec["rows"]):
         for c, cell in enumerate(row):
             if cell is None:
                 continue
             if isinstance(cell, dict):
-                sheet.write(r, c, value_of(cell), date_style)
+                sheet.write(r, c, value_of(cell), styles[format_of(cell)])
             else:
                 sheet.write(r, c, cell)
     if spec.get("other"):
