@@ -11,7 +11,8 @@
 #include "ui/WidgetKit.h"
 
 #include <QBarCategoryAxis>
-#include <QHorizontalStackedBarSeries>
+#include <QHorizontalBarSeries>
+#include <cmath>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QBarSet>
@@ -135,6 +136,28 @@ void TfrmDB_Chart::showCategory(int category)
     }
 }
 
+namespace {
+
+// The count axis reads in "0.#": whole numbers, halves where the largest group
+// is small (never "0 1 1 2 2", whole-number labels over half steps); room is
+// left beside the longest bar for its count.
+void setCountScale(QValueAxis *axis, qint64 highest, bool countsBeside)
+{
+    axis->setLabelFormat(QStringLiteral("%.10g"));
+    const double top = double(qMax<qint64>(1, highest)) * (countsBeside ? 1.15 : 1.0);
+    if (highest <= 5) {
+        axis->setRange(0, std::ceil(top * 2.0) / 2.0);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(0.5);
+    } else {
+        axis->setRange(0, top);
+        axis->applyNiceNumbers();
+    }
+}
+
+} // namespace
+
 void TfrmDB_Chart::rebuildChart()
 {
     QChart *chart = m_chartView->chart();
@@ -147,50 +170,66 @@ void TfrmDB_Chart::rebuildChart()
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
 
-    // One bar per group, each in its own colour: a stacked series with one set
-    // per group that is non-zero only in its own category. Many groups (the
-    // department paths) lie as horizontal bars in a tall, scrolling chart, so
-    // that every label stays readable.
+    // Few groups: one upright bar per group, each in its own colour (a stacked
+    // series with one set per group, non-zero only in its own category), the
+    // legend saying "label：count". Many groups (民族, the department paths): one
+    // horizontal bar per group in a tall, scrolling chart, its count beside it
+    // and "label：count" on the axis, so that every group stays readable
+    // however small its bar.
     const QVector<StatGroup> &groups = m_statistic.groups;
     const bool many = groups.size() > kUprightGroups;
-    QAbstractBarSeries *series = many ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
-                                      : static_cast<QAbstractBarSeries *>(new QStackedBarSeries);
-    // Horizontal categories count from the bottom: the first group is put last, so it shows on top.
-    const auto slot = [&groups, many](int i) { return many ? int(groups.size()) - 1 - i : i; };
-    QStringList labels(groups.size());
+    const auto labelOf = [](const StatGroup &g) { return g.label.isEmpty() ? QStringLiteral("（空）") : g.label; };
+    const auto withCount = [&labelOf](const StatGroup &g) { return QStringLiteral("%1：%2").arg(labelOf(g)).arg(g.count); };
+    QAbstractBarSeries *series = nullptr;
+    QStringList labels;
     qint64 highest = 0;
-    for (int i = 0; i < groups.size(); ++i) {
-        const StatGroup &g = groups[i];
-        const QString label = g.label.isEmpty() ? QStringLiteral("（空）") : g.label;
-        labels[slot(i)] = label;
-        auto *bar = new QBarSet(QStringLiteral("%1：%2").arg(label).arg(g.count));
-        for (int j = 0; j < groups.size(); ++j)
-            *bar << (j == slot(i) ? double(g.count) : 0.0);
-        const QColor colour = kBarColours[i % std::size(kBarColours)];
-        QLinearGradient gradient(0, 0, many ? 0 : 1, many ? 1 : 0);
-        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        gradient.setColorAt(0, colour.lighter(150));
-        gradient.setColorAt(1, colour.darker(115));
-        bar->setBrush(gradient);
-        bar->setPen(QPen(colour.darker(130)));
-        bar->setLabelColor(Qt::black);
-        series->append(bar);
+    for (const StatGroup &g : groups)
         highest = qMax(highest, g.count);
+    if (many) {
+        series = new QHorizontalBarSeries;
+        auto *bars = new QBarSet(QStringLiteral("人数"));
+        // Horizontal categories count from the bottom: the first group goes last, so it shows on top.
+        for (auto it = groups.crbegin(); it != groups.crend(); ++it) {
+            labels << withCount(*it);
+            *bars << double(it->count);
+        }
+        const QColor colour = kBarColours[1];
+        bars->setBrush(colour.lighter(120));
+        bars->setPen(QPen(colour.darker(130)));
+        bars->setLabelColor(Qt::black);
+        series->append(bars);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    } else {
+        series = new QStackedBarSeries;
+        for (int i = 0; i < groups.size(); ++i) {
+            labels << labelOf(groups[i]);
+            auto *bar = new QBarSet(withCount(groups[i]));
+            for (int j = 0; j < groups.size(); ++j)
+                *bar << (j == i ? double(groups[i].count) : 0.0);
+            const QColor colour = kBarColours[i % std::size(kBarColours)];
+            QLinearGradient gradient(0, 0, 1, 0);
+            gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+            gradient.setColorAt(0, colour.lighter(150));
+            gradient.setColorAt(1, colour.darker(115));
+            bar->setBrush(gradient);
+            bar->setPen(QPen(colour.darker(130)));
+            bar->setLabelColor(Qt::black);
+            series->append(bar);
+        }
+        series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     }
     series->setBarWidth(0.7);
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
 
     auto *types = new QBarCategoryAxis;
     types->append(labels);
     types->setTitleText(QStringLiteral("类型"));
+    types->setTitleVisible(!groups.isEmpty()); // an empty archive has no categories to title
     auto *people = new QValueAxis;
     people->setTitleText(QStringLiteral("人数"));
-    people->setLabelFormat(QStringLiteral("%.0f"));
-    people->setRange(0, double(qMax<qint64>(1, highest)));
-    people->applyNiceNumbers();
+    setCountScale(people, highest, many);
     chart->addAxis(types, many ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(people, many ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(types);

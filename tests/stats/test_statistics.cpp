@@ -22,6 +22,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QValueAxis>
+#include <QBarCategoryAxis>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -262,4 +266,83 @@ TEST_F(StatisticsTest, TheTableHoldsAnyNumberOfGroups)
     EXPECT_EQ(rows->text(1, QStringLiteral("Label")), QStringLiteral("部门000"));
     EXPECT_EQ(rows->integer(kDepartments, QStringLiteral("Count")), 1);
     EXPECT_EQ(rows->text(kDepartments, QStringLiteral("Label")), QStringLiteral("部门399"));
+}
+
+namespace {
+
+// The labels the count axis draws, in the axis's own format.
+QStringList countLabels(const QValueAxis *axis)
+{
+    QStringList labels;
+    const QByteArray format = axis->labelFormat().toLatin1();
+    if (axis->tickType() == QValueAxis::TicksDynamic) {
+        for (double v = axis->tickAnchor(); v <= axis->max() + 1e-9; v += axis->tickInterval())
+            labels << QString::asprintf(format.constData(), v);
+    } else {
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        for (int i = 0; i < axis->tickCount(); ++i)
+            labels << QString::asprintf(format.constData(), axis->min() + i * step);
+    }
+    return labels;
+}
+
+QValueAxis *countAxis(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes()) {
+        if (auto *values = qobject_cast<QValueAxis *>(axis))
+            return values;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The count axis reads in "0.#": every label distinct, at most one decimal.
+TEST_F(StatisticsTest, TheCountAxisReadsInWholeNumbersAndHalves)
+{
+    for (int perGroup : {1, 2, 3}) {
+        SCOPED_TRACE(perGroup);
+        db().exec(QStringLiteral("update baseinfo set Nation='民族' || ((id - 1) / ?)"), {perGroup});
+        TfrmDB_Chart window(archive.dm(), 1);
+        QValueAxis *axis = countAxis(window.chartView()->chart());
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = countLabels(axis);
+        EXPECT_EQ(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size()) << labels.join(' ').toStdString();
+        for (const QString &label : labels)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d)?$")).match(label).hasMatch()) << label.toStdString();
+        EXPECT_GE(axis->max(), double(perGroup));
+    }
+    db().exec(QStringLiteral("delete from baseinfo"));
+    TfrmDB_Chart empty(archive.dm(), 0);
+    for (QAbstractAxis *axis : empty.chartView()->chart()->axes()) {
+        if (qobject_cast<QBarCategoryAxis *>(axis))
+            EXPECT_FALSE(axis->isTitleVisible()) << "no category title without categories";
+    }
+}
+
+// With many groups each count stands beside its bar and beside its label.
+TEST_F(StatisticsTest, ManyGroupsShowEveryCount)
+{
+    db().exec(QStringLiteral("update baseinfo set Nation='汉族'"));
+    for (int i = 0; i < 55; ++i) {
+        const qint64 id = archive.addPerson(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("员工"));
+        db().exec(QStringLiteral("update baseinfo set Nation=? where id=?"), {QStringLiteral("民族%1").arg(i, 2, 10, QLatin1Char('0')), id});
+    }
+    TfrmDB_Chart window(archive.dm(), 1);
+    QChart *chart = window.chartView()->chart();
+    auto *series = qobject_cast<QAbstractBarSeries *>(chart->series().value(0));
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->type(), QAbstractSeries::SeriesTypeHorizontalBar);
+    ASSERT_EQ(series->count(), 1);
+    EXPECT_EQ(series->barSets()[0]->count(), 56);
+    EXPECT_TRUE(series->isLabelsVisible());
+    EXPECT_EQ(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+    QStringList categories;
+    for (QAbstractAxis *axis : chart->axes()) {
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(axis))
+            categories = c->categories();
+    }
+    EXPECT_TRUE(categories.contains(QStringLiteral("汉族：8"))) << categories.join(' ').toStdString();
+    EXPECT_TRUE(categories.contains(QStringLiteral("民族00：1")));
+    EXPECT_GE(window.chartView()->minimumHeight(), 56 * 20) << "a bar of readable thickness per group";
 }
