@@ -1,5 +1,6 @@
 #include "support/TempArchive.h"
 #include "support/PdfText.h"
+#include "support/PrintedPdf.h"
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
@@ -646,16 +647,8 @@ TEST_F(RecordTest, APrintedListIsHeadedWithTheUnitsName)
     db().exec(QStringLiteral("update baseset set Title='青禾示范单位'"));
     copyTemplates();
     TfrmRecordList window(archive.dm(), kind("ldht"));
-    QString pdf;
-    recorder.onNextDialog([&](QDialog *d) {
-        auto *preview = qobject_cast<TfrmPreview *>(d);
-        ASSERT_NE(preview, nullptr);
-        pdf = archive.file(QStringLiteral("合同.pdf"));
-        recorder.answerNextFile(pdf);
-        ASSERT_TRUE(preview->savePdf());
-    });
-    window.action("PrintBtn")->trigger();
-    const QString printed = pdfText(pdf, false);
+    const QString printed = printedThroughPreview(recorder, archive.file(QStringLiteral("合同.pdf")),
+                                                  [&window] { window.action("PrintBtn")->trigger(); }, false);
     EXPECT_TRUE(printed.contains(QStringLiteral("青禾示范单位"))) << printed.left(300).toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("劳动合同一览表")));
 }

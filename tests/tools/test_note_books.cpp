@@ -1,4 +1,5 @@
 #include "support/PdfText.h"
+#include "support/PrintedPdf.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -54,16 +55,8 @@ protected:
     }
     QString printedText(TfrmNoteBook &window)
     {
-        QString pdf;
-        recorder.onNextDialog([&](QDialog *d) {
-            auto *preview = qobject_cast<TfrmPreview *>(d);
-            ASSERT_NE(preview, nullptr);
-            pdf = archive.file(QStringLiteral("printed"));
-            recorder.answerNextFile(pdf);
-            ASSERT_TRUE(preview->savePdf());
-        });
-        trigger(&window, "PrintBtn");
-        return pdfText(pdf + QStringLiteral(".pdf"));
+        return printedThroughPreview(recorder, archive.file(QStringLiteral("printed")),
+                                     [&window] { trigger(&window, "PrintBtn"); });
     }
 
     TempArchive archive;
