@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (pass --fresh to start from an empty build folder).
+# Configures and builds into build/: everything, or the given targets
+# ("programs" is what starting the application needs). --fresh starts from an
+# empty build folder; otherwise what an earlier build made is reused.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
-if [ "${1:-}" = "--fresh" ]; then rm -rf "$build"; fi
+if [ "${1:-}" = "--fresh" ]; then
+  rm -rf "$build"
+  shift
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "$(nproc)"
+if [ $# -gt 0 ]; then
+  cmake --build "$build" --parallel "$(nproc)" --target "$@"
+else
+  cmake --build "$build" --parallel "$(nproc)"
+fi

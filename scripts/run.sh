@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the application on its delivered database.
+# Installs what is needed, builds the programs (not the tests or benchmarks),
+# and starts the application on its delivered database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" programs
 exec "$root/build/app/qinghe"
