@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
 #include "data/AppPaths.h"
+#include "data/ProcessGuard.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    qh::forbidCoreDumps();
     qh::Application app(argc, argv);
 
     qh::SingleInstance instance(qh::SingleInstance::lockNameFor(QCoreApplication::applicationFilePath()));

@@ -4,6 +4,7 @@
 // this process and not the archive's program.
 
 #include "archive/SheetReader.h"
+#include "data/ProcessGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    qh::forbidCoreDumps(); // the rows it reads are personal data
     QCoreApplication app(argc, argv);
     if (app.arguments().size() != 2) {
         std::fputs("usage: qinghe-xlsread FILE.xls\n", stderr);

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "data/AppPaths.h"
+#include "data/ProcessGuard.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    qh::forbidCoreDumps();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

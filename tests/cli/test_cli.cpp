@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -189,6 +190,36 @@ TEST_F(CliTest, TheExportUsageListsEveryTableItTakes)
                               QStringLiteral("--table"), table, archive.file(table + QStringLiteral(".xlsx"))},
                              QStringLiteral("888\n"));
         EXPECT_NE(r.status, 2) << table.toStdString() << ": " << r.err.toStdString();
+    }
+}
+
+// Neither program can leave a core dump (it would hold the key and decrypted rows).
+TEST_F(CliTest, TheProgramsLeaveNoCoreDump)
+{
+    for (const char *program : {"qinghe-cli", "qinghe"}) {
+        SCOPED_TRACE(program);
+        QProcess running;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
+        running.setProcessEnvironment(environment);
+        // The command line waits for the password; the window program at its login.
+        const QStringList args = QLatin1String(program) == QLatin1String("qinghe-cli")
+            ? QStringList{QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员")}
+            : QStringList{};
+        running.start(QStringLiteral(QH_APP_DIR "/") + QLatin1String(program), args);
+        ASSERT_TRUE(running.waitForStarted(10000));
+        QString limits;
+        for (int i = 0; i < 50 && !limits.contains(QLatin1String("Max core file size")); ++i) {
+            QThread::msleep(100);
+            QFile file(QStringLiteral("/proc/%1/limits").arg(running.processId()));
+            if (file.open(QIODevice::ReadOnly))
+                limits = QString::fromLatin1(file.readAll());
+        }
+        running.kill();
+        running.waitForFinished(10000);
+        const QString line = limits.split(QLatin1Char('\n')).filter(QStringLiteral("Max core file size")).value(0);
+        EXPECT_TRUE(line.simplified().startsWith(QStringLiteral("Max core file size 0 0"))) << line.toStdString();
     }
 }
 
