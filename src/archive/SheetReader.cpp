@@ -64,8 +64,7 @@ public:
                 throw AppError(QStringLiteral("内存不足，无法读取Excel文件“%1”！").arg(shown(path)));
             // An encrypted new-style workbook is also a compound document and ends here.
             throw AppError(QStringLiteral("Excel文件“%1”无法读取：文件已损坏、设有打开密码或不是Excel工作簿（错误代码 %2）！")
-                               .arg(shown(path))
-                               .arg(opened));
+                               .arg(shown(path), QString::number(opened))); // one call: a "%2" in the path stays text
         }
         unsigned int info = 0;
         if (freexl_get_info(m_handle.value, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)

@@ -4,6 +4,8 @@
 #include "DbError.h"
 #include "StagedFiles.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,14 +94,41 @@ OutputFile::OutputFile(const QString &target) : m_target(target)
 {
     checkTarget(target);
     const QFileInfo info(target);
-    m_partial = info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".part"));
-    QFile::remove(m_partial);
+    QString name = QStringLiteral(".") + info.fileName() + QStringLiteral(".part");
+    // A name the file system cannot hold (255 bytes, and "-journal" beside it)
+    // becomes a short one, the same for the same target.
+    if (QFile::encodeName(name).size() + 8 > 255)
+        name = QStringLiteral(".qinghe-%1.part")
+                   .arg(QString::fromLatin1(
+                       QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    m_partial = info.absoluteDir().filePath(name);
+    removePartial(); // what a killed earlier write of the same target left
 }
 
 OutputFile::~OutputFile()
 {
     if (!m_committed)
-        QFile::remove(m_partial);
+        removePartial();
+}
+
+void OutputFile::removePartial() const
+{
+    QFile::remove(m_partial);
+    QFile::remove(m_partial + QStringLiteral("-journal")); // a database copy's journal
+}
+
+void OutputFile::removeStaleParts(const QString &folder, const QStringList &targetPatterns, int idleMinutes)
+{
+    QStringList filters;
+    for (const QString &pattern : targetPatterns)
+        filters << QStringLiteral(".") + pattern + QStringLiteral(".part") << QStringLiteral(".") + pattern + QStringLiteral(".part-journal");
+    const QDateTime idleSince = QDateTime::currentDateTime().addSecs(-60LL * idleMinutes);
+    const QFileInfoList parts = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &part : parts) {
+        // A write still going on touches its file; one left by a killed program does not.
+        if (part.lastModified() < idleSince)
+            QFile::remove(part.absoluteFilePath());
+    }
 }
 
 void OutputFile::commit()

@@ -26,11 +26,18 @@ public:
     // The same checks without writing anything.
     static void checkTarget(const QString &target);
 
+    // Removes the partial files (and their journals) that killed writes of
+    // targets matching `targetPatterns` ("恢复前备份_*.mdb") left in `folder`,
+    // untouched for `idleMinutes`.
+    static void removeStaleParts(const QString &folder, const QStringList &targetPatterns, int idleMinutes = 10);
+
     // Database files open in this program: never a target.
     static void registerOpenDatabase(const QString &path);
     static void unregisterOpenDatabase(const QString &path);
 
 private:
+    void removePartial() const;
+
     QString m_target;
     QString m_partial;
     bool m_committed = false;

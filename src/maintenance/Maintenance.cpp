@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
+#include "data/OutputFile.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -20,12 +21,25 @@ QString backupFolderShown(Database &db, const QString &appDir)
     return folder;
 }
 
+namespace {
+
+// Copies that a killed backup, restore or initialisation left half-written in
+// the backup folder (a real archive's is tens of MB, with its journal).
+void removeStaleCopies(const QString &folder)
+{
+    OutputFile::removeStaleParts(folder, {QStringLiteral("P*.mdb"), QStringLiteral("恢复前备份_*.mdb"),
+                                          QStringLiteral("初始化前备份_*.mdb")});
+}
+
+} // namespace
+
 QString backUpInto(Database &db, const QString &folder, const QDate &day, const PageProgress &progress)
 {
     QString path = folder.trimmed();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     const QString target = QDir(path).filePath(dailyBackupFileName(day));
+    removeStaleCopies(path);
     db.backupTo(target, progress);
     // Stored only once the copy exists: the exit copy then goes where this one went.
     writeBaseSettings(db, {{QStringLiteral("BackPath"), path}});
@@ -91,6 +105,7 @@ QString safetyCopy(Database &db, const QString &folder, const QString &purpose, 
         throw AppError(QStringLiteral("无法创建备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
     const QString target = QDir(folder).filePath(
         QStringLiteral("%1前备份_%2.mdb").arg(purpose, now.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    removeStaleCopies(folder);
     db.backupTo(target);
     return target;
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSettings>
+#include <QDateTime>
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
@@ -364,6 +365,42 @@ TEST_F(MaintenanceTest, TheCheckTellsMoreThanAHundredFindings)
     auto mismatched = Database::open(copy, TempArchive::key());
     const QStringList findings = archiveFindings(*mismatched);
     EXPECT_GE(findings.filter(QStringLiteral("数据库：")).size(), 150) << findings.size();
+}
+
+// A copy a killed job left half-written is removed by the next backup or
+// restore; one still being written (touched lately) is not.
+TEST_F(MaintenanceTest, LeftoversOfKilledCopiesAreRemovedByTheNextOne)
+{
+    const QString folder = archive.file(QStringLiteral("backup"));
+    QDir().mkpath(folder);
+    const QStringList stale = {QStringLiteral(".恢复前备份_20260101_080000.mdb.part"),
+                               QStringLiteral(".恢复前备份_20260101_080000.mdb.part-journal"),
+                               QStringLiteral(".P20260101.mdb.part")};
+    const QString fresh = QStringLiteral(".P20261214.mdb.part");
+    for (const QString &name : stale + QStringList{fresh}) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a copy");
+        f.flush();
+        if (name != fresh)
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const QString copy = safetyCopy(db(), folder, QStringLiteral("恢复"));
+    EXPECT_TRUE(QFile::exists(copy));
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(fresh))) << "a copy still being written stays";
+}
+
+// A target whose name is near the file system's limit is still written
+// (its temporary name stays short) and leaves nothing behind.
+TEST_F(MaintenanceTest, ALongTargetNameIsWrittenWithAShortTemporaryName)
+{
+    const QString name = QString(246, QLatin1Char('P')) + QStringLiteral(".mdb"); // 250 bytes
+    const QString target = archive.file(name);
+    ASSERT_NO_THROW(db().backupTo(target));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(QDir(archive.dir()).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // ---------------------------------------------------------------- own key

@@ -327,6 +327,15 @@ TEST_F(ExcelImportTest, DamagedAndForeignFilesGiveAMessageAndImportNothing)
             EXPECT_FALSE(e.message().isEmpty()) << f.name;
         }
     }
+    // A "%1" or "%2" in the file's path is shown as written, not filled in.
+    const QString percent = archive.file(QStringLiteral("名单%1%2.xls"));
+    QFile::copy(archive.file(QStringLiteral("text.xls")), percent);
+    try {
+        checkImportFile(archive.db(), percent);
+        ADD_FAILURE() << "a text file was read as a workbook";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(percent))) << e.message().toStdString();
+    }
     try {
         openFirstSheet(archive.file(QStringLiteral("gone.xlsx")));
         ADD_FAILURE() << "a missing file was opened";
