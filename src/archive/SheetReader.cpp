@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QDate>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -22,8 +23,27 @@ namespace {
 
 // Columns past the spreadsheet's last (XFD) are not read; they cannot hold our headers.
 constexpr int kMaxColumns = 16384;
-// Shared strings are held for the whole read; a file that claims more is refused.
-constexpr qint64 kMaxSharedCharacters = 256LL * 1024 * 1024;
+// Shared strings are held for the whole read; a file that claims more than a
+// real personnel sheet of the archive's size needs is refused (items and
+// characters: millions of empty items cost memory as well).
+constexpr qint64 kMaxSharedCharacters = 32LL * 1024 * 1024;
+constexpr qsizetype kMaxSharedItems = 2'000'000;
+// The longest text a workbook cell may hold (the spreadsheet's own limit).
+constexpr qsizetype kMaxCellChars = 32767;
+// The most bytes the sheet's XML may run without markup: a cell of the longest
+// text, every character written as an entity, fits many times over. More is
+// not a real sheet, and the XML reader would hold it whole.
+constexpr qint64 kMaxBytesWithoutMarkup = 4LL * 1024 * 1024;
+
+QString overlongCellMessage(const QString &path, int row, int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return QStringLiteral("Excel文件“%1”中第%2行的单元格%3内容超过%4个字符（Excel单元格的上限），无法导入！")
+        .arg(QDir::toNativeSeparators(path), QString::number(row), letters + QString::number(row),
+             QString::number(kMaxCellChars));
+}
 
 QString shown(const QString &path)
 {
@@ -267,6 +287,9 @@ public:
     explicit ZipPartDevice(ZipArchive &zip) : m_zip(zip) { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+    // True once the part ran longer without markup than a real sheet does: the
+    // device then ends, so that the XML reader never holds such a run whole.
+    bool ranWithoutMarkup() const { return m_withoutMarkupTooLong; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -276,15 +299,32 @@ protected:
         if (maxSize <= 0)
             return 0; // the device asks for nothing at times; that is not the end
         const qint64 got = m_zip.read(data, maxSize);
-        if (got <= 0)
+        if (got <= 0) {
             m_ended = true; // the end, or a damaged stream: both stop the reader
-        return got < 0 ? -1 : got;
+            return got < 0 ? -1 : got;
+        }
+        const char *lastMarkup = nullptr;
+        for (const char *p = data + got; p > data; --p) {
+            if (p[-1] == '<') {
+                lastMarkup = p - 1;
+                break;
+            }
+        }
+        m_sinceMarkup = lastMarkup ? (data + got) - lastMarkup : m_sinceMarkup + got;
+        if (m_sinceMarkup > kMaxBytesWithoutMarkup) {
+            m_withoutMarkupTooLong = true;
+            m_ended = true;
+            return -1;
+        }
+        return got;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     ZipArchive &m_zip;
     bool m_ended = false;
+    qint64 m_sinceMarkup = 0;
+    bool m_withoutMarkupTooLong = false;
 };
 
 class XlsxReader final : public SheetReader {
@@ -318,6 +358,8 @@ public:
                 return true;
             }
         }
+        if (m_sheet->ranWithoutMarkup())
+            throw AppError(overlongCellMessage(m_path, m_lastRow, qMax(0, m_lastColumn)));
         if (m_xml.hasError())
             throw damaged(m_path, m_xml.errorString());
         return false;
@@ -417,6 +459,9 @@ private:
                     ++phonetic;
                 else if (xml.name() == QLatin1String("t") && phonetic == 0)
                     text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                // However many runs an item has, no more is kept than shows it is too long.
+                if (text.size() > kMaxCellChars)
+                    text.truncate(kMaxCellChars + 1);
             } else if (xml.isEndElement()) {
                 if (xml.name() == QLatin1String("rPh"))
                     --phonetic;
@@ -434,15 +479,26 @@ private:
         ZipPartDevice part(m_zip);
         QXmlStreamReader xml(&part);
         qint64 characters = 0;
+        const auto tooMuch = [this] {
+            return AppError(QStringLiteral("Excel文件“%1”中的文字过多，无法导入！").arg(shown(m_path)));
+        };
         while (more(xml)) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                m_strings << itemText(xml, u"si");
-                characters += m_strings.last().size();
-                if (characters > kMaxSharedCharacters)
-                    throw AppError(QStringLiteral("Excel文件“%1”中的文字过多，无法导入！").arg(shown(m_path)));
+                QString text = itemText(xml, u"si");
+                if (text.size() > kMaxCellChars) {
+                    // Refused when a cell uses it, naming that cell.
+                    m_overlongStrings.insert(int(m_strings.size()));
+                    text.clear();
+                }
+                characters += text.size();
+                m_strings << text;
+                if (characters > kMaxSharedCharacters || m_strings.size() > kMaxSharedItems)
+                    throw tooMuch();
             }
         }
+        if (part.ranWithoutMarkup())
+            throw tooMuch();
         if (xml.hasError())
             throw damaged(m_path, xml.errorString());
         m_zip.closePart();
@@ -463,7 +519,10 @@ private:
             column = reference.isEmpty() ? column + 1 : columnOfReference(reference);
             const QString type = attributes.value(QLatin1String("t")).toString();
             const int style = attributes.value(QLatin1String("s")).toInt();
+            m_lastColumn = column;
             const QString text = cellText(type, style);
+            if (text.size() > kMaxCellChars)
+                throw AppError(overlongCellMessage(m_path, m_lastRow, column));
             if (column < 0 || column >= kMaxColumns)
                 continue;
             while (cells.size() <= column)
@@ -493,6 +552,8 @@ private:
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.toInt(&ok);
+            if (ok && m_overlongStrings.contains(index))
+                throw AppError(overlongCellMessage(m_path, m_lastRow, m_lastColumn));
             return ok && index >= 0 && index < m_strings.size() ? m_strings.at(index) : QString();
         }
         if (type == QLatin1String("b"))
@@ -527,6 +588,8 @@ private:
     std::unique_ptr<ZipPartDevice> m_sheet;
     QXmlStreamReader m_xml;
     QStringList m_strings;
+    QSet<int> m_overlongStrings; // shared strings longer than a cell may be
+    int m_lastColumn = -1;       // 0-based column of the cell being read
     std::vector<DateShown> m_dateStyles;
     bool m_from1904 = false;
     int m_lastRow = 0;

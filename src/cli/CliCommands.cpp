@@ -29,6 +29,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <new>
 #include <QFileInfo>
 #include <functional>
 #include <map>
@@ -617,6 +618,10 @@ int runCli(const QStringList &args, CliContext &context)
         return command.run(parsed, context, dm.get());
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
+        return 1;
+    } catch (const std::bad_alloc &) {
+        // Whatever ran out of memory was undone with its transaction; the job says so and ends.
+        *context.err << "内存不足，操作没有完成。\n";
         return 1;
     }
 }

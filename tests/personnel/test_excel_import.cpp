@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QToolButton>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -342,6 +343,55 @@ TEST_F(ExcelImportTest, DamagedAndForeignFilesGiveAMessageAndImportNothing)
     } catch (const AppError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法打开文件"))) << e.message().toStdString();
     }
+}
+
+// Small workbooks that inflate to hostile sheets are refused with their
+// message, and reading them stays within bounded memory.
+TEST_F(ExcelImportTest, InflatingWorkbooksAreRefusedWithinBoundedMemory)
+{
+    QByteArray headers;
+    for (const ImportColumn &column : importColumns())
+        headers += QByteArray(column.header) + '\n';
+    const auto bomb = [&](const char *kind, int amount) {
+        const QString path = archive.file(QStringLiteral("bomb-%1.xlsx").arg(QLatin1String(kind)));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_bomb.py"), path,
+                                                          QLatin1String(kind), QString::number(amount)});
+        python.write(headers);
+        python.closeWriteChannel();
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return path;
+    };
+    const QString overlong = QStringLiteral("内容超过32767个字符");
+    const struct {
+        const char *kind;
+        int amount;
+        QString message;
+    } cases[] = {
+        {"inline", 256, QStringLiteral("第2行的单元格B2") + overlong},
+        {"runs", 64, QStringLiteral("第2行的单元格B2") + overlong},
+        {"long", 0, QStringLiteral("第2行的单元格B2") + overlong},
+        {"shared", 3, QStringLiteral("中的文字过多，无法导入！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString path = bomb(c.kind, c.amount);
+        QProcess cli;
+        cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"),
+                  {QStringLiteral("import"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db"),
+                   archive.file(QStringLiteral("persondata.mdb")), path});
+        cli.write("888\n");
+        cli.closeWriteChannel();
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "peak of the largest import, KB";
+    EXPECT_EQ(employees(), 0);
 }
 
 TEST_F(ExcelImportTest, LongCellsAndManyRowsImportWhole)
