@@ -28,8 +28,8 @@ public:
 
     // Where the workbook goes; when empty a save dialog asks and the file is then opened for the operator.
     QString FileName;
-    // The original created workbooks from an Excel template; a written .xlsx has none, so it is kept only
-    // as a setting that callers may read back.
+    // A template name callers may set and read back; the exporter lays out every
+    // workbook itself and uses no template.
     QString xltName;
     // Suggested name in the save dialog.
     QString DefaultName;

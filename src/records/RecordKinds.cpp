@@ -217,7 +217,8 @@ RecordKind certificates()
 
 RecordKind salary()
 {
-    // The July column's title is "7份工资" in the list, as it always was; the form's label reads "7月份工资".
+    // The list (and its printouts and workbooks) titles the July column "7份工资";
+    // the entry form's label reads "7月份工资".
     RecordKind k{"gongzi", "gongzi", "gongzi", "工资收入管理", "gongzi.rmf",
                  {{"BID", "编号", nullptr, 70}, {"Name", "姓名", nullptr, 70}, {"Department", "部门", kDept, 120},
                   {"EmployDate", "入本单位时间", kEmploy, 95, kDateColumn},

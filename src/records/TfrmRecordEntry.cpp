@@ -167,7 +167,9 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
             state->setCurrentText(QString::fromUtf8(kind.returnedState));
         for (const RecordField &f : kind.fields) {
             if (f.requiredMessage)
-                setFieldText(QLatin1String(f.column), QString()); // the reason is not shown, as the form always did
+                // A return writes only the days and the return date: the reason box stays
+                // empty so that nothing suggests it could be changed here.
+                setFieldText(QLatin1String(f.column), QString());
         }
         if (QWidget *days = field(QLatin1String(kind.derivedDate.days)))
             days->setFocus();

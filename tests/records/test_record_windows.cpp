@@ -134,7 +134,7 @@ protected:
 
 } // namespace
 
-TEST_F(RecordTest, TheContractFormRefusesInThePartsOrder)
+TEST_F(RecordTest, TheContractFormRefusesInItsFieldOrder)
 {
     TfrmRecordList window(archive.dm(), kind("ldht"));
     struct Case {
@@ -430,7 +430,7 @@ TEST_F(RecordTest, PostsAndTrainingDepartFromThePattern)
     EXPECT_EQ(training.grid()->gridModel()->data(training.grid()->gridModel()->index(0, 8)).toString(),
               QStringLiteral("0.10"));
 
-    // Editing shows the employment date empty, as the form always did.
+    // Editing a training record leaves the employment date empty: it is not part of the record.
     list().setCurrentRow(0);
     recorder.onNextDialog([](QDialog *d) {
         auto *form = static_cast<TfrmRecordEntry *>(d);
