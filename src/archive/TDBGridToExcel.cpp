@@ -61,7 +61,7 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
         return 0; // cancelled: nothing written
 
     // The rows as they stand now: a sort, a reload or a closed window cannot change what is written.
-    const RowSet rows = list.rowSet();
+    const ResultSet rows = list.rows();
     emit OnWorkBegin(rows.rowCount());
     int written = 0;
     QString failure;

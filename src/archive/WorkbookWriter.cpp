@@ -2,7 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/RowBuffer.h"
-#include "data/RowSet.h"
+#include "data/Database.h"
 #include "data/OutputFile.h"
 
 #include <QDir>
@@ -172,7 +172,7 @@ void WorkbookWriter::setMaxVarOnce(int rows)
     m_maxVarOnce = rows < 100 || rows > 5000 ? 1000 : rows;
 }
 
-WorkbookWriter::Plan WorkbookWriter::plan(const RowSet &list, const QStringList &fields, const QVector<int> &widths,
+WorkbookWriter::Plan WorkbookWriter::plan(const ResultSet &list, const QStringList &fields, const QVector<int> &widths,
                                           const QStringList &captions) const
 {
     if (fields.size() + m_dataBeginCol - 1 > kMaxColumns)
@@ -245,7 +245,7 @@ WorkbookWriter::Plan WorkbookWriter::plan(const RowSet &list, const QStringList 
     return plan;
 }
 
-int WorkbookWriter::write(const RowSet &list, const QStringList &fields, const QVector<int> &widths,
+int WorkbookWriter::write(const ResultSet &list, const QStringList &fields, const QVector<int> &widths,
                           const QStringList &captions, const QString &file, const std::function<void(int)> &progress)
 {
     const Plan layout = plan(list, fields, widths, captions);
@@ -259,7 +259,7 @@ int WorkbookWriter::write(const RowSet &list, const QStringList &fields, const Q
     return written;
 }
 
-int WorkbookWriter::writeWorkbook(const RowSet &list, const Plan &plan, const QString &file,
+int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const QString &file,
                                   const std::function<void(int)> &progress)
 {
     m_cutCells.clear();

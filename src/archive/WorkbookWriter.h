@@ -7,10 +7,10 @@
 
 namespace qh {
 
-class RowSet;
+class ResultSet;
 
 // Writes columns of a list's rows into a new Excel workbook (.xlsx); it reads
-// a RowSet, so nothing the operator does meanwhile changes what is written.
+// a copy of the rows, so nothing the operator does meanwhile changes what is written.
 // A new worksheet with the header repeated starts every 65,536 rows; text
 // columns carry the text format "@"; captions with "|" make header levels,
 // equal neighbours merged. The file is written beside the target and renamed
@@ -44,7 +44,7 @@ public:
     // Writes the list's fields under the captions (widths in characters) to
     // `file`; `progress` gets the number of rows written after each row.
     // Returns the rows written (0 for an empty list or no known field).
-    int write(const RowSet &rows, const QStringList &fields, const QVector<int> &widths,
+    int write(const ResultSet &rows, const QStringList &fields, const QVector<int> &widths,
               const QStringList &captions, const QString &file, const std::function<void(int)> &progress = {});
 
     // Cells of the last write whose text was longer than a workbook cell holds
@@ -75,9 +75,9 @@ protected:
 
 private:
     struct Plan;
-    Plan plan(const RowSet &rows, const QStringList &fields, const QVector<int> &widths,
+    Plan plan(const ResultSet &rows, const QStringList &fields, const QVector<int> &widths,
               const QStringList &captions) const;
-    int writeWorkbook(const RowSet &rows, const Plan &plan, const QString &file,
+    int writeWorkbook(const ResultSet &rows, const Plan &plan, const QString &file,
                       const std::function<void(int)> &progress);
 
     QVector<CutCell> m_cutCells;

@@ -198,7 +198,7 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
     writer.Grid = true;
     int rows = 0;
     try {
-        rows = writer.write(list.rowSet(), fields, widths, titles, file, [&context](int count) {
+        rows = writer.write(list.rows(), fields, widths, titles, file, [&context](int count) {
             if (count % 10000 == 0)
                 *context.err << "已导出 " << count << " 行\n" << Qt::flush;
         });

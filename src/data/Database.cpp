@@ -93,6 +93,14 @@ qint64 ResultSet::integer(int row, const QString &column) const
     return RowBuffer::cellInteger(m_rows[size_t(row)], columnCount(), c);
 }
 
+double ResultSet::real(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (row < 0 || row >= rowCount() || c < 0)
+        return 0.0;
+    return RowBuffer::cellReal(m_rows[size_t(row)], columnCount(), c);
+}
+
 bool ResultSet::yes(int row, const QString &column) const
 {
     return integer(row, column) == 1;

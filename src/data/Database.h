@@ -40,10 +40,14 @@ public:
     // Empty text, 0 and no for a missing row or column, as the windows expect.
     QString text(int row, const QString &column) const;
     qint64 integer(int row, const QString &column) const;
+    double real(int row, const QString &column) const;
     bool yes(int row, const QString &column) const;
+    bool hasColumn(const QString &name) const { return columnIndex(name) >= 0; }
 
     std::vector<QByteArray> &rawRows() { return m_rows; }
     const std::vector<QByteArray> &rawRows() const { return m_rows; }
+    // One packed row (see RowBuffer), for readers that stream many cells.
+    const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
 
 private:
     QStringList m_columns;

@@ -84,10 +84,8 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     m_db = &db;
     m_sql = sql;
     m_params = params;
-    m_set.m_columns = rs.columns();
-    m_set.m_declaredTypes = rs.declaredTypes();
-    m_set.m_rows = std::move(rs.rawRows());
-    m_current = m_set.m_rows.empty() ? -1 : 0;
+    m_rows = std::move(rs);
+    m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     emit currentRowChanged(m_current);
 }
@@ -102,8 +100,8 @@ void ListModel::openRows(Database &db, const QStringList &columns, const QList<Q
     m_db = &db;
     m_sql.clear();
     m_params.clear();
-    m_set = RowSet(columns, {}, std::move(packed));
-    m_current = m_set.isEmpty() ? -1 : 0;
+    m_rows = ResultSet(columns, std::move(packed));
+    m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     emit currentRowChanged(m_current);
 }
@@ -114,10 +112,7 @@ void ListModel::close()
     m_db = nullptr;
     m_sql.clear();
     m_params.clear();
-    m_set.m_columns.clear();
-    m_set.m_declaredTypes.clear();
-    m_set.m_rows.clear();
-    m_set.m_rows.shrink_to_fit();
+    m_rows = ResultSet(); // its memory goes with it
     m_current = -1;
     m_writeTable.clear();
     m_keyColumn.clear();
@@ -162,8 +157,8 @@ qint64 ListModel::approximateBytes() const
 {
     // Each row: its byte array object in the vector, the shared header and the heap block.
     constexpr qint64 perRow = qint64(sizeof(QByteArray)) + 16 + 16;
-    qint64 bytes = qint64(m_set.m_rows.capacity()) * qint64(sizeof(QByteArray));
-    for (const QByteArray &row : m_set.m_rows)
+    qint64 bytes = qint64(m_rows.rawRows().capacity()) * qint64(sizeof(QByteArray));
+    for (const QByteArray &row : m_rows.rawRows())
         bytes += row.capacity() + perRow - qint64(sizeof(QByteArray));
     return bytes;
 }
@@ -196,7 +191,7 @@ QByteArray ListModel::rowFromTable(const QVariant &rowid, const Record &shownOnl
     const ResultSet stored = m_db->query(
         QStringLiteral("select * from %1 where rowid=?").arg(Database::quoteIdentifier(m_writeTable)), {rowid});
     QVariantList values;
-    for (const QString &column : std::as_const(m_set.m_columns)) {
+    for (const QString &column : std::as_const(m_rows.columns())) {
         QVariant v;
         const int c = stored.columnIndex(column);
         if (c >= 0) {
@@ -238,7 +233,7 @@ int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
     followRollback();
     const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_set.m_rows.push_back(row);
+    m_rows.rawRows().push_back(row);
     endInsertRows();
     m_current = at;
     emit currentRowChanged(at);
@@ -272,17 +267,17 @@ void ListModel::updateCurrent(const Record &changes)
     followRollback();
 
     // Mirror the change in the list without reading the table again.
-    const int n = int(m_set.m_columns.size());
+    const int n = int(m_rows.columns().size());
     QVariantList values;
     values.reserve(n);
     for (int c = 0; c < n; ++c)
-        values << RowBuffer::cellValue(m_set.m_rows[size_t(m_current)], n, c);
+        values << RowBuffer::cellValue(m_rows.rawRows()[size_t(m_current)], n, c);
     for (const auto &[column, v] : changes) {
         const int c = columnIndex(column);
         if (c >= 0)
             values[c] = v;
     }
-    m_set.m_rows[size_t(m_current)] = RowBuffer::encodeValues(values);
+    m_rows.rawRows()[size_t(m_current)] = RowBuffer::encodeValues(values);
     emit dataChanged(index(m_current, 0), index(m_current, n - 1));
 }
 
@@ -304,9 +299,9 @@ void ListModel::deleteCurrent()
     followRollback();
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
-    m_set.m_rows.erase(m_set.m_rows.begin() + removed);
+    m_rows.rawRows().erase(m_rows.rawRows().begin() + removed);
     endRemoveRows();
-    m_current = m_set.m_rows.empty() ? -1 : std::min(removed, rowCount() - 1);
+    m_current = m_rows.isEmpty() ? -1 : std::min(removed, rowCount() - 1);
     emit currentRowChanged(m_current);
 }
 
@@ -319,12 +314,12 @@ void ListModel::forgetRows(QList<int> rows)
         if (row < 0 || row >= rowCount())
             continue;
         beginRemoveRows({}, row, row);
-        m_set.m_rows.erase(m_set.m_rows.begin() + row);
+        m_rows.rawRows().erase(m_rows.rawRows().begin() + row);
         endRemoveRows();
         if (row < current)
             --current;
     }
-    m_current = m_set.m_rows.empty() ? -1 : std::clamp(current, 0, rowCount() - 1);
+    m_current = m_rows.isEmpty() ? -1 : std::clamp(current, 0, rowCount() - 1);
     emit currentRowChanged(m_current);
 }
 
@@ -354,12 +349,12 @@ void ListModel::followRollback()
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_set.m_rows.size());
+    return parent.isValid() ? 0 : int(m_rows.rawRows().size());
 }
 
 int ListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_set.m_columns.size());
+    return parent.isValid() ? 0 : int(m_rows.columns().size());
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
@@ -368,8 +363,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const int n = int(m_set.m_columns.size());
-    const QByteArray &row = m_set.m_rows[size_t(index.row())];
+    const int n = int(m_rows.columns().size());
+    const QByteArray &row = m_rows.rawRows()[size_t(index.row())];
     if (RowBuffer::cellType(row, n, index.column()) == RowBuffer::Blob)
         return role == Qt::EditRole ? RowBuffer::cellValue(row, n, index.column()) : QVariant();
     return RowBuffer::cellValue(row, n, index.column());
@@ -377,8 +372,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_set.m_columns.size())
-        return m_set.m_columns.at(section);
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_rows.columns().size())
+        return m_rows.columns().at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -389,7 +384,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 
 void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
 {
-    const int n = int(m_set.m_columns.size());
+    const int n = int(m_rows.columns().size());
     for (const auto &key : keys) {
         if (key.first < 0 || key.first >= n)
             return;
@@ -403,9 +398,9 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     std::vector<QByteArray> textBlocks(keys.size());
     for (size_t k = 0; k < keyCells.size(); ++k) {
         const int column = keys[qsizetype(k)].first;
-        keyCells[k].reserve(m_set.m_rows.size());
+        keyCells[k].reserve(m_rows.rawRows().size());
         qsizetype textBytes = 0;
-        for (const QByteArray &row : m_set.m_rows) {
+        for (const QByteArray &row : m_rows.rawRows()) {
             keyCells[k].push_back(cellKey(row, n, column));
             textBytes += keyCells[k].back().length;
         }
@@ -427,7 +422,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
         CellKey first;
         int row;
     };
-    std::vector<Entry> entries(m_set.m_rows.size());
+    std::vector<Entry> entries(m_rows.rawRows().size());
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i] = {keyCells[0][i], int(i)};
     const bool firstAscending = keys.first().second == Qt::AscendingOrder;
@@ -449,12 +444,12 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     // views' persistent indexes follow their rows.
     std::vector<int> newPosition(order.size());
     std::vector<QByteArray> sorted;
-    sorted.reserve(m_set.m_rows.size());
+    sorted.reserve(m_rows.rawRows().size());
     for (size_t i = 0; i < order.size(); ++i) {
         newPosition[size_t(order[i])] = int(i);
-        sorted.push_back(std::move(m_set.m_rows[size_t(order[i])]));
+        sorted.push_back(std::move(m_rows.rawRows()[size_t(order[i])]));
     }
-    m_set.m_rows = std::move(sorted);
+    m_rows.rawRows() = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Database.h"
-#include "RowSet.h"
 
 #include <QAbstractTableModel>
 #include <QPair>
@@ -34,7 +33,7 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // The connection the list was opened on; DbError when it is closed.
     Database &database() const;
-    bool isEmpty() const { return m_set.isEmpty(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
     // Runs the last statement again and keeps the current row on the same key when it still exists.
     void reload();
 
@@ -45,16 +44,18 @@ public:
     // The key of a row (the write target's key column), invalid when there is none.
     QVariant keyValue(int row) const;
 
-    const QStringList &columns() const { return m_set.columns(); }
+    const QStringList &columns() const { return m_rows.columns(); }
     // Declared type of a column in its table ("TEXT", "INTEGER", ...); empty for expressions.
-    QString declaredType(int column) const { return m_set.declaredType(column); }
-    int columnIndex(const QString &field) const { return m_set.columnIndex(field); }
-    bool hasField(const QString &field) const { return m_set.hasField(field); }
+    QString declaredType(int column) const { return m_rows.declaredType(column); }
+    int columnIndex(const QString &field) const { return m_rows.columnIndex(field); }
+    bool hasField(const QString &field) const { return m_rows.hasColumn(field); }
 
     // The packed row (see RowBuffer) for readers that stream many cells.
-    const QByteArray &rawRow(int row) const { return m_set.rawRow(row); }
-    // The rows as they stand now; a copy (cheap) is what long work reads.
-    const RowSet &rowSet() const { return m_set; }
+    const QByteArray &rawRow(int row) const { return m_rows.rawRow(row); }
+    // The rows as they stand now. A copy shares the row bytes, so it costs
+    // little and stays as it was while the list is sorted, read again or
+    // closed: long work (an export, a printout) reads a copy, never the list.
+    const ResultSet &rows() const { return m_rows; }
 
     // Memory held by the rows (data plus per-row bookkeeping), for measurements.
     qint64 approximateBytes() const;
@@ -63,11 +64,11 @@ public:
     void setCurrentRow(int row);
 
     // Field values; a missing row or field reads as empty text, 0 or no.
-    QVariant value(int row, const QString &field) const { return m_set.value(row, field); }
-    QString text(int row, const QString &field) const { return m_set.text(row, field); }
-    qint64 integer(int row, const QString &field) const { return m_set.integer(row, field); }
-    double real(int row, const QString &field) const { return m_set.real(row, field); }
-    bool yes(int row, const QString &field) const { return m_set.yes(row, field); }
+    QVariant value(int row, const QString &field) const { return m_rows.value(row, field); }
+    QString text(int row, const QString &field) const { return m_rows.text(row, field); }
+    qint64 integer(int row, const QString &field) const { return m_rows.integer(row, field); }
+    double real(int row, const QString &field) const { return m_rows.real(row, field); }
+    bool yes(int row, const QString &field) const { return m_rows.yes(row, field); }
     QVariant field(const QString &name) const { return value(m_current, name); }
     QString fieldText(const QString &name) const { return text(m_current, name); }
 
@@ -105,7 +106,7 @@ private:
     Database *m_db = nullptr;
     QString m_sql;
     QVariantList m_params;
-    RowSet m_set;
+    ResultSet m_rows;
     int m_current = -1;
     QString m_writeTable;
     QString m_keyColumn;

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,16 +28,8 @@ QAbstractButton *addEntryToolBar(QWidget *window, QVBoxLayout *layout,
     const QList<QAction *> actions = addToolButtons(bar, buttons);
     layout->setMenuBar(bar);
     for (QAction *action : actions) {
-        auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
-        if (!button)
-            continue;
-        button->setObjectName(action->objectName()); // tests and the Enter chain find the button by name
-        // These windows listen to their buttons' clicks: the caption's Alt+letter clicks the button.
-        if (!action->shortcut().isEmpty()) {
-            auto *key = new QShortcut(action->shortcut(), window);
-            action->setShortcut({});
-            QObject::connect(key, &QShortcut::activated, button, &QAbstractButton::click);
-        }
+        if (auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action)))
+            button->setObjectName(action->objectName()); // tests and the Enter chain find the button by name
     }
     return qobject_cast<QAbstractButton *>(bar->widgetForAction(actions.first()));
 }

@@ -52,7 +52,7 @@ void printPersonnelList(DM_Data &data, QWidget *parent)
         return;
     // The personnel list holds no photos; each printed card reads its own.
     Database &db = data.UniCon1();
-    engine.setPictureSource([&db](const RowSet &rows, int row, const QString &field) {
+    engine.setPictureSource([&db](const ResultSet &rows, int row, const QString &field) {
         if (field.compare(QLatin1String("photo"), Qt::CaseInsensitive) != 0)
             return QByteArray();
         return db.scalar(QStringLiteral("select photo from baseinfo where id=?"), {rows.value(row, QStringLiteral("id"))})

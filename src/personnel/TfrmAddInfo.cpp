@@ -10,6 +10,7 @@
 #include "data/Transaction.h"
 #include "ui/Msg.h"
 
+#include <QAction>
 #include <QAbstractButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,9 +26,9 @@ TfrmAddInfo::TfrmAddInfo(DM_Data &data, QWidget *parent)
     m_form = new PersonForm(m_data, DepartmentCaller::Registration, this);
     QAbstractButton *saveButton =
         addEntryToolBar(this, layout, {{"  保存(&S) ", "btnSave"}, {"  取消(&C)  ", "btnCancel"}});
-    connect(saveButton, &QAbstractButton::clicked, this, &TfrmAddInfo::save);
-    connect(findChild<QAbstractButton *>(QStringLiteral("btnCancel")), &QAbstractButton::clicked, this,
-            &TfrmAddInfo::reject);
+    // The commands are the tool bar's actions: a click on a button and its Alt+letter both trigger them.
+    connect(findChild<QAction *>(QStringLiteral("btnSave")), &QAction::triggered, this, &TfrmAddInfo::save);
+    connect(findChild<QAction *>(QStringLiteral("btnCancel")), &QAction::triggered, this, &TfrmAddInfo::reject);
     layout->addWidget(m_form);
     m_form->setUpEnterChain(saveButton);
 

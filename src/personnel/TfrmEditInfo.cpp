@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 
+#include <QAction>
 #include <QAbstractButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -42,9 +43,10 @@ TfrmEditInfo::TfrmEditInfo(DM_Data &data, QWidget *parent)
                                                    {" 预览卡片 ", "btnPreviewCard"},
                                                    {"报表修改", "btnDesignCard"}});
     const auto on = [this](const char *name, auto action) {
-        connect(findChild<QAbstractButton *>(QLatin1String(name)), &QAbstractButton::clicked, this, action);
+        // The tool bar's actions: a click on a button and its Alt+letter both trigger them.
+        connect(findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, action);
     };
-    connect(saveButton, &QAbstractButton::clicked, this, &TfrmEditInfo::save);
+    on("btnSave", [this] { save(); });
     on("btnCancel", [this] { reject(); });
     on("btnFirst", [this] { move(Move::First); });
     on("btnPrior", [this] { move(Move::Prior); });

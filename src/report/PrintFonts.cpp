@@ -1,6 +1,7 @@
 #include "PrintFonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QRawFont>
 #include <QSet>
 
@@ -27,15 +28,19 @@ const QStringList kSansCandidates = {QStringLiteral("WenQuanYi Micro Hei"), QStr
                                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
                                      QStringLiteral("AR PL UMing CN")};
 
-// The installed candidates, those that keep ideograph glyphs apart first (stable otherwise).
+// The installed candidates, those that keep ideograph glyphs apart first
+// (stable otherwise). Each family's glyphs are looked at once per program run.
 QStringList printableOrder(const QStringList &candidates)
 {
+    static QHash<QString, bool> apart;
     const QStringList installed = QFontDatabase::families();
     QStringList safe, shared;
     for (const QString &family : candidates) {
         if (!installed.contains(family, Qt::CaseInsensitive))
             continue;
-        (keepsIdeographGlyphsApart(family) ? safe : shared) << family;
+        if (!apart.contains(family))
+            apart.insert(family, keepsIdeographGlyphsApart(family));
+        (apart.value(family) ? safe : shared) << family;
     }
     return safe + shared;
 }

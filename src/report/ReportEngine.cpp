@@ -69,14 +69,14 @@ bool ReportEngine::setMemo(const QString &name, const QString &text)
 void ReportEngine::bindList(const ListModel *list)
 {
     if (list)
-        m_rows = list->rowSet(); // a copy: the printout keeps its rows whatever the list does next
+        m_rows = list->rows(); // a copy: the printout keeps its rows whatever the list does next
     else
         m_rows.reset();
 }
 
 QByteArray ReportEngine::pictureData(int row, const QString &field) const
 {
-    if (m_rows->hasField(field))
+    if (m_rows->hasColumn(field))
         return m_rows->value(row, field).toByteArray();
     return m_pictureSource ? m_pictureSource(*m_rows, row, field) : QByteArray();
 }
@@ -211,9 +211,9 @@ QString ReportEngine::resolvedText(const ReportObject &object, int row, int page
             out += QString::number(pageCount());
         else if (name == QLatin1String("DATE"))
             out += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        else if (m_rows && m_rows->hasField(name))
+        else if (m_rows && m_rows->hasColumn(name))
             out += row >= 0 ? m_rows->text(row, name) : QString();
-        else if (name.endsWith(kMoneyFormat) && m_rows && m_rows->hasField(name.chopped(kMoneyFormat.size())))
+        else if (name.endsWith(kMoneyFormat) && m_rows && m_rows->hasColumn(name.chopped(kMoneyFormat.size())))
             // An amount printed as money: two decimals, exact to the cent.
             out += row >= 0 ? values::moneyText(values::storedCents(m_rows->value(row, name.chopped(kMoneyFormat.size()))))
                             : QString();

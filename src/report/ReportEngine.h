@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "ReportTemplate.h"
-#include "data/RowSet.h"
+#include "data/Database.h"
 
 #include <optional>
 
@@ -44,7 +44,7 @@ public:
     void bindList(const ListModel *list);
     // Reads a picture field the bound list leaves out (a list of many rows
     // does not hold their photos); asked only for the rows a page shows.
-    using PictureSource = std::function<QByteArray(const RowSet &rows, int row, const QString &field)>;
+    using PictureSource = std::function<QByteArray(const ResultSet &rows, int row, const QString &field)>;
     void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
 
     // The "[Field]" names (and picture fields) of the template that none of
@@ -82,7 +82,7 @@ private:
     QString m_error;
     QByteArray pictureData(int row, const QString &field) const;
 
-    std::optional<RowSet> m_rows;
+    std::optional<ResultSet> m_rows;
     PictureSource m_pictureSource;
     QList<QList<Placed>> m_pages;
 };

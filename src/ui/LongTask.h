@@ -12,7 +12,7 @@ namespace qh {
 
 // The one way long work runs in a window (exports, printouts): a small
 // progress window with 取消 over the owner, modal for the whole program while
-// the work runs. The work reads a copy of its rows (RowSet), and no window
+// the work runs. The work reads a copy of its rows (ListModel::rows()), and no window
 // but this one takes input meanwhile: Esc or 取消 here stop the work; a title
 // click, a key or 关闭 elsewhere never reach a window whose rows are in use.
 class LongTask {

@@ -79,6 +79,16 @@ protected:
         ASSERT_TRUE(loggedIn.wait(3000));
     }
 
+    // The numbers of the rows the grid highlights, in order.
+    static QStringList highlightedNumbers(DataGrid *grid)
+    {
+        QStringList numbers;
+        for (int row : grid->selectedRows())
+            numbers << grid->list()->text(row, QStringLiteral("BID"));
+        numbers.sort();
+        return numbers;
+    }
+
     QStringList shownNumbers()
     {
         ListModel &list = archive.dm().UniQuery1();
@@ -515,13 +525,7 @@ TEST_F(MainWindowTest, ASelectionFollowsItsPeopleThroughSortsAndReloads)
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     };
-    const auto selectedPeople = [&] {
-        QStringList numbers;
-        for (int row : grid->selectedRows())
-            numbers << grid->list()->text(row, QStringLiteral("BID"));
-        numbers.sort();
-        return numbers;
-    };
+    const auto selectedPeople = [grid] { return highlightedNumbers(grid); };
     selectPeople({QStringLiteral("0001"), QStringLiteral("0003")});
     ASSERT_EQ(selectedPeople(), (QStringList{"0001", "0003"}));
     int nameColumn = -1;
@@ -568,12 +572,7 @@ TEST_F(MainWindowTest, CommandsActOnTheHighlightedPersonAfterEveryReload)
         table->selectionModel()->setCurrentIndex(grid->gridModel()->index(row, 1),
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
-    const auto highlighted = [&] {
-        QStringList numbers;
-        for (int row : grid->selectedRows())
-            numbers << grid->list()->text(row, QStringLiteral("BID"));
-        return numbers;
-    };
+    const auto highlighted = [grid] { return highlightedNumbers(grid); };
     // The number in the transfer window the command opens; empty with the "no data" message.
     const auto transferTarget = [&] {
         QString shown;
