@@ -249,6 +249,7 @@ TEST(PrintFonts, FamiliesThatShareIdeographGlyphsComeLast)
         EXPECT_FALSE(apart && sharedSeen) << family.toStdString() << " comes after a family that shares glyphs";
         sharedSeen = sharedSeen || !apart;
     }
-    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) {
         EXPECT_FALSE(keepsIdeographGlyphsApart(QStringLiteral("Noto Sans CJK SC")));
+    }
 }

@@ -315,8 +315,9 @@ TEST_F(StatisticsTest, TheCountAxisReadsInWholeNumbersAndHalves)
     db().exec(QStringLiteral("delete from baseinfo"));
     TfrmDB_Chart empty(archive.dm(), 0);
     for (QAbstractAxis *axis : empty.chartView()->chart()->axes()) {
-        if (qobject_cast<QBarCategoryAxis *>(axis))
+        if (qobject_cast<QBarCategoryAxis *>(axis)) {
             EXPECT_FALSE(axis->isTitleVisible()) << "no category title without categories";
+        }
     }
 }
 
