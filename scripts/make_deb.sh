@@ -17,8 +17,10 @@ trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage/pkg/opt" >/dev/null
 app="$stage/pkg/opt/qinghe"
 # What a user writes never ships: key settings, photos and backups of the build's own runs.
-rm -rf "$app/qinghe.ini" "$app/pic" "$app/backup" "$app"/*.mdb.partial
+rm -rf "$app/qinghe.ini" "$app/pic" "$app/backup" "$app"/*.mdb.partial "$app"/*.lock
 mkdir -p "$app/backup"
+# Marks this copy as installed: each user's data then lives in ~/.local/share/qinghe.
+: >"$app/qinghe.installed"
 # The delivered database as the sources make it, whatever runs did to the build's copy.
 rm -f "$app/persondata.mdb"
 "$build/src/qinghe-mkdb" "$root/deliver" "$app/persondata.mdb" >/dev/null

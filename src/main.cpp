@@ -6,6 +6,7 @@
 #include "app/TfrmMain.h"
 #include "data/AppPaths.h"
 #include "data/ProcessGuard.h"
+#include "ui/ArchiveBusyWait.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     qh::loadChineseTranslations();
     qh::initialiseIconTheme();
     qh::HelpKey::install();
+    qh::installArchiveBusyWait();
 
     // An installed copy keeps each user's archive in the user's own data folder.
     QString folderError;

@@ -42,6 +42,9 @@ namespace qh::cli {
 
 namespace {
 
+constexpr int kDefaultWaitSeconds = 600;
+constexpr int kMaxWaitSeconds = 7 * 24 * 3600;
+
 // Options of the form --name VALUE (repeatable) and the remaining positional arguments.
 struct Arguments {
     QMultiMap<QString, QString> options;
@@ -522,48 +525,87 @@ int stats(const Arguments &args, CliContext &context, DM_Data *dm)
     return 0;
 }
 
+// Commands that change the archive itself; a read-only archive refuses them before they start.
+bool changesArchive(const QString &command)
+{
+    static const QStringList changing{QStringLiteral("import"), QStringLiteral("restore"), QStringLiteral("rekey"),
+                                      QStringLiteral("compact")};
+    return changing.contains(command);
+}
+
+// While the job runs, a busy archive (a compaction or backup in the window
+// program, another job) is waited for up to `seconds`, saying once what it
+// waits for and, when it gives up, that it did.
+class BusyArchiveWait {
+public:
+    BusyArchiveWait(int seconds, QTextStream &err) : m_limitMs(qint64(seconds) * 1000)
+    {
+        Database::setBusyWait([this, &err](qint64 waitedMs) {
+            if (!m_announced) {
+                err << "档案正被其他程序使用（例如正在备份或压缩），等待它完成，最多 " << m_limitMs / 1000 << " 秒……\n"
+                    << Qt::flush;
+                m_announced = true;
+            }
+            if (waitedMs < m_limitMs)
+                return true;
+            if (!m_gaveUp)
+                err << "等待 " << m_limitMs / 1000 << " 秒后档案仍被占用，作业放弃。\n" << Qt::flush;
+            m_gaveUp = true;
+            return false;
+        });
+    }
+    ~BusyArchiveWait() { Database::setBusyWait({}); }
+    BusyArchiveWait(const BusyArchiveWait &) = delete;
+    BusyArchiveWait &operator=(const BusyArchiveWait &) = delete;
+
+private:
+    qint64 m_limitMs;
+    bool m_announced = false;
+    bool m_gaveUp = false;
+};
+
 const std::map<QString, Subcommand> &subcommands()
 {
-    static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator")};
+    static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator"), QStringLiteral("wait")};
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard NUMBER"), {}, nullptr, idcard}},
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] YYYY-MM-DD"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
-         {QStringLiteral("export --operator NAME [--db FILE] [--dept PATH | --where FIELD=VALUE ... | --table %1] "
+         {QStringLiteral("export --operator NAME [--db FILE] [--wait SECONDS] [--dept PATH | --where FIELD=VALUE ... | --table %1] "
                          "[--columns A,B,...] OUT.xlsx")
               .arg(exportableTables()),
           operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
                                         QStringLiteral("table")},
           "export", exportList, {}, exportPermission}},
         {QStringLiteral("backup"),
-         {QStringLiteral("backup --operator NAME [--db FILE] [FOLDER]"), operatorOptions, "databuckup", backup}},
+         {QStringLiteral("backup --operator NAME [--db FILE] [--wait SECONDS] [FOLDER]"), operatorOptions, "databuckup", backup}},
         {QStringLiteral("report"),
-         {QStringLiteral("report --operator NAME [--db FILE] [--dept PATH] TEMPLATE.rmf OUT.pdf"),
+         {QStringLiteral("report --operator NAME [--db FILE] [--wait SECONDS] [--dept PATH] TEMPLATE.rmf OUT.pdf"),
           operatorOptions + QStringList{QStringLiteral("dept")}, "printinfo", report, {},
           [](const Arguments &args) -> const char * {
               const auto printed = args.positional.size() == 2 ? printedList(args.positional[0]) : std::nullopt;
               return printed ? printed->permission : nullptr;
           }}},
         {QStringLiteral("stats"),
-         {QStringLiteral("stats --operator NAME [--db FILE] CATEGORY (0-12, or Sex, Nation, ..., bdwgl, age)"),
+         {QStringLiteral("stats --operator NAME [--db FILE] [--wait SECONDS] CATEGORY (0-12, or Sex, Nation, ..., bdwgl, age)"),
           operatorOptions, "sextong", stats, {},
           [](const Arguments &args) -> const char * {
               const int category = args.positional.size() == 1 ? findStatCategory(args.positional[0]) : -1;
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
         {QStringLiteral("import"),
-         {QStringLiteral("import --operator NAME [--db FILE] FILE.xls|FILE.xlsx"), operatorOptions, "fromexcel",
+         {QStringLiteral("import --operator NAME [--db FILE] [--wait SECONDS] FILE.xls|FILE.xlsx"), operatorOptions, "fromexcel",
           importWorkbook}},
         {QStringLiteral("restore"),
-         {QStringLiteral("restore --operator NAME [--db FILE] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
+         {QStringLiteral("restore --operator NAME [--db FILE] [--wait SECONDS] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
         {QStringLiteral("rekey"),
-         {QStringLiteral("rekey --operator NAME [--db FILE]  (password, then the new key twice, on standard input)"),
+         {QStringLiteral("rekey --operator NAME [--db FILE] [--wait SECONDS]  (password, then the new key twice, on standard input)"),
           operatorOptions, "datacomp", rekey}},
         {QStringLiteral("compact"),
-         {QStringLiteral("compact --operator NAME [--db FILE]"), operatorOptions, "datacomp", compact}},
+         {QStringLiteral("compact --operator NAME [--db FILE] [--wait SECONDS]"), operatorOptions, "datacomp", compact}},
         {QStringLiteral("check"),
-         {QStringLiteral("check --operator NAME [--db FILE]"), operatorOptions, "datacomp", check}},
+         {QStringLiteral("check --operator NAME [--db FILE] [--wait SECONDS]"), operatorOptions, "datacomp", check}},
     };
     return commands;
 }
@@ -571,7 +613,8 @@ const std::map<QString, Subcommand> &subcommands()
 void printUsage(QTextStream &out)
 {
     out << "用法：qinghe-cli SUBCOMMAND [OPTIONS]\n"
-           "读写档案的子命令先要求操作员（--operator）及其密码（从标准输入读取）。\n";
+           "读写档案的子命令先要求操作员（--operator）及其密码（从标准输入读取）。\n"
+           "档案正被其他程序使用时最多等待 --wait 秒（默认 " << kDefaultWaitSeconds << " 秒）。\n";
     for (const auto &[name, command] : subcommands())
         out << "  qinghe-cli " << command.usage << "\n";
 }
@@ -611,10 +654,25 @@ int runCli(const QStringList &args, CliContext &context)
                 *context.err << "可打印的模板：" << printableTemplates().join(QLatin1Char(' ')) << "\n";
             return 2;
         }
+        bool validWait = true;
+        const QString waitText = parsed.option(QStringLiteral("wait"));
+        const int waitSeconds = waitText.isEmpty() ? kDefaultWaitSeconds : waitText.toInt(&validWait);
+        if (!validWait || waitSeconds < 0 || waitSeconds > kMaxWaitSeconds) {
+            *context.err << "--wait 须是 0 到 " << kMaxWaitSeconds << " 之间的秒数\n用法：qinghe-cli " << command.usage
+                         << "\n";
+            return 2;
+        }
+        const BusyArchiveWait waiting(waitSeconds, *context.err);
         int status = 1;
         std::unique_ptr<DM_Data> dm = openAsOperator(parsed, permission, context, status);
         if (!dm)
             return status;
+        if (changesArchive(args[0])) {
+            if (const QString reason = dm->unwritableReason(); !reason.isEmpty()) {
+                *context.err << reason << "\n";
+                return 1;
+            }
+        }
         return command.run(parsed, context, dm.get());
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";

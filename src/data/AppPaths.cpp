@@ -34,12 +34,12 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-bool writableProgramFolder(const QString &program)
-{
-    const QString database = QDir(program).filePath(QStringLiteral("persondata.mdb"));
-    return QFileInfo(program).isWritable() && (!QFileInfo::exists(database) || QFileInfo(database).isWritable());
-}
 } // namespace
+
+bool isInstalledCopy(const QString &program)
+{
+    return QFileInfo::exists(QDir(program).filePath(QString::fromLatin1(kInstalledMarker)));
+}
 
 QString programDir()
 {
@@ -76,7 +76,10 @@ QString prepareDataFolder(const QString &program, QString *error)
 {
     QString folder = qEnvironmentVariable("QINGHE_DATA_DIR");
     if (folder.isEmpty()) {
-        if (writableProgramFolder(program))
+        // Whether the folder happens to be writable decides nothing: a copy
+        // whose archive cannot be written says so rather than silently working
+        // on another archive.
+        if (!isInstalledCopy(program))
             return program;
         folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("qinghe"));
     }

@@ -6,9 +6,9 @@
 // with it (help, region codes, the import template). The data folder holds
 // what the operators change: the database, the key setting, the backup and
 // photo folders, the report templates and the background picture. A copy
-// run from a folder its user may write keeps both in one place; an installed
-// copy (a folder only the system may write) keeps its data in the user's own
-// data folder, filled from the delivered files at the first start.
+// run from a build or unpacked folder keeps both in one place; an installed
+// copy (the package puts a marker file beside the executable) keeps its data
+// in the user's own data folder, filled from the delivered files at the first start.
 namespace qh::paths {
 
 // The data folder; tests point it (and the program folder) at a temporary folder.
@@ -18,9 +18,13 @@ void setAppDirForTesting(const QString &dir);
 QString programDir();
 QString inProgramDir(const QString &relative);
 
+// The marker file that the package installs beside the executable.
+inline constexpr const char *kInstalledMarker = "qinghe.installed";
+bool isInstalledCopy(const QString &program);
+
 // Chooses the data folder for a program in `program`: QINGHE_DATA_DIR when
-// set, the program folder when its user may write it, otherwise
-// "qinghe" in the user's data folder (~/.local/share/qinghe). A folder other
+// set, "qinghe" in the user's data folder (~/.local/share/qinghe) for an
+// installed copy, otherwise the program folder (writable or not). A folder other
 // than the program folder gets the delivered database, report templates and
 // background picture copied in when it lacks them. Empty, with `error` set,
 // when the folder cannot be made.

@@ -1,6 +1,10 @@
 #include "DM_Data.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qh {
 
@@ -8,7 +12,9 @@ namespace {
 DM_Data *g_instance = nullptr;
 }
 
-DM_Data::DM_Data(std::unique_ptr<Database> connection) : m_connection(std::move(connection))
+DM_Data::DM_Data(std::unique_ptr<Database> connection)
+    : m_connection(std::move(connection)),
+      m_inUse(m_connection ? std::make_unique<ArchiveInUse>(m_connection->path()) : nullptr)
 {
     g_instance = this;
 }
@@ -32,6 +38,18 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
     }
     addLaterIndexes(*db);
     return std::make_unique<DM_Data>(std::move(db));
+}
+
+QString DM_Data::unwritableReason() const
+{
+    if (!m_connection)
+        return {};
+    const QString file = QFileInfo(m_connection->path()).absoluteFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (m_connection->isReadOnly() || faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("数据库文件“%1”是只读的，修改将无法保存。请让管理员给这个文件（和它所在的文件夹）写入权限。")
+            .arg(QDir::toNativeSeparators(file));
+    return {};
 }
 
 void DM_Data::addLaterIndexes(Database &db)
@@ -61,6 +79,7 @@ void DM_Data::disconnect()
     m_query7.close();
     m_query8.close();
     m_connection.reset();
+    m_inUse.reset();
 }
 
 } // namespace qh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveLock.h"
 #include "Database.h"
 #include "ListModel.h"
 
@@ -21,6 +22,11 @@ public:
     // for a file that opens but lacks the archive's tables (an empty file, say).
     static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
 
+    // Why changes to the open archive could not be saved (the file is
+    // read-only, or its folder where the engine keeps its journal); empty
+    // when they can. Judged for the effective user, as the engine would be.
+    QString unwritableReason() const;
+
     // Creates the indexes a current archive has and an older one may lack.
     static void addLaterIndexes(Database &db);
 
@@ -39,6 +45,7 @@ public:
 
 private:
     std::unique_ptr<Database> m_connection;
+    std::unique_ptr<ArchiveInUse> m_inUse; // while connected
     ListModel m_query1;
     ListModel m_query7;
     ListModel m_query8;

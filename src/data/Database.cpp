@@ -48,6 +48,12 @@ QString explainedMessage(int code, const QString &engineText)
     return QString::fromUtf8(meaning) + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
 
+Database::BusyWait &busyWaitRule()
+{
+    static Database::BusyWait rule;
+    return rule;
+}
+
 DbError engineError(sqlite3 *db, int code)
 {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -261,8 +267,20 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
     if (rc != SQLITE_OK)
         throw engineError(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
-    // Another program (a scheduled qinghe-cli job) may hold the file for a moment.
-    sqlite3_busy_timeout(raw, kDefaultBusyTimeoutMs);
+    // Another program (a scheduled qinghe-cli job, a compaction) may hold the
+    // file for a while; how long to wait is the program's rule.
+    sqlite3_busy_handler(
+        raw,
+        [](void *self, int calls) -> int {
+            auto *connection = static_cast<Database *>(self);
+            if (calls == 0)
+                connection->m_busySince.start();
+            if (!connection->keepsWaiting(connection->m_busySince.elapsed()))
+                return 0;
+            sqlite3_sleep(20);
+            return 1;
+        },
+        db.get());
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(raw, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
         throw engineError(raw, sqlite3_extended_errcode(raw));
@@ -367,7 +385,25 @@ bool Database::isReadOnly() const
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
-    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void Database::setBusyWait(BusyWait rule)
+{
+    busyWaitRule() = std::move(rule);
+}
+
+bool Database::keepsWaiting(qint64 waitedMs) const
+{
+    if (m_busyTimeoutMs >= 0)
+        return waitedMs < m_busyTimeoutMs;
+    const BusyWait &rule = busyWaitRule();
+    if (!rule)
+        return waitedMs < kDefaultBusyTimeoutMs;
+    try {
+        return rule(waitedMs);
+    } catch (...) {
+        return false; // nothing may unwind through the engine
+    }
 }
 
 void Database::onRollback(QObject *owner, std::function<void()> action)
@@ -460,13 +496,13 @@ namespace {
 
 // Copies every page of `from` into `to` with the online backup API; the
 // engine's result code (SQLITE_DONE when complete).
-int copyPages(sqlite3 *to, sqlite3 *from, int busyTimeoutMs, const std::function<void(int, int)> &progress)
+int copyPages(sqlite3 *to, sqlite3 *from, const Database &waiter, const std::function<void(int, int)> &progress)
 {
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return sqlite3_extended_errcode(to);
     int rc;
-    int waitedMs = 0;
+    QElapsedTimer busySince;
     do {
         rc = sqlite3_backup_step(backup, 256);
         if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
@@ -478,12 +514,15 @@ int copyPages(sqlite3 *to, sqlite3 *from, int busyTimeoutMs, const std::function
                 throw;
             }
         }
-        // Another program holds the file: wait as long as a statement would, then give up.
+        // Another program holds the file: wait as a statement would, then give up.
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (waitedMs >= busyTimeoutMs)
+            if (!busySince.isValid())
+                busySince.start();
+            if (!waiter.keepsWaiting(busySince.elapsed()))
                 break;
             sqlite3_sleep(50);
-            waitedMs += 50;
+        } else {
+            busySince.invalidate();
         }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     const int finished = sqlite3_backup_finish(backup);
@@ -500,7 +539,7 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
     {
         // The copy is keyed before the first page is written, so it is never plaintext.
         auto copy = create(output.partialPath(), m_key);
-        const int rc = copyPages(copy->m_db, m_db, m_busyTimeoutMs, progress);
+        const int rc = copyPages(copy->m_db, m_db, *this, progress);
         if (rc != SQLITE_DONE)
             throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
     }
@@ -511,7 +550,7 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
 {
     if (!m_db || !source.m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
-    const int rc = copyPages(m_db, source.m_db, m_busyTimeoutMs, progress);
+    const int rc = copyPages(m_db, source.m_db, *this, progress);
     m_columnCache.clear();
     if (rc != SQLITE_DONE)
         throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "RowBuffer.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QHash>
@@ -112,9 +113,21 @@ public:
     bool inTransaction() const;
     // True when the file could only be opened for reading (write-protected file or folder).
     bool isReadOnly() const;
-    // How long a statement waits for another program's lock before it fails.
+    // How this connection waits for another program's lock: at most this long,
+    // whatever the program's waiting rule says (tests keep their waits short).
     void setBusyTimeout(int milliseconds);
     static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    // The program's rule for waiting on an archive that another program holds
+    // (a backup, a compaction, a scheduled job), asked every few milliseconds
+    // of a wait with the time waited so far (0 when a wait begins): true waits
+    // on, false gives up and the statement fails as busy. It may show and
+    // process a window; it must not throw. Every connection without its own
+    // timeout follows it; without a rule a wait ends after kDefaultBusyTimeoutMs.
+    using BusyWait = std::function<bool(qint64 waitedMs)>;
+    static void setBusyWait(BusyWait rule);
+    // Whether a wait of `waitedMs` goes on under this connection's rule.
+    bool keepsWaiting(qint64 waitedMs) const;
 
     // Work to redo when the open transaction is rolled back, for example a list
     // that showed a row the database no longer holds. `owner` ends the action's
@@ -167,7 +180,8 @@ private:
     QString m_path;
     QString m_key; // kept for copies; never shown
     QHash<QString, QStringList> m_columnCache; // by lower-case table name
-    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    int m_busyTimeoutMs = -1; // -1: the program's waiting rule
+    QElapsedTimer m_busySince;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_rollbackActions;
 };
 

@@ -1,5 +1,7 @@
 #include "Maintenance.h"
 
+#include "data/ArchiveLock.h"
+
 #include "ExitBackup.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
@@ -112,6 +114,8 @@ QString safetyCopy(Database &db, const QString &folder, const QString &purpose, 
 
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress)
 {
+    // Another program's lists and cached rows would silently show the old archive.
+    const SoleArchiveUse sole(live.path());
     live.restoreFrom(checkedCopy, progress);
 }
 
@@ -144,6 +148,7 @@ const QList<InitialisedTable> &initialisedTables()
 
 void initialiseArchive(Database &db)
 {
+    const SoleArchiveUse sole(db.path());
     Transaction transaction(db);
     for (const InitialisedTable &t : initialisedTables()) {
         try {
@@ -170,6 +175,8 @@ std::optional<QString> newKeyRefusal(const QString &key, const QString &again, c
 
 void changeArchiveKey(Database &db, const QString &settingsFile, const QString &newKey)
 {
+    // A program that opened the archive under the old key could read nothing after.
+    const SoleArchiveUse sole(db.path());
     storePendingDatabaseKey(settingsFile, newKey);
     try {
         db.rekey(newKey);

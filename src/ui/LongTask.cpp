@@ -52,7 +52,7 @@ LongTask::LongTask(QWidget *owner, const QString &what, int steps)
     label->setObjectName(QStringLiteral("TaskLbl"));
     m_bar = new QProgressBar(window);
     m_bar->setObjectName(QStringLiteral("TaskProgress"));
-    m_bar->setRange(0, qMax(steps, 1));
+    m_bar->setRange(0, qMax(steps, 0)); // no steps: a bar that only shows the work goes on
     m_bar->setValue(0);
     m_bar->setMinimumWidth(320);
     QPushButton *cancel = namedButton(window, QStringLiteral("取消"), "TaskCancelBtn");
@@ -86,7 +86,7 @@ bool LongTask::cancelRequested() const
 
 void LongTask::advance(int done)
 {
-    if (m_bar)
+    if (m_bar && m_bar->maximum() > 0)
         m_bar->setValue(qMin(done, m_bar->maximum()));
     if (m_sinceEvents.elapsed() >= 50) {
         // Only the progress window takes input now (it is modal for the whole program).

@@ -17,6 +17,7 @@ namespace qh {
 // click, a key or 关闭 elsewhere never reach a window whose rows are in use.
 class LongTask {
 public:
+    // `steps` 0: the work's length is unknown; the bar only shows it goes on.
     LongTask(QWidget *owner, const QString &what, int steps);
     ~LongTask();
     LongTask(const LongTask &) = delete;

@@ -55,7 +55,45 @@ TEST(Delivery, AnInstalledCopyKeepsItsDataInTheUsersFolder)
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.readAll(), QByteArray("the user's own"));
 
-    // A program folder its user may write keeps the data beside the program.
+    // A copy that is not installed keeps its data beside the program.
     qunsetenv("QINGHE_DATA_DIR");
     EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), program.path());
+}
+
+// Whether the copy is installed decides the data folder, never whether a
+// folder happens to be writable: a build copy whose folder is read-only keeps
+// its own archive (and says it cannot write it) instead of quietly using a
+// copy in the home folder.
+TEST(Delivery, TheInstalledMarkerAloneSendsTheDataToTheUsersFolder)
+{
+    QTemporaryDir root;
+    const QDir program(root.filePath(QStringLiteral("copy")));
+    ASSERT_TRUE(QDir().mkpath(program.path()));
+    QFile archive(program.filePath(QStringLiteral("persondata.mdb")));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("delivered");
+    archive.close();
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QString userData = root.filePath(QStringLiteral("home-data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData));
+    qunsetenv("QINGHE_DATA_DIR");
+
+    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(archive.fileName(), QFileDevice::ReadOwner);
+    QString error;
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), program.path());
+    EXPECT_FALSE(QFileInfo::exists(userData + QStringLiteral("/qinghe"))) << "nothing is copied elsewhere";
+
+    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile marker(program.filePath(QString::fromLatin1(qh::paths::kInstalledMarker)));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(qh::paths::isInstalledCopy(program.path()));
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), userData + QStringLiteral("/qinghe"))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(userData + QStringLiteral("/qinghe/persondata.mdb")));
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
 }

@@ -3,6 +3,7 @@
 
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
+#include "data/ArchiveLock.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -503,4 +504,135 @@ TEST(CliProgram, LinksNoWidgetLibrary)
     ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
     for (const char *library : {"libQt6Widgets", "libQt6Multimedia", "libQt6Network", "libQt6PrintSupport"})
         EXPECT_FALSE(libraries.contains(QLatin1String(library))) << library;
+}
+
+namespace {
+
+// Runs the staged command line on the test's archive (its data folder the
+// archive's, so nothing of the build's own copy is read or written).
+CliRun runStaged(const TempArchive &archive, const QStringList &args, const QString &password = QStringLiteral("888"))
+{
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), args);
+    EXPECT_TRUE(cli.waitForStarted());
+    cli.write(password.toUtf8() + "\n");
+    cli.closeWriteChannel();
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+}
+
+} // namespace
+
+// A job beside a long write of another program (a compaction, a backup) waits
+// for it, says once that it waits and what for, and gives up only after --wait.
+TEST_F(CliTest, AJobWaitsForTheArchiveAnotherProgramHolds)
+{
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    auto holder = Database::open(file, TempArchive::key());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE")); // as a compaction holds it
+    const QStringList check{QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员")};
+
+    const CliRun gaveUp = runStaged(archive, check + QStringList{QStringLiteral("--wait"), QStringLiteral("1")});
+    EXPECT_EQ(gaveUp.status, 1);
+    EXPECT_EQ(gaveUp.err.count(QStringLiteral("档案正被其他程序使用（例如正在备份或压缩），等待它完成，最多 1 秒")), 1)
+        << gaveUp.err.toStdString();
+    EXPECT_TRUE(gaveUp.err.contains(QStringLiteral("等待 1 秒后档案仍被占用，作业放弃。"))) << gaveUp.err.toStdString();
+
+    // The default wait outlasts a hold of a few seconds.
+    QProcess waiting;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
+    waiting.setProcessEnvironment(environment);
+    waiting.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), check);
+    ASSERT_TRUE(waiting.waitForStarted());
+    waiting.write("888\n");
+    waiting.closeWriteChannel();
+    EXPECT_FALSE(waiting.waitForFinished(3000)) << "the job waits while the archive is held";
+    holder->exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(waiting.waitForFinished(60000));
+    const QString err = QString::fromUtf8(waiting.readAllStandardError());
+    EXPECT_EQ(waiting.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("等待它完成，最多 600 秒")), 1) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(waiting.readAllStandardOutput()), QStringLiteral("检查完毕，没有发现问题。\n"));
+
+    for (const char *bad : {"-1", "soon", "999999999"}) {
+        const CliRun r = run(check + QStringList{QStringLiteral("--wait"), QLatin1String(bad)}, QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("--wait 须是 0 到 604800 之间的秒数"))) << r.err.toStdString();
+    }
+}
+
+// A key change or a restore replaces what every other program read, or the
+// key it opened the archive with: neither runs while another program has the
+// archive open (this test's own connection), and nothing is changed.
+TEST_F(CliTest, KeyChangeAndRestoreWaitForTheArchiveToBeClosedElsewhere)
+{
+    const QString copy = archive.file(QStringLiteral("P20261214.mdb"));
+    archive.db().backupTo(copy);
+    archive.db().exec(QStringLiteral("delete from baseinfo where BID='0003'"));
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    const QStringList common{QStringLiteral("--operator"), QStringLiteral("管理员")};
+    const CliRun rekey = runStaged(archive, QStringList{QStringLiteral("rekey")} + common,
+                                   QStringLiteral("888\n新的密钥12345\n新的密钥12345"));
+    EXPECT_EQ(rekey.status, 1);
+    EXPECT_TRUE(rekey.err.contains(QString::fromUtf8(kArchiveOpenElsewhere))) << rekey.err.toStdString();
+    const CliRun restore = runStaged(archive, QStringList{QStringLiteral("restore")} + common + QStringList{copy});
+    EXPECT_EQ(restore.status, 1);
+    EXPECT_TRUE(restore.err.contains(QString::fromUtf8(kArchiveOpenElsewhere))) << restore.err.toStdString();
+    EXPECT_FALSE(QFile::exists(archive.file(QStringLiteral("qinghe.ini")))) << "no key was set aside";
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2)
+        << "the archive still reads under its key and was not restored";
+
+    // Once this program has let go, the same restore runs.
+    archive.dm().disconnect();
+    const CliRun alone = runStaged(archive, QStringList{QStringLiteral("restore")} + common + QStringList{copy});
+    EXPECT_EQ(alone.status, 0) << alone.err.toStdString();
+    EXPECT_EQ(Database::open(file, TempArchive::key())->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3);
+}
+
+// An archive the operator may not write is never exchanged for a copy elsewhere:
+// the commands that would change it say so and change nothing; reading still works.
+TEST_F(CliTest, CommandsThatChangeAReadOnlyArchiveSaySo)
+{
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    const auto everyoneReads = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto everyoneEnters = everyoneReads | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const struct {
+        const char *what;
+        QFile::Permissions archive;
+        QFile::Permissions folder;
+    } cases[] = {
+        {"read-only file", everyoneReads, everyoneEnters | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther},
+        {"read-only folder", everyoneReads | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther, everyoneEnters},
+    };
+    const QStringList common{QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db"), file};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(archive.dir(), c.folder);
+        QFile::setPermissions(file, c.archive);
+        // The superuser writes anything; look at it as an ordinary operator would.
+        const bool asRoot = geteuid() == 0;
+        if (asRoot) {
+            ASSERT_EQ(seteuid(65534), 0);
+        }
+        const CliRun compact = run(QStringList{QStringLiteral("compact")} + common, QStringLiteral("888\n"));
+        const CliRun imported = run(QStringList{QStringLiteral("import")} + common + QStringList{QStringLiteral("x.xlsx")},
+                                    QStringLiteral("888\n"));
+        const CliRun checked = run(QStringList{QStringLiteral("check")} + common, QStringLiteral("888\n"));
+        if (asRoot) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
+        QFile::setPermissions(archive.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const QString message = QStringLiteral("数据库文件“%1”是只读的，修改将无法保存。").arg(QDir::toNativeSeparators(file));
+        for (const CliRun *r : {&compact, &imported}) {
+            EXPECT_EQ(r->status, 1);
+            EXPECT_TRUE(r->err.startsWith(message)) << r->err.toStdString();
+        }
+        EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
+    }
 }

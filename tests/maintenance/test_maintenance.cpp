@@ -301,15 +301,10 @@ TEST_F(MaintenanceTest, KillingBackupOrRestoreAtAnyPointLeavesTheArchiveSoundAnd
     const int liveRows = people();
     const QString live = archive.file(QStringLiteral("persondata.mdb"));
     const QStringList common{QStringLiteral("--operator"), administratorName(), QStringLiteral("--db"), live};
-    // Whole runs first: the kills then fall anywhere from the start to a little past the end.
+    // A whole run first: the kills then fall anywhere from the start to a little past the end.
     const int backupMs = runAndKill(QStringList{QStringLiteral("backup")} + common + QStringList{folder}, -1);
-    const int restoreMs = runAndKill(QStringList{QStringLiteral("restore")} + common + QStringList{good}, -1);
-    ASSERT_EQ(people(), 20003) << "a whole restore replaces the content";
-    db().exec(QStringLiteral("delete from baseinfo where BID like 'K1%'"));
-
     std::mt19937 random(20261213);
     std::uniform_int_distribution<int> backupPoint(0, backupMs * 6 / 5);
-    std::uniform_int_distribution<int> restorePoint(0, restoreMs * 6 / 5);
     for (int round = 0; round < 20; ++round) {
         runAndKill(QStringList{QStringLiteral("backup")} + common + QStringList{folder}, backupPoint(random));
         EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok")) << round;
@@ -319,6 +314,16 @@ TEST_F(MaintenanceTest, KillingBackupOrRestoreAtAnyPointLeavesTheArchiveSoundAnd
             EXPECT_FALSE(restoreRefusal(QDir(folder).filePath(name), TempArchive::key())) << name.toStdString();
         }
     }
+    // A restore waits for no other program to have the archive open: this one lets go of it.
+    archive.dm().disconnect();
+    const int restoreMs = runAndKill(QStringList{QStringLiteral("restore")} + common + QStringList{good}, -1);
+    {
+        auto check = Database::open(live, TempArchive::key());
+        ASSERT_EQ(check->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 20003)
+            << "a whole restore replaces the content";
+        check->exec(QStringLiteral("delete from baseinfo where BID like 'K1%'"));
+    }
+    std::uniform_int_distribution<int> restorePoint(0, restoreMs * 6 / 5);
     int restored = 0;
     for (int round = 0; round < 20; ++round) {
         runAndKill(QStringList{QStringLiteral("restore")} + common + QStringList{good}, restorePoint(random));

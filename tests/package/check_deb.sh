@@ -36,5 +36,11 @@ grep -q '^Icon=qinghe$' "$desktop" || fail "the launcher has no icon"
 echo 888 | QINGHE_DATA_DIR="$tmp/data" "$tmp/opt/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
   || fail "the packaged archive does not pass its check"
 [ -f "$tmp/data/persondata.mdb" ] || fail "the data folder did not get the delivered database"
+# The marker, not the folder's permissions, sends an installed copy's data to the user's folder
+# (root may write /opt, yet its archive still lives in its home).
+[ -f "$tmp/opt/qinghe/qinghe.installed" ] || fail "the package lacks its installed-copy marker"
+echo 888 | HOME="$tmp/home" XDG_DATA_HOME= "$tmp/opt/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
+  || fail "the installed copy does not open its user's archive"
+[ -f "$tmp/home/.local/share/qinghe/persondata.mdb" ] || fail "the installed copy did not fill the user's data folder"
 rm -rf "$tmp"
 echo "ok $(basename "$deb") $(du -k "$deb" | cut -f1) KB"

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace qh {
+
+// The window program's way of waiting for an archive another program holds
+// (a scheduled backup, a compaction run from the command line): the first
+// seconds pass under the busy cursor the command already shows; after that a
+// window says what is waited for and offers 取消, which gives the command up
+// with the usual "busy" message. The window closes by itself once the archive
+// is free again.
+void installArchiveBusyWait();
+
+inline constexpr int kQuietBusyWaitMs = 5000;
+inline constexpr const char *kArchiveBusyText = "档案正被其他程序使用（例如正在备份或压缩），正在等待它完成……";
+
+} // namespace qh

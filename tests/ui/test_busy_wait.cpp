@@ -1,0 +1,93 @@
+#include "support/TempArchive.h"
+
+#include "data/Database.h"
+#include "ui/ArchiveBusyWait.h"
+#include "ui/LongTask.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+QDialog *waitingWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(LongTask::kWindowName) && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    }
+    return nullptr;
+}
+
+struct Seen {
+    QString text;
+    qint64 atMs = -1;
+};
+
+// While another connection holds the archive, a statement of the window
+// program waits; `whenShown` runs once the waiting window is on screen.
+Seen waitOnHeldArchive(Database &db, const std::function<void(QDialog *)> &whenShown, bool &failed)
+{
+    Seen seen;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (seen.atMs >= 0)
+            return;
+        if (QDialog *window = waitingWindow()) {
+            seen.atMs = clock.elapsed();
+            seen.text = window->findChild<QLabel *>(QStringLiteral("TaskLbl"))->text();
+            whenShown(window);
+        }
+    });
+    poll.start();
+    failed = false;
+    try {
+        db.scalar(QStringLiteral("select count(*) from baseinfo"));
+    } catch (const DbError &) {
+        failed = true;
+    }
+    return seen;
+}
+
+} // namespace
+
+// A statement that meets an archive another program holds waits quietly for
+// a few seconds, then shows why it waits with 取消; 取消 gives the command up,
+// and the window goes by itself when the archive becomes free.
+TEST(ArchiveBusyWait, TheWindowProgramWaitsShowsWhyAndLetsTheOperatorGiveUp)
+{
+    installArchiveBusyWait();
+    TempArchive archive;
+    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    bool failed = false;
+    const Seen cancelled = waitOnHeldArchive(
+        archive.db(), [](QDialog *window) { window->findChild<QPushButton *>(QStringLiteral("TaskCancelBtn"))->click(); },
+        failed);
+    EXPECT_TRUE(failed) << "取消 gives the statement up as busy";
+    EXPECT_GE(cancelled.atMs, kQuietBusyWaitMs - 100) << "the first seconds pass without a window";
+    EXPECT_EQ(cancelled.text, QString::fromUtf8(kArchiveBusyText));
+    EXPECT_EQ(waitingWindow(), nullptr);
+
+    const Seen released = waitOnHeldArchive(
+        archive.db(), [&other](QDialog *) { other->exec(QStringLiteral("COMMIT")); }, failed);
+    EXPECT_FALSE(failed) << "the statement runs once the other program lets go";
+    EXPECT_GE(released.atMs, 0);
+    QElapsedTimer settle;
+    settle.start();
+    while (waitingWindow() && settle.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(waitingWindow(), nullptr) << "the window goes when the wait is over";
+    Database::setBusyWait({});
+}
