@@ -1,4 +1,6 @@
 #include "SheetReader.h"
+#include "NumberFormats.h"
+#include "XlsSheet.h"
 
 #include "data/DbError.h"
 
@@ -35,14 +37,54 @@ constexpr qsizetype kMaxCellChars = 32767;
 // not a real sheet, and the XML reader would hold it whole.
 constexpr qint64 kMaxBytesWithoutMarkup = 4LL * 1024 * 1024;
 
-QString overlongCellMessage(const QString &path, int row, int column)
+// A cell's name as the spreadsheet shows it ("B3"); row 1-based, column 0-based.
+QString cellName(int row, int column)
 {
     QString letters;
     for (int n = column + 1; n > 0; n = (n - 1) / 26)
         letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
+}
+
+QString overlongCellMessage(const QString &path, int row, int column)
+{
     return QStringLiteral("Excel文件“%1”中第%2行的单元格%3内容超过%4个字符（Excel单元格的上限），无法导入！")
-        .arg(QDir::toNativeSeparators(path), QString::number(row), letters + QString::number(row),
-             QString::number(kMaxCellChars));
+        .arg(QDir::toNativeSeparators(path), QString::number(row), cellName(row, column), QString::number(kMaxCellChars));
+}
+
+// A workbook writes characters that XML cannot hold (control characters) as
+// "_xHHHH_", and a literal "_x" as "_x005F_x"; the text as the cell holds it.
+QString withEscapesDecoded(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool isEscape = i + 6 < text.size() && text.at(i) == u'_' && text.at(i + 1) == u'x' && text.at(i + 6) == u'_';
+        ushort code = 0;
+        if (isEscape)
+            code = text.mid(i + 2, 4).toUShort(&isEscape, 16);
+        if (isEscape) {
+            out += QChar(code);
+            i += 6;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+// Texts that may not fit one record of an .xls file: the .xls library cuts
+// them and mixes them up with the texts after them.
+constexpr qsizetype kLongestUncheckedXlsText = 4000;
+constexpr qint64 kMaxXlsBytes = 128LL * 1024 * 1024;
+
+QString longXlsTextMessage(const QString &path, int row, int column, qsizetype length)
+{
+    return QStringLiteral("Excel文件“%1”中单元格%2的文字很长（%3个字符），.xls格式的这种单元格无法可靠读取，"
+                          "请在Excel中把文件另存为.xlsx格式后再导入！")
+        .arg(QDir::toNativeSeparators(path), cellName(row, column), QString::number(length));
 }
 
 QString shown(const QString &path)
@@ -106,7 +148,7 @@ public:
                 FreeXL_CellValue value;
                 if (freexl_get_cell_value(m_handle.value, row, column, &value) != FREEXL_OK)
                     throw damaged(m_path, QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1));
-                cells << cellText(value);
+                cells << sharedOrOwnText(value, row, column);
             }
             if (isBlank(cells))
                 continue;
@@ -117,6 +159,16 @@ public:
     }
 
 private:
+    QString sharedOrOwnText(const FreeXL_CellValue &value, unsigned int row, unsigned short column) const
+    {
+        const QString text = cellText(value);
+        if (value.type == FREEXL_CELL_SST_TEXT && text.size() > kLongestUncheckedXlsText)
+            throw AppError(longXlsTextMessage(m_path, int(row) + 1, column, text.size()));
+        if (text.size() > kMaxCellChars)
+            throw AppError(overlongCellMessage(m_path, int(row) + 1, column));
+        return text;
+    }
+
     static QString cellText(const FreeXL_CellValue &value)
     {
         switch (value.type) {
@@ -157,49 +209,6 @@ private:
 };
 
 // ---------------------------------------------------------------- .xlsx
-
-// What a number format shows of a day number.
-enum class DateShown : quint8 { NotADate, Date, DateAndTime };
-
-// Built-in number formats that show a date (ids of the file format, the
-// Chinese and other East Asian ones included); 22 shows the time as well.
-DateShown builtInDateFormat(int id)
-{
-    if (id == 22)
-        return DateShown::DateAndTime;
-    const bool date = (id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
-    return date ? DateShown::Date : DateShown::NotADate;
-}
-
-// A custom format code shows a date when, outside quoted text, brackets and
-// escaped characters, it has a year or day part (or months without hours);
-// with hours or seconds beside them it shows the time too.
-DateShown dateFormatCode(const QString &code)
-{
-    QString bare;
-    bool quoted = false;
-    int bracket = 0;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i; // the next character is shown as written
-        } else if (c == QLatin1Char('[')) {
-            ++bracket;
-        } else if (c == QLatin1Char(']')) {
-            bracket = qMax(0, bracket - 1);
-        } else if (bracket == 0) {
-            bare += c.toLower();
-        }
-    }
-    const bool hours = bare.contains(QLatin1Char('h')) || bare.contains(QLatin1Char('s'));
-    if (bare.contains(QLatin1Char('y')) || bare.contains(QLatin1Char('d')))
-        return hours ? DateShown::DateAndTime : DateShown::Date;
-    return bare.contains(QLatin1Char('m')) && !hours ? DateShown::Date : DateShown::NotADate;
-}
 
 int columnOfReference(QStringView reference)
 {
@@ -458,7 +467,7 @@ private:
                 if (xml.name() == QLatin1String("rPh"))
                     ++phonetic;
                 else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    text += withEscapesDecoded(xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 // However many runs an item has, no more is kept than shows it is too long.
                 if (text.size() > kMaxCellChars)
                     text.truncate(kMaxCellChars + 1);
@@ -574,12 +583,7 @@ private:
             return value;
         const DateShown shown = style >= 0 && style < int(m_dateStyles.size()) ? m_dateStyles[size_t(style)]
                                                                                 : DateShown::NotADate;
-        if (shown != DateShown::NotADate) {
-            const QString date = sheetDateText(number, m_from1904, shown == DateShown::DateAndTime);
-            if (!date.isEmpty())
-                return date;
-        }
-        return sheetNumberText(number);
+        return shownNumber(number, shown, m_from1904);
     }
 
     std::unique_ptr<QIODevice> m_device;
@@ -742,23 +746,92 @@ QString sheetDateText(double serial, bool from1904, bool withTime)
     return (day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(day).toString(Qt::ISODate) + time;
 }
 
+namespace {
+
+// The import stores what the sheet holds or nothing: a control character
+// (other than tab and line breaks) would be cut or hidden on the way, so a
+// cell holding one is refused, naming it.
+class ControlCharacterCheck final : public SheetReader {
+public:
+    ControlCharacterCheck(std::unique_ptr<SheetReader> reader, QString path)
+        : m_reader(std::move(reader)), m_path(std::move(path))
+    {
+    }
+
+    bool nextRow(int &rowNumber, QStringList &cells) override
+    {
+        if (!m_reader->nextRow(rowNumber, cells))
+            return false;
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            for (const QChar c : std::as_const(cells.at(column))) {
+                if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+                    throw AppError(QStringLiteral("Excel文件“%1”中单元格%2含有控制字符（代码 %3），无法导入！请在Excel中删除后再导入。")
+                                       .arg(shown(m_path), cellName(rowNumber, int(column)), QString::number(c.unicode())));
+            }
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<SheetReader> m_reader;
+    QString m_path;
+};
+
+} // namespace
+
 std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes)
 {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    return std::make_unique<XlsxReader>(std::move(buffer), QStringLiteral("内存中的工作簿"));
+    const QString name = QStringLiteral("内存中的工作簿");
+    return std::make_unique<ControlCharacterCheck>(std::make_unique<XlsxReader>(std::move(buffer), name), name);
 }
+
+namespace {
+
+// The rows of a workbook of the 97-and-later format as read from the file
+// itself; false for a file that reader does not follow (the .xls library reads those).
+bool writeOwnXlsRows(const QString &path, QDataStream &stream)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开文件“%1”：%2").arg(shown(path), file.errorString()));
+    // The largest real sheet of the format (65,536 rows) is far smaller; the
+    // reader holds the file whole.
+    if (file.size() > kMaxXlsBytes)
+        throw AppError(QStringLiteral("Excel文件“%1”超过%2 MB，这么大的.xls工作簿无法导入，请在Excel中另存为.xlsx格式后再导入！")
+                           .arg(shown(path), QString::number(kMaxXlsBytes >> 20)));
+    const XlsSheet sheet = readXlsFirstSheet(file.readAll());
+    if (sheet.status == XlsSheet::Status::Encrypted)
+        throw AppError(QStringLiteral("Excel文件“%1”设有打开密码，请先在Excel中取消密码后再导入！").arg(shown(path)));
+    if (sheet.status != XlsSheet::Status::Read)
+        return false;
+    for (auto row = sheet.rows.cbegin(); row != sheet.rows.cend(); ++row) {
+        if (isBlank(row.value()))
+            continue;
+        for (qsizetype column = 0; column < row.value().size(); ++column) {
+            if (row.value().at(column).size() > kMaxCellChars)
+                throw AppError(overlongCellMessage(path, int(row.key()) + 1, int(column)));
+        }
+        writeRowFrame(stream, qint32(row.key() + 1), row.value());
+    }
+    return true;
+}
+
+} // namespace
 
 int writeXlsRows(const QString &path, QIODevice &out, QString *error)
 {
     QDataStream stream(&out);
     try {
-        XlsReader reader(path);
-        int rowNumber = 0;
-        QStringList cells;
-        while (reader.nextRow(rowNumber, cells))
-            writeRowFrame(stream, qint32(rowNumber), cells);
+        if (!writeOwnXlsRows(path, stream)) {
+            XlsReader reader(path);
+            int rowNumber = 0;
+            QStringList cells;
+            while (reader.nextRow(rowNumber, cells))
+                writeRowFrame(stream, qint32(rowNumber), cells);
+        }
     } catch (const AppError &e) {
         *error = e.message();
         return 2;
@@ -776,10 +849,10 @@ std::unique_ptr<SheetReader> openFirstSheet(const QString &path)
     // An old workbook and an encrypted new one both live in a compound document.
     if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file->close();
-        return std::make_unique<XlsProcessReader>(path);
+        return std::make_unique<ControlCharacterCheck>(std::make_unique<XlsProcessReader>(path), path);
     }
     if (magic.startsWith("PK\x03\x04"))
-        return std::make_unique<XlsxReader>(std::move(file), path);
+        return std::make_unique<ControlCharacterCheck>(std::make_unique<XlsxReader>(std::move(file), path), path);
     throw AppError(QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx），无法导入！").arg(shown(path)));
 }
 

@@ -397,10 +397,81 @@ TEST_F(ExcelImportTest, InflatingWorkbooksAreRefusedWithinBoundedMemory)
 TEST_F(ExcelImportTest, LongCellsAndManyRowsImportWhole)
 {
     const QString longText(32767, QChar(0x6587)); // 文
-    const QString path = book(QStringLiteral("long.xlsx"), {row(QStringLiteral("L1"), QStringLiteral("长文"),
-                                                                {{"个人简历", longText}})});
-    importFile(archive.db(), path, tableInserter(archive.db()));
-    EXPECT_EQ(archive.db().scalar(QStringLiteral("select length(grjl) from baseinfo where BID='L1'")).toInt(), 32767);
+    for (const char *format : kFormats) {
+        archive.db().exec(QStringLiteral("delete from baseinfo where BID='L1'"));
+        const QString path = book(QStringLiteral("long.") + QLatin1String(format),
+                                  {row(QStringLiteral("L1"), QStringLiteral("长文"), {{"个人简历", longText}})});
+        importFile(archive.db(), path, tableInserter(archive.db()));
+        EXPECT_EQ(archive.db().scalar(QStringLiteral("select grjl from baseinfo where BID='L1'")).toString(), longText)
+            << format;
+    }
+}
+
+// An .xls workbook keeps a long text in several records; the .xls library
+// cuts such texts, gives the cells after them fragments, or fails on the whole
+// file ("no worksheet"). Each text arrives whole in its own cell: narrow
+// (Latin) and wide (Chinese) texts, whichever records they start and end in.
+TEST_F(ExcelImportTest, LongTextsOfAnXlsSheetArriveWholeInTheirOwnCells)
+{
+    QString mixed;
+    for (int i = 0; mixed.size() < 20000; ++i)
+        mixed += QStringLiteral("第%1段，").arg(i);
+    const QList<QList<QJsonArray>> books = {
+        {{QString(8000, QLatin1Char('a')), QStringLiteral("后面的格")},
+         {QString(9000, QChar(0x6587)), QStringLiteral("x")},
+         {QStringLiteral("最后")}},
+        {{QStringLiteral("短"), QString(32767, QLatin1Char('a')), QStringLiteral("x")},
+         {mixed, QString(8300, QLatin1Char('b')), 42, dateCell("2020-01-05")},
+         {QStringLiteral("最后"), QString(32767, QChar(0x6587))}},
+    };
+    for (const QList<QJsonArray> &rows : books) {
+        for (const char *format : kFormats) {
+            const QList<QStringList> read = readAll(book(QStringLiteral("longtexts.") + QLatin1String(format), rows, false));
+            ASSERT_EQ(read.size(), rows.size()) << format;
+            for (int r = 0; r < rows.size(); ++r) {
+                for (int col = 0; col < rows[r].size(); ++col) {
+                    const QJsonValue cell = rows[r][col];
+                    const QString expected = cell.isString() ? cell.toString()
+                        : cell.isDouble()                    ? QString::number(cell.toInt())
+                                                             : cell.toObject().value(QStringLiteral("date")).toString();
+                    EXPECT_EQ(read[r].value(col + 1), expected) << format << " row " << r + 1 << " column " << col + 1;
+                }
+            }
+        }
+    }
+}
+
+// A control character would be cut (a NUL ends the text) or hidden on its
+// way into the archive: the sheet is refused, naming the cell.
+TEST_F(ExcelImportTest, AControlCharacterInACellIsRefusedNamingTheCell)
+{
+    const struct {
+        const char *format;
+        QString text; // as the writer is given it
+    } cases[] = {
+        {"xls", QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")},
+        {"xls", QStringLiteral("甲") + QChar(7) + QStringLiteral("乙")},
+        // A workbook writes what XML cannot hold as an escape.
+        {"xlsx", QStringLiteral("甲_x0000_乙")},
+        {"xlsx", QStringLiteral("甲_x001B_乙")},
+    };
+    for (const auto &c : cases) {
+        const QString path = book(QStringLiteral("control.") + QLatin1String(c.format),
+                                  {{QStringLiteral("一"), QStringLiteral("二")}, {QStringLiteral("三"), c.text}}, false);
+        try {
+            readAll(path);
+            ADD_FAILURE() << c.format << " read a control character";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("中单元格B2含有控制字符"))) << e.message().toStdString();
+        }
+    }
+    // Tabs and line breaks are text, and an escaped underscore stays one.
+    const QString path = book(QStringLiteral("breaks.xlsx"),
+                              {{QStringLiteral("甲\t乙\n丙"), QStringLiteral("a_x005F_x0041_b")}}, false);
+    const QList<QStringList> read = readAll(path);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].value(1), QStringLiteral("甲\t乙\n丙"));
+    EXPECT_EQ(read[0].value(2), QStringLiteral("a_x0041_b"));
 }
 
 TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredOnesRed)

@@ -66,6 +66,17 @@ def write_xls(target, spec):
             for c, cell in enumerate(row):
                 other.write(r, c, value_of(cell))
     book.save(target)
+    check_xls(target, spec["rows"])
+
+
+def check_xls(target, rows):
+    """Reads the texts back with xlrd: the file holds exactly what was asked."""
+    import xlrd
+    sheet = xlrd.open_workbook(target).sheet_by_index(0)
+    for r, row in enumerate(rows):
+        for c, cell in enumerate(row):
+            if isinstance(cell, str) and sheet.cell_value(r, c) != cell:
+                sys.exit("xlrd reads cell (%d, %d) otherwise than written" % (r, c))
 
 
 def main(target):
