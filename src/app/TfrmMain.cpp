@@ -1,4 +1,7 @@
 #include "TfrmMain.h"
+#include <QApplication>
+#include <QMessageBox>
+#include "data/DatabaseKey.h"
 
 #include "AppIcons.h"
 #include "AppInfo.h"
@@ -90,6 +93,12 @@ TfrmMain::TfrmMain(DM_Data &data, QWidget *parent) : QMainWindow(parent), m_data
     buildStatusBar();
     wireCommands();
     setLunarText(lunarStatusText);
+    Database::setArchiveReplacedHandler([this] {
+        if (m_returningToLogin)
+            return;
+        m_returningToLogin = true;
+        QTimer::singleShot(0, this, &TfrmMain::returnToLogin);
+    });
 
     // The clock runs from creation, also while the login is open.
     m_clock = new QTimer(this);
@@ -595,6 +604,36 @@ void TfrmMain::showStartupReminders()
             Msg::info(r.text, r.caption, this);
     });
     Q_UNUSED(done);
+}
+
+TfrmMain::~TfrmMain()
+{
+    Database::setArchiveReplacedHandler({});
+}
+
+void TfrmMain::returnToLogin()
+{
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        // A message (the failed command's own) waits for the operator; other
+        // windows read the old archive and close once their command has ended.
+        if (!qobject_cast<QMessageBox *>(modal)) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(50, this, &TfrmMain::returnToLogin);
+        return;
+    }
+    m_returningToLogin = false;
+    const bool reopened = reportFailures(
+        [this] { m_data.reconnect(settledDatabaseKey(paths::settingsFile(), paths::databaseFile())); });
+    if (!reopened) {
+        App::requestEnd();
+        return;
+    }
+    session() = Session{};
+    runLogin();
 }
 
 void TfrmMain::loadAfterLogin()

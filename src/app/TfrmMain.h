@@ -30,6 +30,7 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(DM_Data &data, QWidget *parent = nullptr);
+    ~TfrmMain() override;
 
     // Brings the window forward when a second start asks for it.
     void bringToFront();
@@ -74,6 +75,10 @@ private:
     void buildStatusBar();
     void wireCommands();
     void runLogin();
+    // Another program changed the archive's key or restored over it: the
+    // windows over this one close (messages stay until answered), the archive
+    // opens again under the key setting, and the login asks for the operator.
+    void returnToLogin();
     void loadAfterLogin();
     void applySavedColumns();
     void loadFilter(const PersonnelFilter &filter);
@@ -104,6 +109,7 @@ private:
     std::function<QString(const QDate &)> m_lunarText;
     DM_Data &m_data;
     bool m_loginStarted = false;
+    bool m_returningToLogin = false;
 };
 
 } // namespace qh

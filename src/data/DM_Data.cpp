@@ -73,6 +73,16 @@ DM_Data *DM_Data::instance()
     return g_instance;
 }
 
+void DM_Data::reconnect(const QString &key)
+{
+    const QString path = UniCon1().path();
+    std::unique_ptr<Database> fresh = Database::open(path, key);
+    m_query1.close();
+    m_query7.close();
+    m_query8.close();
+    m_connection = std::move(fresh);
+}
+
 void DM_Data::disconnect()
 {
     m_query1.close();

@@ -39,6 +39,10 @@ public:
     ListModel &UniQuery7() { return m_query7; }
     ListModel &UniQuery8() { return m_query8; }
 
+    // Opens the same archive again under `key` (another program changed it),
+    // closing the shared lists; throws DbError when it does not open.
+    void reconnect(const QString &key);
+
     // Disconnects; only the restore and the lock window do this before the end.
     void disconnect();
     bool isConnected() const { return m_connection != nullptr; }

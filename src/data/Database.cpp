@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 #include <utility>
@@ -54,9 +55,28 @@ Database::BusyWait &busyWaitRule()
     return rule;
 }
 
+// Connections whose key was proven by a first read; for them "not a
+// database" means another program re-keyed or replaced the file since.
+QSet<sqlite3 *> &provenConnections()
+{
+    static QSet<sqlite3 *> connections;
+    return connections;
+}
+
+std::function<void()> &archiveReplacedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 DbError engineError(sqlite3 *db, int code)
 {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    if ((code & 0xff) == SQLITE_NOTADB && db && provenConnections().contains(db)) {
+        if (archiveReplacedHandler())
+            archiveReplacedHandler()();
+        return DbError(QString::fromUtf8(kArchiveReplacedMessage) + QStringLiteral("（") + text + QStringLiteral("）"), code);
+    }
     return DbError(explainedMessage(code, text), code);
 }
 
@@ -253,6 +273,7 @@ Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)
 
 Database::~Database()
 {
+    provenConnections().remove(m_db);
     OutputFile::unregisterOpenDatabase(m_path);
     sqlite3_close_v2(m_db);
 }
@@ -290,6 +311,7 @@ std::unique_ptr<Database> Database::openWith(const QString &path, const QString 
     // A wrong key only shows at the first read of the file.
     db->scalar(QStringLiteral("select count(*) from sqlite_master"));
     db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    provenConnections().insert(raw);
     return db;
 }
 
@@ -385,6 +407,11 @@ bool Database::isReadOnly() const
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
+}
+
+void Database::setArchiveReplacedHandler(std::function<void()> handler)
+{
+    archiveReplacedHandler() = std::move(handler);
 }
 
 void Database::setBusyWait(BusyWait rule)

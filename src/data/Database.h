@@ -82,6 +82,11 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// What a statement says when the archive it was opened on was re-keyed or
+// replaced by another program since.
+inline constexpr const char *kArchiveReplacedMessage =
+    "档案已被其他程序更改（数据库密钥被更改或数据被恢复），这里显示的内容已经过时，请重新登录。";
+
 // The one connection to the encrypted database file, used from the window
 // thread only (opened without the engine's per-call locking). Every value reaches SQL as a
 // bound parameter; identifiers (tables, columns) come from fixed lists in the code
@@ -125,6 +130,11 @@ public:
     // process a window; it must not throw. Every connection without its own
     // timeout follows it; without a rule a wait ends after kDefaultBusyTimeoutMs.
     using BusyWait = std::function<bool(qint64 waitedMs)>;
+
+    // Called (besides the statement failing with kArchiveReplacedMessage) when
+    // an open archive no longer reads under the key it was opened with: another
+    // program changed its key or restored over it. It must not throw.
+    static void setArchiveReplacedHandler(std::function<void()> handler);
     static void setBusyWait(BusyWait rule);
     // Whether a wait of `waitedMs` goes on under this connection's rule.
     bool keepsWaiting(qint64 waitedMs) const;

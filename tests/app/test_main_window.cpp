@@ -10,6 +10,7 @@
 #include "app/TfrmGridSet.h"
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
+#include "data/DatabaseKey.h"
 #include "maintenance/ExitBackup.h"
 #include "tools/TransDate.h"
 #include "ui/DataGrid.h"
@@ -700,4 +701,37 @@ TEST_F(MainWindowTest, SideRecordCommandsOpenTheirListWindows)
     recorder.clear();
     main.commandAction(QStringLiteral("hetong"))->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+}
+
+// A program that ignores the archive's lock (an older copy, another machine's
+// over a share) changes the key or restores over the archive: the next
+// command here says so, and the window returns to the login and, after it,
+// shows the archive as it now is.
+TEST_F(MainWindowTest, AnArchiveReKeyedElsewhereIsSaidAndTheLoginComesBack)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    ASSERT_EQ(shownNumbers().size(), 5);
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    const QString newKey = QStringLiteral("别处换的新密钥2026");
+    {
+        auto elsewhere = Database::open(file, TempArchive::key());
+        elsewhere->exec(QStringLiteral("delete from baseinfo where BID='0001'"));
+        elsewhere->rekey(newKey);
+    }
+    storeDatabaseKey(archive.file(QStringLiteral("qinghe.ini")), newKey);
+
+    recorder.clear();
+    QSignalSpy loggedIn(&main, &TfrmMain::loggedIn);
+    recorder.onNextDialog([](QDialog *login) {
+        setText(login, "PasswordEdt", QStringLiteral("888"));
+        click(login, "OkBtn");
+    });
+    main.showAll();
+    ASSERT_FALSE(recorder.messages().isEmpty());
+    EXPECT_TRUE(recorder.messages().first().text.startsWith(QString::fromUtf8(kArchiveReplacedMessage)))
+        << recorder.messages().first().text.toStdString();
+    ASSERT_TRUE(loggedIn.wait(5000)) << "the login comes back";
+    EXPECT_EQ(shownNumbers().size(), 4) << "the archive as the other program left it";
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID='0001'")).toInt(), 0);
 }
