@@ -104,8 +104,11 @@ private:
         QList<quint32> tableSectors;
         for (int i = 0; i < 109; ++i)
             tableSectors << u32(m_file, 0x4C + 4 * i);
+        // No table can have more sectors than the file; a chain that claims
+        // more (or loops) is a damaged file.
+        const quint32 fileSectors = quint32(qMin<qint64>(m_file.size() / m_sectorSize, kLastRegularSector));
         quint32 more = u32(m_file, 0x44);
-        for (quint32 seen = 0; more <= kLastRegularSector && seen < u32(m_file, 0x48); ++seen) {
+        for (quint32 seen = 0; more <= kLastRegularSector && seen < qMin(u32(m_file, 0x48), fileSectors); ++seen) {
             const auto extra = sector(more);
             if (!extra)
                 return false;
@@ -113,7 +116,7 @@ private:
                 tableSectors << u32(*extra, 4 * i);
             more = u32(*extra, m_sectorSize - 4);
         }
-        const quint32 count = u32(m_file, 0x2C);
+        const quint32 count = qMin(u32(m_file, 0x2C), fileSectors);
         for (quint32 i = 0; i < count && i < quint32(tableSectors.size()); ++i) {
             const auto part = sector(tableSectors.at(i));
             if (!part)
