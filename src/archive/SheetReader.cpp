@@ -299,6 +299,9 @@ public:
     // True once the part ran longer without markup than a real sheet does: the
     // device then ends, so that the XML reader never holds such a run whole.
     bool ranWithoutMarkup() const { return m_withoutMarkupTooLong; }
+    // True once elements nested deeper than any sheet nests them: the XML
+    // reader keeps every open element, so a million of them cost it gigabytes.
+    bool nestedTooDeep() const { return m_nestedTooDeep; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -325,12 +328,41 @@ protected:
             m_ended = true;
             return -1;
         }
+        if (!followNesting(data, got)) {
+            m_nestedTooDeep = true;
+            m_ended = true;
+            return -1;
+        }
         return got;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // Counts the elements open after these bytes: "<name" opens, "</" and
+    // "/>" close. Text cannot hold a bare "<", so the count never runs high
+    // on a real sheet; false past the limit.
+    bool followNesting(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (m_previous == '<') {
+                if (c == '/')
+                    m_depth = qMax(0, m_depth - 1);
+                else if (c != '?' && c != '!' && ++m_depth > kMaxNesting)
+                    return false;
+            } else if (c == '>' && m_previous == '/') {
+                m_depth = qMax(0, m_depth - 1);
+            }
+            m_previous = c;
+        }
+        return true;
+    }
+
+    static constexpr int kMaxNesting = 256;
     ZipArchive &m_zip;
+    int m_depth = 0;
+    char m_previous = 0;
+    bool m_nestedTooDeep = false;
     bool m_ended = false;
     qint64 m_sinceMarkup = 0;
     bool m_withoutMarkupTooLong = false;
@@ -369,6 +401,8 @@ public:
         }
         if (m_sheet->ranWithoutMarkup())
             throw AppError(overlongCellMessage(m_path, m_lastRow, qMax(0, m_lastColumn)));
+        if (m_sheet->nestedTooDeep())
+            throw damaged(m_path, QStringLiteral("元素嵌套过深"));
         if (m_xml.hasError())
             throw damaged(m_path, m_xml.errorString());
         return false;
@@ -456,6 +490,29 @@ private:
         }
     }
 
+    // The characters up to the end of the element just started. Unlike the
+    // XML reader's own (which calls itself per nested element, so a file of a
+    // million nested elements overflows the stack), it walks the elements in
+    // a loop and keeps no more than shows the text is too long.
+    static QString textOfElement(QXmlStreamReader &xml)
+    {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && more(xml)) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                ++depth;
+            } else if (xml.isEndElement()) {
+                --depth;
+            } else if (xml.isCharacters() && text.size() <= kMaxCellChars) {
+                text += xml.text();
+                if (text.size() > kMaxCellChars)
+                    text.truncate(kMaxCellChars + 1);
+            }
+        }
+        return text;
+    }
+
     // Text of a string item: its runs' texts, phonetic guides left out.
     static QString itemText(QXmlStreamReader &xml, QStringView itemElement)
     {
@@ -467,7 +524,7 @@ private:
                 if (xml.name() == QLatin1String("rPh"))
                     ++phonetic;
                 else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                    text += withEscapesDecoded(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+                    text += withEscapesDecoded(textOfElement(xml));
                 // However many runs an item has, no more is kept than shows it is too long.
                 if (text.size() > kMaxCellChars)
                     text.truncate(kMaxCellChars + 1);
@@ -508,6 +565,8 @@ private:
         }
         if (part.ranWithoutMarkup())
             throw tooMuch();
+        if (part.nestedTooDeep())
+            throw damaged(m_path, QStringLiteral("元素嵌套过深"));
         if (xml.hasError())
             throw damaged(m_path, xml.errorString());
         m_zip.closePart();

@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,15 +98,37 @@ OutputFile::OutputFile(const QString &target) : m_target(target)
 {
     checkTarget(target);
     const QFileInfo info(target);
-    QString name = QStringLiteral(".") + info.fileName() + QStringLiteral(".part");
-    // A name the file system cannot hold (255 bytes, and "-journal" beside it)
-    // becomes a short one, the same for the same target.
-    if (QFile::encodeName(name).size() + 8 > 255)
-        name = QStringLiteral(".qinghe-%1.part")
-                   .arg(QString::fromLatin1(
-                       QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
-    m_partial = info.absoluteDir().filePath(name);
-    removePartial(); // what a killed earlier write of the same target left
+    // The partial name carries the process: two programs writing the same
+    // target at once (two backups of the day) each write their own.
+    QString stem = QStringLiteral(".") + info.fileName();
+    // A name the file system cannot hold (255 bytes, with the process number
+    // and "-journal" beside it) becomes a short one, the same for the same target.
+    if (QFile::encodeName(stem).size() + 30 > 255)
+        stem = QStringLiteral(".qinghe-%1").arg(QString::fromLatin1(
+            QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    static std::atomic<int> writes{0};
+    m_partial = info.absoluteDir().filePath(QStringLiteral("%1.%2.%3.part").arg(stem).arg(::getpid()).arg(++writes));
+    removeDeadWritersParts(info.absoluteDir(), stem);
+}
+
+void OutputFile::removeDeadWritersParts(const QDir &folder, const QString &stem)
+{
+    const QStringList parts = folder.entryList({stem + QStringLiteral(".part"), stem + QStringLiteral(".part-journal"),
+                                                stem + QStringLiteral(".*.part"), stem + QStringLiteral(".*.part-journal")},
+                                               QDir::Files | QDir::Hidden);
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\.\\d+\\.part(-journal)?$"));
+    for (const QString &part : parts) {
+        const QString rest = part.mid(stem.size() + 1);
+        qint64 writer = 0;
+        if (const QRegularExpressionMatch match = numbered.match(rest); match.hasMatch())
+            writer = match.captured(1).toLongLong();
+        else if (rest != QLatin1String("part") && rest != QLatin1String("part-journal"))
+            continue; // another target's (".a.b.7.1.part" beside ".a")
+        // What a killed earlier write left; a running program's file stays.
+        const bool alive = writer > 0 && (writer == ::getpid() || ::kill(pid_t(writer), 0) == 0 || errno == EPERM);
+        if (!alive)
+            QFile::remove(folder.filePath(part));
+    }
 }
 
 OutputFile::~OutputFile()
@@ -121,7 +147,8 @@ void OutputFile::removeStaleParts(const QString &folder, const QStringList &targ
 {
     QStringList filters;
     for (const QString &pattern : targetPatterns)
-        filters << QStringLiteral(".") + pattern + QStringLiteral(".part") << QStringLiteral(".") + pattern + QStringLiteral(".part-journal");
+        for (const char *ending : {".part", ".part-journal", ".*.part", ".*.part-journal"})
+            filters << QStringLiteral(".") + pattern + QLatin1String(ending);
     const QDateTime idleSince = QDateTime::currentDateTime().addSecs(-60LL * idleMinutes);
     const QFileInfoList parts = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Hidden);
     for (const QFileInfo &part : parts) {

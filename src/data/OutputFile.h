@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDir;
+
 namespace qh {
 
 // A file the system writes where the operator (or a script) asked: a workbook,
@@ -37,6 +39,8 @@ public:
 
 private:
     void removePartial() const;
+    // The partial files of this target that programs no longer running left.
+    static void removeDeadWritersParts(const QDir &folder, const QString &stem);
 
     QString m_target;
     QString m_partial;

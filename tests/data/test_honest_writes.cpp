@@ -10,6 +10,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace qh;
 using qh::test::TempArchive;
@@ -207,4 +208,49 @@ TEST_F(HonestWrites, ABackupThatFailsKeepsTheEarlierCopy)
     // The live file is never a backup target.
     EXPECT_THROW(db().backupTo(db().path()), AppError);
     EXPECT_EQ(people(), 3);
+}
+
+// Two programs writing the same file at once (two backups of one day) each
+// write their own partial file; the one that finishes last gives the file,
+// and neither spoils the other's copy. A killed writer's leftovers go with the
+// next write of the same target; another target's do not.
+TEST_F(HonestWrites, TwoWritersOfOneTargetDoNotSpoilEachOther)
+{
+    const QString target = archive.file(QStringLiteral("P20261214.mdb"));
+    const QString folder = archive.dir();
+    const auto touch = [&folder](const QString &name) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    };
+    touch(QStringLiteral(".P20261214.mdb.part"));             // an earlier version's
+    touch(QStringLiteral(".P20261214.mdb.999999999.1.part"));   // a process long gone
+    touch(QStringLiteral(".P20261214.mdb.999999999.1.part-journal"));
+    touch(QStringLiteral(".P20261214.mdb.x.1.1.part"));         // another target's
+    touch(QStringLiteral(".P20261214.mdb.%1.1.part").arg(::getppid())); // a running program's
+
+    OutputFile first(target);
+    {
+        QFile f(first.partialPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first");
+    }
+    OutputFile second(target);
+    EXPECT_NE(second.partialPath(), first.partialPath());
+    {
+        QFile f(second.partialPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("second");
+    }
+    EXPECT_TRUE(QFile::exists(first.partialPath())) << "the other writer's file stays";
+    first.commit();
+    second.commit();
+    QFile result(target);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("second"));
+
+    QStringList left = QDir(folder).entryList({QStringLiteral(".P20261214*")}, QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".P20261214.mdb.%1.1.part").arg(::getppid()),
+                                 QStringLiteral(".P20261214.mdb.x.1.1.part")}));
 }

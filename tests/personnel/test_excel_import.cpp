@@ -373,6 +373,9 @@ TEST_F(ExcelImportTest, InflatingWorkbooksAreRefusedWithinBoundedMemory)
         {"runs", 64, QStringLiteral("第2行的单元格B2") + overlong},
         {"long", 0, QStringLiteral("第2行的单元格B2") + overlong},
         {"shared", 3, QStringLiteral("中的文字过多，无法导入！")},
+        // The XML reader's own text reading calls itself per nested element:
+        // a million of them overflowed the stack.
+        {"nested", 1, QStringLiteral("已损坏或格式不对，无法读取（元素嵌套过深）")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);

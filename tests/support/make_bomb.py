@@ -6,6 +6,7 @@ KIND: inline  - one inline cell whose text runs MEGABYTES without markup
       runs    - one inline cell of MEGABYTES in runs of 1,000 characters
       shared  - MEGABYTES million empty shared strings
       long    - one shared string of 40,000 characters used by cell B2
+      nested  - a cell text holding MEGABYTES million nested elements
 The parts are written through the compressor in pieces, so the script needs little memory.
 """
 import sys
@@ -52,6 +53,10 @@ def main(target, kind, amount):
                 for _ in range(amount * 1000):
                     sheet.write(run)
                 sheet.write(b"</is></c>")
+            elif kind == "nested":
+                sheet.write(b'<c r="B2" t="inlineStr"><is><t>')
+                for _ in range(amount * 1000):
+                    sheet.write(b"<x>a" * 1000)
             elif kind == "shared":
                 sheet.write('<c r="B2" t="inlineStr"><is><t>甲</t></is></c>'.encode())
             elif kind == "long":
