@@ -278,30 +278,20 @@ Database::~Database()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::openWith(const QString &path, const QString &key, int flags)
+std::unique_ptr<Database> Database::openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs)
 {
     sqlite3 *raw = nullptr;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     db->m_key = key;
+    db->m_busyTimeoutMs = busyTimeoutMs;
     if (rc != SQLITE_OK)
         throw engineError(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
     // Another program (a scheduled qinghe-cli job, a compaction) may hold the
     // file for a while; how long to wait is the program's rule.
-    sqlite3_busy_handler(
-        raw,
-        [](void *self, int calls) -> int {
-            auto *connection = static_cast<Database *>(self);
-            if (calls == 0)
-                connection->m_busySince.start();
-            if (!connection->keepsWaiting(connection->m_busySince.elapsed()))
-                return 0;
-            sqlite3_sleep(20);
-            return 1;
-        },
-        db.get());
+    sqlite3_busy_handler(raw, &Database::waitOnBusy, db.get());
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(raw, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
         throw engineError(raw, sqlite3_extended_errcode(raw));
@@ -338,6 +328,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &k
 
 void Database::exec(const QString &sql, const QVariantList &params)
 {
+    reopenIfNeeded();
     Statement st(m_db, sql);
     st.bindAll(params);
     while (st.step()) {
@@ -346,6 +337,7 @@ void Database::exec(const QString &sql, const QVariantList &params)
 
 void Database::execScript(const QString &sql)
 {
+    reopenIfNeeded();
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     char *error = nullptr;
@@ -361,6 +353,7 @@ void Database::execScript(const QString &sql)
 
 ResultSet Database::query(const QString &sql, const QVariantList &params)
 {
+    reopenIfNeeded();
     Statement st(m_db, sql);
     st.bindAll(params);
     QStringList columns;
@@ -377,6 +370,7 @@ ResultSet Database::query(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
+    reopenIfNeeded();
     Statement st(m_db, sql);
     st.bindAll(params);
     if (!st.step())
@@ -386,27 +380,38 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 int Database::changes() const
 {
-    return sqlite3_changes(m_db);
+    return m_db ? sqlite3_changes(m_db) : 0;
 }
 
 qint64 Database::lastInsertRowId() const
 {
-    return sqlite3_last_insert_rowid(m_db);
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 bool Database::inTransaction() const
 {
-    return sqlite3_get_autocommit(m_db) == 0;
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 bool Database::isReadOnly() const
 {
-    return sqlite3_db_readonly(m_db, "main") == 1;
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
+}
+
+int Database::waitOnBusy(void *self, int calls)
+{
+    auto *connection = static_cast<Database *>(self);
+    if (calls == 0)
+        connection->m_busySince.start();
+    if (!connection->keepsWaiting(connection->m_busySince.elapsed()))
+        return 0;
+    sqlite3_sleep(20);
+    return 1;
 }
 
 void Database::setArchiveReplacedHandler(std::function<void()> handler)
@@ -560,6 +565,7 @@ int copyPages(sqlite3 *to, sqlite3 *from, const Database &waiter, const std::fun
 
 void Database::backupTo(const QString &target, const std::function<void(int, int)> &progress)
 {
+    reopenIfNeeded();
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     OutputFile output(target);
@@ -575,6 +581,7 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
 
 void Database::restoreFrom(Database &source, const std::function<void(int, int)> &progress)
 {
+    reopenIfNeeded();
     if (!m_db || !source.m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     const int rc = copyPages(m_db, source.m_db, *this, progress);
@@ -585,11 +592,72 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
 
 void Database::rekey(const QString &newKey)
 {
+    reopenIfNeeded();
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    const QString oldKey = m_key;
     const QByteArray bytes = newKey.toUtf8();
     const int rc = sqlite3_rekey(m_db, bytes.constData(), int(bytes.size()));
-    if (rc != SQLITE_OK)
-        throw engineError(m_db, rc);
-    m_key = newKey;
+    // The engine answers "done" also when a file error stopped the re-keying
+    // midway; it then rolls the file back, yet this connection would go on
+    // writing pages under the new key. What the file holds is read from the
+    // file, and the connection opens again under the key it holds.
+    if (rc == SQLITE_OK && fileOpensWith(newKey)) {
+        m_key = newKey;
+        return;
+    }
+    // This handle may still hold the file locked after the failed commit:
+    // it goes first, so that the file can be opened again (a journal left
+    // behind is rolled back by the next opening).
+    provenConnections().remove(m_db);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_reopenKeys = {oldKey, newKey};
+    try {
+        reopenIfNeeded();
+    } catch (const DbError &) {
+        // tried again before the next statement
+    }
+    throw DbError(QStringLiteral("更改数据库密钥时读写数据库文件出错，密钥没有更改（%1）。")
+                      .arg(QString::fromUtf8(sqlite3_errstr(rc == SQLITE_OK ? SQLITE_IOERR : rc))),
+                  rc == SQLITE_OK ? SQLITE_IOERR : rc);
+}
+
+bool Database::fileOpensWith(const QString &key) const
+{
+    try {
+        // Busy here means this connection still holds the file after a failed
+        // commit: no use waiting for it.
+        const std::unique_ptr<Database> probe = openWith(m_path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void Database::reopenIfNeeded()
+{
+    if (m_reopenKeys.isEmpty())
+        return;
+    for (const QString &key : std::as_const(m_reopenKeys)) {
+        std::unique_ptr<Database> fresh;
+        try {
+            fresh = openWith(m_path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        } catch (const DbError &) {
+            continue;
+        }
+        // This object keeps the new handle (the windows hold on to it); the
+        // old one closes with `fresh`.
+        std::swap(m_db, fresh->m_db);
+        sqlite3_busy_handler(m_db, &Database::waitOnBusy, this);
+        if (fresh->m_db)
+            sqlite3_busy_handler(fresh->m_db, nullptr, nullptr);
+        m_key = key;
+        m_columnCache.clear();
+        m_reopenKeys.clear();
+        return;
+    }
+    throw DbError(explainedMessage(SQLITE_IOERR, QStringLiteral("the database could not be opened again")), SQLITE_IOERR);
 }
 
 QString Database::quoteIdentifier(const QString &name)

@@ -159,7 +159,12 @@ public:
     // Key of a new row by the rule of the archive: the last row's key plus one, 1 when empty.
     qint64 nextId(const QString &table, const QString &idColumn = QStringLiteral("id"));
 
-    sqlite3 *handle() const { return m_db; }
+    // The engine's handle, for statements prepared outside this class.
+    sqlite3 *handle()
+    {
+        reopenIfNeeded();
+        return m_db;
+    }
 
     // Writes a consistent copy of the open database to `target` through the
     // online backup API, encrypted with this file's key. The copy is written
@@ -174,7 +179,9 @@ public:
     void restoreFrom(Database &source, const std::function<void(int, int)> &progress = {});
 
     // Encrypts the whole file with another key, in one engine transaction;
-    // copies made afterwards carry the new key.
+    // copies made afterwards carry the new key. DbError when the file does
+    // not hold the new key afterwards; the connection then reads the file
+    // under the key it holds.
     void rekey(const QString &newKey);
 
     static QString quoteIdentifier(const QString &name);
@@ -184,12 +191,18 @@ public:
 
 private:
     Database(sqlite3 *db, QString path);
-    static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags);
+    static int waitOnBusy(void *self, int calls);
+    bool fileOpensWith(const QString &key) const;
+    // Opens the file again under the first of m_reopenKeys that reads it,
+    // after a key change that did not complete; DbError when none does yet.
+    void reopenIfNeeded();
+    static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs = -1);
 
     sqlite3 *m_db;
     QString m_path;
     QString m_key; // kept for copies; never shown
     QHash<QString, QStringList> m_columnCache; // by lower-case table name
+    QStringList m_reopenKeys; // not empty: open again before the next statement
     int m_busyTimeoutMs = -1; // -1: the program's waiting rule
     QElapsedTimer m_busySince;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_rollbackActions;

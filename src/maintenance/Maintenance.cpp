@@ -181,7 +181,10 @@ void changeArchiveKey(Database &db, const QString &settingsFile, const QString &
     try {
         db.rekey(newKey);
     } catch (const AppError &) {
-        dropPendingDatabaseKey(settingsFile);
+        // The settings name the key the file holds (the old one, as a rule);
+        // while the file cannot be read the pending key stays, and the next
+        // opening settles it.
+        settledDatabaseKey(settingsFile, db.path());
         throw;
     }
     // Should this write fail, the pending key settles it at the next opening.
