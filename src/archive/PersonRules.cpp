@@ -1,4 +1,5 @@
 #include "PersonRules.h"
+#include "data/OutputFile.h"
 
 #include "data/BaseSettings.h"
 #include "data/Database.h"
@@ -7,7 +8,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace qh {
 
@@ -54,9 +54,7 @@ QByteArray readFile(const QString &path)
 // never leaves a cut-off picture for the read-back to store.
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    OutputFile::writeWhole(path, data, OutputFile::Target::DataFile);
 }
 
 } // namespace

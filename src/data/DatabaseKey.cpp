@@ -1,4 +1,5 @@
 #include "DatabaseKey.h"
+#include "OutputFile.h"
 
 #include "Database.h"
 #include "DbError.h"
@@ -34,22 +35,30 @@ const QString kPendingEntry = QStringLiteral("database/pendingKey");
 
 void writeEntries(const QString &settingsFile, const std::function<void(QSettings &)> &change)
 {
-    // The key is never readable by others, not even for a moment: a new file is
-    // made owner-only before anything is written, and the settings writer's
-    // replacement file keeps the permissions of the file it replaces.
-    if (!QFileInfo::exists(settingsFile)) {
-        const int fd = ::open(QFile::encodeName(settingsFile).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // Written beside the file and renamed over it when complete, like every
+    // file the program writes; the key is never readable by others, not even
+    // for a moment: the new file is made owner-only before anything is written.
+    OutputFile output(settingsFile, OutputFile::Target::DataFile);
+    const QByteArray partialName = QFile::encodeName(output.partialPath());
+    const int fd = ::open(partialName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw AppError(QStringLiteral("无法写入设置文件“%1”").arg(settingsFile));
+    QFile partial;
+    QFile earlier(settingsFile);
+    const QByteArray before = earlier.open(QIODevice::ReadOnly) ? earlier.readAll() : QByteArray();
+    const bool copied = partial.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+        partial.write(before) == before.size() && partial.flush();
+    partial.close();
+    if (!copied)
+        throw AppError(QStringLiteral("无法写入设置文件“%1”").arg(settingsFile));
     {
-        QSettings settings(settingsFile, QSettings::IniFormat);
+        QSettings settings(output.partialPath(), QSettings::IniFormat);
         change(settings);
         settings.sync();
         if (settings.status() != QSettings::NoError)
             throw AppError(QStringLiteral("无法写入设置文件“%1”").arg(settingsFile));
     }
-    QFile::setPermissions(settingsFile, QFile::ReadOwner | QFile::WriteOwner);
+    output.commit();
 }
 
 bool opensWith(const QString &databaseFile, const QString &key)

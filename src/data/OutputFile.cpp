@@ -78,7 +78,16 @@ void OutputFile::unregisterOpenDatabase(const QString &path)
     openDatabases().removeOne(canonical(path));
 }
 
-void OutputFile::checkTarget(const QString &target)
+namespace {
+OutputFile::Fault g_fault = OutputFile::Fault::None;
+}
+
+void OutputFile::setFaultForTesting(Fault fault)
+{
+    g_fault = fault;
+}
+
+void OutputFile::checkTarget(const QString &target, Target kind)
 {
     if (target.trimmed().isEmpty())
         throw AppError(QStringLiteral("没有指定要写入的文件。"));
@@ -90,13 +99,13 @@ void OutputFile::checkTarget(const QString &target)
         if (file == db || file == db + QStringLiteral("-journal"))
             throw AppError(QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shown(target)));
     }
-    if (isInstallationFile(target))
+    if (kind == Target::Chosen && isInstallationFile(target))
         throw AppError(QStringLiteral("“%1”是本软件的安装文件，不能被覆盖，请另选文件名。").arg(shown(target)));
 }
 
-OutputFile::OutputFile(const QString &target) : m_target(target)
+OutputFile::OutputFile(const QString &target, Target kind) : m_target(target)
 {
-    checkTarget(target);
+    checkTarget(target, kind);
     const QFileInfo info(target);
     // The partial name carries the process: two programs writing the same
     // target at once (two backups of the day) each write their own.
@@ -109,6 +118,20 @@ OutputFile::OutputFile(const QString &target) : m_target(target)
     static std::atomic<int> writes{0};
     m_partial = info.absoluteDir().filePath(QStringLiteral("%1.%2.%3.part").arg(stem).arg(::getpid()).arg(++writes));
     removeDeadWritersParts(info.absoluteDir(), stem);
+    if (g_fault == Fault::DiskFull)
+        QFile::link(QStringLiteral("/dev/full"), m_partial); // every write to it fails for want of room
+}
+
+void OutputFile::writeWhole(const QString &target, const QByteArray &bytes, Target kind)
+{
+    OutputFile output(target, kind);
+    QFile partial(output.partialPath());
+    const bool written = partial.open(QIODevice::WriteOnly) && partial.write(bytes) == bytes.size() && partial.flush();
+    const QString why = partial.errorString();
+    partial.close();
+    if (!written)
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(shown(target), why));
+    output.commit();
 }
 
 void OutputFile::removeDeadWritersParts(const QDir &folder, const QString &stem)
@@ -164,13 +187,14 @@ void OutputFile::commit()
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
     // On the disk before it replaces anything: a power cut must not leave an empty file in its place.
     const int fd = ::open(QFile::encodeName(m_partial).constData(), O_RDONLY);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && ::fsync(fd) == 0 && g_fault != Fault::SyncFails;
     if (fd >= 0)
         ::close(fd);
     if (!synced)
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
     // rename() replaces the target in one step: readers see the old file or the new one, never half of it.
-    if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (g_fault == Fault::RenameFails ||
+        std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_target).constData()) != 0)
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
     m_committed = true;
 }

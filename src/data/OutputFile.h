@@ -12,9 +12,14 @@ namespace qh {
 // failure or a killed program leaves an earlier file as it was.
 class OutputFile {
 public:
-    // Refuses (AppError) a target that is a folder, the open database file or a
-    // file of the installation beside the executable.
-    explicit OutputFile(const QString &target);
+    // What the target may be: a file the operator chose (never a file of the
+    // installation), or one of the program's own data files (a report
+    // template the designer changes, the settings, a photo).
+    enum class Target { Chosen, DataFile };
+
+    // Refuses (AppError) a target that is a folder, the open database file or
+    // (for a chosen target) a file of the installation beside the executable.
+    explicit OutputFile(const QString &target, Target kind = Target::Chosen);
     ~OutputFile();
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
@@ -26,7 +31,16 @@ public:
     void commit();
 
     // The same checks without writing anything.
-    static void checkTarget(const QString &target);
+    static void checkTarget(const QString &target, Target kind = Target::Chosen);
+
+    // Writes `bytes` as the whole new content of `target` the same way;
+    // AppError (with the earlier file left as it was) when it cannot.
+    static void writeWhole(const QString &target, const QByteArray &bytes, Target kind = Target::Chosen);
+
+    // Test builds make every later output fail at one of its steps, as a full
+    // disk or a failing drive would.
+    enum class Fault { None, DiskFull, SyncFails, RenameFails };
+    static void setFaultForTesting(Fault fault);
 
     // Removes the partial files (and their journals) that killed writes of
     // targets matching `targetPatterns` ("恢复前备份_*.mdb") left in `folder`,

@@ -2,7 +2,8 @@
 #include "PrintFonts.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "data/DbError.h"
+#include "data/OutputFile.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -279,10 +280,12 @@ QByteArray ReportTemplate::toXml() const
 
 bool ReportTemplate::save(const QString &file, QString *error) const
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toXml()) < 0 || !f.commit()) {
+    try {
+        // The designer changes the program's own templates too.
+        OutputFile::writeWhole(file, toXml(), OutputFile::Target::DataFile);
+    } catch (const AppError &e) {
         if (error)
-            *error = QStringLiteral("无法保存报表文件“%1”：%2").arg(file, f.errorString());
+            *error = QStringLiteral("无法保存报表文件。") + e.message();
         return false;
     }
     return true;

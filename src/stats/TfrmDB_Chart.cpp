@@ -1,4 +1,5 @@
 #include "TfrmDB_Chart.h"
+#include "data/OutputFile.h"
 
 #include "admin/CheckPermission.h"
 #include "archive/TDBGridToExcel.h"
@@ -27,7 +28,7 @@
 #include <QLegend>
 #include <QLinearGradient>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -283,8 +284,14 @@ bool TfrmDB_Chart::savePicture()
         format = QStringLiteral("bmp");
     }
     const QImage picture = m_chartView->grab().toImage();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, format.toLatin1().constData()) || !out.commit()) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        if (!picture.save(&buffer, format.toLatin1().constData()))
+            throw AppError(QString());
+        OutputFile::writeWhole(file, encoded);
+    } catch (const AppError &) {
         Msg::error(QStringLiteral("图片没有保存：无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
         return false;
     }
