@@ -508,11 +508,11 @@ TEST(CliProgram, LinksNoWidgetLibrary)
 
 namespace {
 
-// Runs the staged command line on the test's archive (its data folder the
-// archive's, so nothing of the build's own copy is read or written).
-CliRun runStaged(const TempArchive &archive, const QStringList &args, const QString &password = QStringLiteral("888"))
+// Starts the staged command line on the test's archive (its data folder the
+// archive's, so nothing of the build's own copy is read or written) and gives it the password.
+void startStaged(QProcess &cli, const TempArchive &archive, const QStringList &args,
+                 const QString &password = QStringLiteral("888"))
 {
-    QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
     cli.setProcessEnvironment(environment);
@@ -520,6 +520,12 @@ CliRun runStaged(const TempArchive &archive, const QStringList &args, const QStr
     EXPECT_TRUE(cli.waitForStarted());
     cli.write(password.toUtf8() + "\n");
     cli.closeWriteChannel();
+}
+
+CliRun runStaged(const TempArchive &archive, const QStringList &args, const QString &password = QStringLiteral("888"))
+{
+    QProcess cli;
+    startStaged(cli, archive, args, password);
     EXPECT_TRUE(cli.waitForFinished(60000));
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
@@ -544,13 +550,7 @@ TEST_F(CliTest, AJobWaitsForTheArchiveAnotherProgramHolds)
 
     // The default wait outlasts a hold of a few seconds.
     QProcess waiting;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
-    waiting.setProcessEnvironment(environment);
-    waiting.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), check);
-    ASSERT_TRUE(waiting.waitForStarted());
-    waiting.write("888\n");
-    waiting.closeWriteChannel();
+    startStaged(waiting, archive, check);
     EXPECT_FALSE(waiting.waitForFinished(3000)) << "the job waits while the archive is held";
     holder->exec(QStringLiteral("COMMIT"));
     ASSERT_TRUE(waiting.waitForFinished(60000));

@@ -1,3 +1,4 @@
+#include "support/ImportBooks.h"
 #include "support/TempArchive.h"
 
 #include "archive/ExcelImport.h"
@@ -13,10 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -74,25 +71,12 @@ protected:
 
     QString importBook()
     {
-        QJsonArray header, row;
-        for (const ImportColumn &column : importColumns()) {
-            const QString name = QString::fromUtf8(column.header);
-            header.append(name);
-            const QHash<QString, QString> cells{{QStringLiteral("编号"), QStringLiteral("N001")},
-                                                {QStringLiteral("姓名"), QStringLiteral("新人")},
-                                                {QStringLiteral("工龄"), QStringLiteral("1")},
-                                                {QStringLiteral("登记日期"), QStringLiteral("2026-12-01")},
-                                                {QStringLiteral("本单位工龄"), QStringLiteral("1")},
-                                                {QStringLiteral("户口是否挂靠"), QStringLiteral("否")}};
-            row.append(cells.contains(name) ? QJsonValue(cells.value(name)) : QJsonValue());
-        }
-        const QString path = archive.file(QStringLiteral("新员工.xlsx"));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_workbook.py"), path});
-        python.write(QJsonDocument(QJsonObject{{QStringLiteral("rows"), QJsonArray{header, row}}}).toJson());
-        python.closeWriteChannel();
-        EXPECT_TRUE(python.waitForFinished(30000));
-        return path;
+        return test::writeImportBook(archive.file(QStringLiteral("新员工.xlsx")),
+                               {{{QStringLiteral("编号"), QStringLiteral("N001")},
+                                 {QStringLiteral("姓名"), QStringLiteral("新人")},
+                                 {QStringLiteral("工龄"), QStringLiteral("1")},
+                                 {QStringLiteral("登记日期"), QStringLiteral("2026-12-01")},
+                                 {QStringLiteral("本单位工龄"), QStringLiteral("1")}}});
     }
 
     TempArchive archive;

@@ -1,5 +1,6 @@
 #include "faults/SweepArchives.h"
 #include "support/FaultSweep.h"
+#include "support/ImportBooks.h"
 
 #include "archive/ExcelImport.h"
 #include "data/BaseSettings.h"
@@ -11,10 +12,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -25,37 +22,6 @@ using namespace qh::test;
 // points each, a minute in all).
 
 namespace {
-
-// A workbook of two new employees that passes the import's checks.
-QString importBook(TempArchive &archive)
-{
-    QJsonArray header, first, second;
-    for (const ImportColumn &column : importColumns()) {
-        const QString caption = QString::fromUtf8(column.header);
-        header.append(caption);
-        const QHash<QString, QString> cells{{QStringLiteral("工龄"), QStringLiteral("5")},
-                                            {QStringLiteral("登记日期"), QStringLiteral("2026-01-05")},
-                                            {QStringLiteral("本单位工龄"), QStringLiteral("3")},
-                                            {QStringLiteral("户口是否挂靠"), QStringLiteral("否")}};
-        const auto cell = [&](const QString &number, const QString &name) -> QJsonValue {
-            if (caption == QStringLiteral("编号"))
-                return number;
-            if (caption == QStringLiteral("姓名"))
-                return name;
-            return cells.contains(caption) ? QJsonValue(cells.value(caption)) : QJsonValue(QJsonValue::Null);
-        };
-        first.append(cell(QStringLiteral("N001"), QStringLiteral("新甲")));
-        second.append(cell(QStringLiteral("N002"), QStringLiteral("新乙")));
-    }
-    const QString path = archive.file(QStringLiteral("新员工.xlsx"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_workbook.py"), path});
-    python.write(QJsonDocument(QJsonObject{{QStringLiteral("rows"), QJsonArray{header, first, second}}}).toJson());
-    python.closeWriteChannel();
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return path;
-}
 
 QByteArray bytesOf(const QString &file)
 {
@@ -96,7 +62,9 @@ TEST(FaultSweeps, ImportRestoreAndCopiesSurviveAFaultAtEveryCall)
         {"import, both passes",
          [&](TempArchive &a) {
              threeEmployees(a);
-             book = importBook(a);
+             book = writeImportBook(a.file(QStringLiteral("新员工.xlsx")),
+                                    {{{QStringLiteral("编号"), QStringLiteral("N001")}, {QStringLiteral("姓名"), QStringLiteral("新甲")}},
+                                     {{QStringLiteral("编号"), QStringLiteral("N002")}, {QStringLiteral("姓名"), QStringLiteral("新乙")}}});
          },
          [&](TempArchive &a) {
              const ImportCheck check = checkImportFile(a.db(), book);
