@@ -105,6 +105,9 @@ TEST_F(MaintenanceTest, ASecondBackupOfTheDayReplacesTheFirstAndAFailedOneLeaves
     const QString second = backUpInto(db(), folder, QDate(2026, 12, 13));
     EXPECT_EQ(first, second);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")}) << "one file, no partial one";
+    // As private as the archive: the default key is no secret.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(second) & others, QFile::Permissions()) << "a copy readable by others";
     auto copy = Database::openReadOnly(second, TempArchive::key());
     EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 4);
     copy.reset();
