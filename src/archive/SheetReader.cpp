@@ -148,7 +148,7 @@ public:
                 FreeXL_CellValue value;
                 if (freexl_get_cell_value(m_handle.value, row, column, &value) != FREEXL_OK)
                     throw damaged(m_path, QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1));
-                cells << sharedOrOwnText(value, row, column);
+                cells << checkedCellText(value, row, column);
             }
             if (isBlank(cells))
                 continue;
@@ -159,7 +159,7 @@ public:
     }
 
 private:
-    QString sharedOrOwnText(const FreeXL_CellValue &value, unsigned int row, unsigned short column) const
+    QString checkedCellText(const FreeXL_CellValue &value, unsigned int row, unsigned short column) const
     {
         const QString text = cellText(value);
         if (value.type == FREEXL_CELL_SST_TEXT && text.size() > kLongestUncheckedXlsText)

@@ -232,12 +232,13 @@ public:
 
     std::optional<QStringList> read()
     {
-        quint32 unique = 0;
-        if (!bytes(8, [&unique](const QByteArray &b) { unique = u32(b, 4); }))
+        const std::optional<quint32> total = number(4);
+        const std::optional<quint32> unique = number(4);
+        if (!total || !unique)
             return std::nullopt;
         QStringList strings;
-        strings.reserve(int(qMin<quint32>(unique, 1'000'000)));
-        for (quint32 i = 0; i < unique; ++i) {
+        strings.reserve(int(qMin<quint32>(*unique, 1'000'000)));
+        for (quint32 i = 0; i < *unique; ++i) {
             std::optional<QString> text = string();
             if (!text)
                 return std::nullopt;
@@ -248,20 +249,18 @@ public:
 
     std::optional<QString> string()
     {
-        quint16 length = 0;
-        quint8 flags = 0;
-        if (!bytes(3, [&](const QByteArray &b) { length = u16(b, 0); flags = quint8(b.at(2)); }))
+        const std::optional<quint32> length = number(2);
+        const std::optional<quint32> flags = number(1);
+        if (!length || !flags)
             return std::nullopt;
-        quint16 runs = 0;
-        qint64 phonetic = 0;
-        if ((flags & 0x08) && !bytes(2, [&runs](const QByteArray &b) { runs = u16(b, 0); }))
+        const std::optional<quint32> runs = (*flags & 0x08) ? number(2) : 0;
+        const std::optional<quint32> phonetic = (*flags & 0x04) ? number(4) : 0;
+        if (!runs || !phonetic || qint32(*phonetic) < 0)
             return std::nullopt;
-        if ((flags & 0x04) && !bytes(4, [&phonetic](const QByteArray &b) { phonetic = qint32(u32(b, 0)); }))
-            return std::nullopt;
-        bool wide = flags & 0x01;
+        bool wide = *flags & 0x01;
         QString text;
-        text.reserve(length);
-        while (text.size() < length) {
+        text.reserve(*length);
+        while (text.size() < *length) {
             if (leftInPart() == 0) {
                 if (!nextPart() || leftInPart() == 0)
                     return std::nullopt;
@@ -272,12 +271,12 @@ public:
             const qsizetype fits = wide ? leftInPart() / 2 : leftInPart();
             if (fits == 0)
                 return std::nullopt; // half a character at a record's end
-            const qsizetype take = qMin<qsizetype>(length - text.size(), fits);
+            const qsizetype take = qMin<qsizetype>(*length - text.size(), fits);
             for (qsizetype i = 0; i < take; ++i)
                 text += wide ? QChar(u16(part, m_at + 2 * i)) : QChar(quint8(part.at(m_at + i)));
             m_at += wide ? 2 * take : take;
         }
-        if (phonetic < 0 || !skip(4LL * runs + phonetic))
+        if (!skip(4LL * *runs + *phonetic))
             return std::nullopt;
         return text;
     }
@@ -294,19 +293,16 @@ private:
         return true;
     }
 
-    // `count` bytes that may run over into the next part.
-    template <typename Use> bool bytes(qsizetype count, Use use)
+    // A little-endian number of `width` bytes that may run over into the next part.
+    std::optional<quint32> number(int width)
     {
-        QByteArray out;
-        while (out.size() < count) {
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
             if (leftInPart() == 0 && !nextPart())
-                return false;
-            const qsizetype take = qMin(count - out.size(), leftInPart());
-            out += m_parts.at(m_part).mid(m_at, take);
-            m_at += take;
+                return std::nullopt;
+            value |= quint32(quint8(m_parts.at(m_part).at(m_at++))) << (8 * i);
         }
-        use(out);
-        return true;
+        return value;
     }
 
     bool skip(qint64 count)

@@ -11,9 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace qh {
@@ -575,13 +572,9 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
         throw DbError(QStringLiteral("数据库没有连接"));
     OutputFile output(target);
     {
-        // A copy is as private as the archive: readable by its owner only from
-        // its first byte (the default key is no secret).
-        const int fd = ::open(QFile::encodeName(output.partialPath()).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        // A copy is as private as the archive (the default key is no secret).
+        if (!output.createOwnerOnly())
             throw DbError(explainedMessage(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))), SQLITE_CANTOPEN);
-        ::fchmod(fd, 0600);
-        ::close(fd);
         // The copy is keyed before the first page is written, so it is never plaintext.
         auto copy = create(output.partialPath(), m_key);
         const int rc = copyPages(copy->m_db, m_db, *this, progress);

@@ -130,14 +130,14 @@ public:
     // process a window; it must not throw. Every connection without its own
     // timeout follows it; without a rule a wait ends after kDefaultBusyTimeoutMs.
     using BusyWait = std::function<bool(qint64 waitedMs)>;
+    static void setBusyWait(BusyWait rule);
+    // Whether a wait of `waitedMs` goes on under this connection's rule.
+    bool keepsWaiting(qint64 waitedMs) const;
 
     // Called (besides the statement failing with kArchiveReplacedMessage) when
     // an open archive no longer reads under the key it was opened with: another
     // program changed its key or restored over it. It must not throw.
     static void setArchiveReplacedHandler(std::function<void()> handler);
-    static void setBusyWait(BusyWait rule);
-    // Whether a wait of `waitedMs` goes on under this connection's rule.
-    bool keepsWaiting(qint64 waitedMs) const;
 
     // Work to redo when the open transaction is rolled back, for example a list
     // that showed a row the database no longer holds. `owner` ends the action's

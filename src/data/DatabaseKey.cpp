@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <functional>
 
 namespace qh {
@@ -39,14 +37,10 @@ void writeEntries(const QString &settingsFile, const std::function<void(QSetting
     // file the program writes; the key is never readable by others, not even
     // for a moment: the new file is made owner-only before anything is written.
     OutputFile output(settingsFile, OutputFile::Target::DataFile);
-    const QByteArray partialName = QFile::encodeName(output.partialPath());
-    const int fd = ::open(partialName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw AppError(QStringLiteral("无法写入设置文件“%1”").arg(settingsFile));
-    QFile partial;
     QFile earlier(settingsFile);
     const QByteArray before = earlier.open(QIODevice::ReadOnly) ? earlier.readAll() : QByteArray();
-    const bool copied = partial.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+    QFile partial(output.partialPath());
+    const bool copied = output.createOwnerOnly() && partial.open(QIODevice::WriteOnly) &&
         partial.write(before) == before.size() && partial.flush();
     partial.close();
     if (!copied)

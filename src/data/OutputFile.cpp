@@ -122,6 +122,15 @@ OutputFile::OutputFile(const QString &target, Target kind) : m_target(target)
         QFile::link(QStringLiteral("/dev/full"), m_partial); // every write to it fails for want of room
 }
 
+bool OutputFile::createOwnerOnly() const
+{
+    const int fd = ::open(QFile::encodeName(m_partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 void OutputFile::writeWhole(const QString &target, const QByteArray &bytes, Target kind)
 {
     OutputFile output(target, kind);

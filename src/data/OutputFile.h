@@ -27,6 +27,10 @@ public:
     const QString &target() const { return m_target; }
     // Where the writer puts the data.
     const QString &partialPath() const { return m_partial; }
+    // Makes the partial file, readable by its owner only, before anything is
+    // written to it (copies of the archive, the settings that hold its key);
+    // false (errno set) when it cannot.
+    bool createOwnerOnly() const;
     // Renames the finished file over the target; throws AppError when it cannot.
     void commit();
 

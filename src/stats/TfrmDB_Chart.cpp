@@ -287,15 +287,17 @@ bool TfrmDB_Chart::savePicture()
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    try {
-        if (!picture.save(&buffer, format.toLatin1().constData()))
-            throw AppError(QString());
-        OutputFile::writeWhole(file, encoded);
-    } catch (const AppError &) {
-        Msg::error(QStringLiteral("图片没有保存：无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
-        return false;
+    bool saved = picture.save(&buffer, format.toLatin1().constData());
+    if (saved) {
+        try {
+            OutputFile::writeWhole(file, encoded);
+        } catch (const AppError &) {
+            saved = false;
+        }
     }
-    return true;
+    if (!saved)
+        Msg::error(QStringLiteral("图片没有保存：无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    return saved;
 }
 
 void TfrmDB_Chart::exportTable()
