@@ -301,6 +301,52 @@ void BM_RecomputeSeniority(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
+// One contract saved from the entry form while the contract list is open
+// (the list fetches the new row), next to the bare insert of the same row.
+// Each saved row is deleted again outside the timing.
+RecordEntry aContract()
+{
+    const QString bid = archive().scalar(QStringLiteral("select BID from baseinfo where sflz=0 order by id limit 1 offset 777")).toString();
+    const QString name = archive().scalar(QStringLiteral("select Name from baseinfo where BID=?"), {bid}).toString();
+    return {bid, name, {{QStringLiteral("StartDate"), QStringLiteral("2027-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}};
+}
+
+void BM_SideRecordSave_Floor(benchmark::State &state)
+{
+    const RecordEntry entry = aContract();
+    for (auto _ : state) {
+        const qint64 id = archive().scalar(QStringLiteral("select max(ID)+1 from ldht")).toLongLong();
+        {
+            Transaction transaction(archive());
+            archive().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate) values (?,?,?,?)"),
+                           {id, entry.bid, entry.values.value(QStringLiteral("StartDate")), entry.values.value(QStringLiteral("EndDate"))});
+            transaction.commit();
+        }
+        state.PauseTiming();
+        archive().exec(QStringLiteral("delete from ldht where ID=?"), {id});
+        state.ResumeTiming();
+    }
+}
+
+void BM_SideRecordSave(benchmark::State &state)
+{
+    const RecordKind &contracts = *findRecordKind(QStringLiteral("ldht"));
+    const RecordEntry entry = aContract();
+    ListModel list;
+    openRecordList(archive(), list, contracts);
+    for (auto _ : state) {
+        const qint64 id = addRecord(archive(), contracts, entry);
+        state.PauseTiming();
+        if (list.rowOfKey(id) < 0)
+            state.SkipWithError("the open list did not show the saved row");
+        deleteRecord(archive(), contracts, id);
+        state.ResumeTiming();
+    }
+    state.counters["listRows"] = list.rowCount();
+}
+BENCHMARK(BM_SideRecordSave_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideRecordSave)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Delete100_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeSeniority_Floor)->Unit(benchmark::kMillisecond);

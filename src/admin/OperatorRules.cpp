@@ -70,10 +70,17 @@ void openPermissionList(Database &db, ListModel &list)
     list.setWriteTarget(QStringLiteral("operator"), QStringLiteral("id"));
 }
 
-void addOperator(ListModel &list, const QString &name, const QString &password)
+qint64 addOperator(Database &db, const QString &name, const QString &password)
 {
-    list.appendRecord({{QStringLiteral("username"), name},
-                       {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}});
+    return insertRow(db, QStringLiteral("operator"), QStringLiteral("id"),
+                     {{QStringLiteral("username"), name},
+                      {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}})
+        .toLongLong();
+}
+
+void deleteOperator(Database &db, qint64 id)
+{
+    deleteRow(db, QStringLiteral("operator"), QStringLiteral("id"), id);
 }
 
 QSet<QString> grantedPermissions(Database &db, const QString &operatorName)
@@ -88,16 +95,14 @@ QSet<QString> grantedPermissions(Database &db, const QString &operatorName)
     return granted;
 }
 
-void storePermissions(Database &db, ListModel &list, const QSet<QString> &granted)
+void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &granted)
 {
     Record columns;
     for (const Permission &p : permissionCatalog()) {
         const QString column = QString::fromLatin1(p.column);
         columns.append({column, granted.contains(column) ? 1 : 0});
     }
-    Transaction tx(db);
-    list.updateCurrent(columns);
-    tx.commit();
+    updateRow(db, QStringLiteral("operator"), QStringLiteral("id"), operatorId, columns);
 }
 
 } // namespace qh

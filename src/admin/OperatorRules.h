@@ -24,11 +24,12 @@ void setOperatorPassword(Database &db, const QString &operatorName, const QStrin
 void openOperatorList(Database &db, ListModel &list);
 // Operator list of the permission window: id, name and every permission column.
 void openPermissionList(Database &db, ListModel &list);
-// Appends an operator (permissions: the table's defaults, all no) to the list.
-void addOperator(ListModel &list, const QString &name, const QString &password);
+// Adds an operator (permissions: the table's defaults, all no) and returns its id.
+qint64 addOperator(Database &db, const QString &name, const QString &password);
+void deleteOperator(Database &db, qint64 id);
 // The permission columns that are set for the operator.
 QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
 // Writes all 105 permission columns of the list's current operator in one transaction.
-void storePermissions(Database &db, ListModel &list, const QSet<QString> &granted);
+void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &granted);
 
 } // namespace qh

@@ -88,7 +88,9 @@ void TfrmCzy::addClicked()
             m_name->setFocus();
             return;
         }
-        addOperator(m_list, name, password);
+        const int row = m_list.rowOfKey(addOperator(m_data.UniCon1(), name, password));
+        if (row >= 0)
+            m_list.setCurrentRow(row); // the new operator, as the current row
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;
@@ -117,7 +119,7 @@ void TfrmCzy::deleteClicked()
     if (!Msg::ask(QStringLiteral("确实要删除操作员〖") + name + QStringLiteral("〗吗？")))
         return;
     try {
-        m_list.deleteCurrent();
+        deleteOperator(m_data.UniCon1(), m_list.currentKey().toLongLong());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }

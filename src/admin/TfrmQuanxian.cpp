@@ -133,7 +133,7 @@ void TfrmQuanxian::grantClicked()
         return;
     try {
         BusyCursor busy;
-        storePermissions(m_data.UniCon1(), m_list, tickedColumns());
+        storePermissions(m_data.UniCon1(), m_list.currentKey().toLongLong(), tickedColumns());
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

@@ -328,6 +328,10 @@ PersonInserter tableInserter(Database &db)
             statement.bind(i + 1, record[i].second);
         statement.step();
         statement.reset();
+        for (const auto &[column, value] : record) {
+            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), value, RowChange::Added});
+        }
     };
 }
 

@@ -25,6 +25,7 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     Transaction transaction(db);
     for (const PersonRow &row : rows) {
         db.exec(QStringLiteral("delete from baseinfo where id=?"), {row.id});
+        db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
         const bool numberStillHeld =
             db.scalar(QStringLiteral("select count(*) from baseinfo where BID=?"), {row.number}).toLongLong() > 0;
         if (numberStillHeld)

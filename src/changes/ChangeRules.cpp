@@ -4,6 +4,7 @@
 
 #include "data/Database.h"
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -218,7 +219,7 @@ std::optional<RecordRefusal> checkTransfer(const TransferEntry &entry)
     return std::nullopt;
 }
 
-void saveTransfer(Database &db, ListModel &personnel, const EmployeeNow &employee, const TransferEntry &entry)
+void saveTransfer(Database &db, const EmployeeNow &employee, const TransferEntry &entry)
 {
     Transaction transaction(db);
     db.exec(QStringLiteral("insert into personchang (ID, BID, ChangDate, OldDeaPart, NewDeaPart, OldWorkType, "
@@ -228,17 +229,11 @@ void saveTransfer(Database &db, ListModel &personnel, const EmployeeNow &employe
              values::dateText(entry.date), employee.department, entry.department, employee.workType,
              entry.workType.trimmed(), employee.technical, entry.technical.trimmed(), employee.business,
              entry.business.trimmed(), entry.operatorName, entry.memo.trimmed()});
-    // The main grid's own row moves with the employee.
-    for (int r = 0; r < personnel.rowCount(); ++r) {
-        if (personnel.integer(r, QStringLiteral("id")) == employee.rowId)
-            personnel.setCurrentRow(r);
-    }
-    if (personnel.integer(personnel.currentRow(), QStringLiteral("id")) != employee.rowId)
-        throw DbError(QStringLiteral("要调动的员工不在当前的人员列表中，调动没有保存。"));
-    personnel.updateCurrent({{QStringLiteral("Department"), entry.department.trimmed()},
-                             {QStringLiteral("WorkType"), entry.workType.trimmed()},
-                             {QStringLiteral("Technical"), entry.technical.trimmed()},
-                             {QStringLiteral("Business"), entry.business.trimmed()}});
+    updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId,
+              {{QStringLiteral("Department"), entry.department.trimmed()},
+               {QStringLiteral("WorkType"), entry.workType.trimmed()},
+               {QStringLiteral("Technical"), entry.technical.trimmed()},
+               {QStringLiteral("Business"), entry.business.trimmed()}});
     transaction.commit();
 }
 
@@ -249,22 +244,20 @@ std::optional<RecordRefusal> checkResignation(const ResignationEntry &entry)
     return std::nullopt;
 }
 
-void saveResignation(Database &db, ListModel &personnel, const EmployeeNow &employee, const ResignationEntry &entry)
+void saveResignation(Database &db, const EmployeeNow &employee, const ResignationEntry &entry)
 {
-    {
-        Transaction transaction(db);
-        db.exec(QStringLiteral("insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) "
-                               "values (?,?,?,?,?,?,?,?,?)"),
-                {db.nextId(QStringLiteral("lzda"), QStringLiteral("ID")), employee.bid, values::dateText(entry.date),
-                 employee.department, employee.workType, employee.business, employee.technical,
-                 entry.reason.trimmed(), entry.operatorName});
-        // Exactly the employee the window shows, by its row key.
-        db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
-        if (db.changes() != 1)
-            throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"));
-        transaction.commit();
-    }
-    personnel.reload();
+    Transaction transaction(db);
+    db.exec(QStringLiteral("insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) "
+                           "values (?,?,?,?,?,?,?,?,?)"),
+            {db.nextId(QStringLiteral("lzda"), QStringLiteral("ID")), employee.bid, values::dateText(entry.date),
+             employee.department, employee.workType, employee.business, employee.technical,
+             entry.reason.trimmed(), entry.operatorName});
+    // Exactly the employee the window shows, by its row key.
+    db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
+    if (db.changes() != 1)
+        throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"));
+    db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId, RowChange::Changed});
+    transaction.commit();
 }
 
 void removeFormerEmployee(Database &db, qint64 personId, const QString &bid)
@@ -357,33 +350,31 @@ QString renumberedMessage(const QString &oldNumber, const QString &newNumber)
     return QStringLiteral("当前已存在〖%1〗编号,该复职人员\n\n编号系统将重新命名为〖%2〗！").arg(oldNumber, newNumber);
 }
 
-void saveReinstatement(Database &db, ListModel &personnel, const ResignedEmployee &chosen,
+void saveReinstatement(Database &db, const ResignedEmployee &chosen,
                        const ReinstatementEntry &entry, const QString &newNumber)
 {
-    {
-        Transaction transaction(db);
-        if (heldByCurrentEmployee(db, newNumber))
-            throw DbError(QStringLiteral("编号〖%1〗已被其他在职员工使用，复职没有保存。").arg(newNumber));
-        // Exactly the employee the window shows, by row key, and only while still left.
-        db.exec(QStringLiteral("update baseinfo set BID=?, sflz=0, Department=?, WorkType=?, Technical=?, Business=? "
-                               "where id=? and sflz=1"),
-                {newNumber, entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
-                 entry.business.trimmed(), chosen.personId});
-        if (db.changes() != 1)
-            throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"));
-        db.exec(QStringLiteral("insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, "
-                               "LZ_Reg, Fz_Dept1, Fz_WorkType, Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) "
-                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {db.nextId(QStringLiteral("fzda"), QStringLiteral("ID")), newNumber, chosen.leftOn, chosen.department,
-                 chosen.workType, chosen.business, chosen.technical, chosen.reason, chosen.registeredBy,
-                 entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
-                 entry.business.trimmed(), values::dateText(entry.date), entry.reason.trimmed(), entry.operatorName});
-        db.exec(QStringLiteral("delete from lzda where ID=?"), {chosen.resignationId});
-        if (db.changes() != 1)
-            throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
-        transaction.commit();
-    }
-    personnel.reload();
+    Transaction transaction(db);
+    if (heldByCurrentEmployee(db, newNumber))
+        throw DbError(QStringLiteral("编号〖%1〗已被其他在职员工使用，复职没有保存。").arg(newNumber));
+    // Exactly the employee the window shows, by row key, and only while still left.
+    db.exec(QStringLiteral("update baseinfo set BID=?, sflz=0, Department=?, WorkType=?, Technical=?, Business=? "
+                           "where id=? and sflz=1"),
+            {newNumber, entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
+             entry.business.trimmed(), chosen.personId});
+    if (db.changes() != 1)
+        throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"));
+    db.exec(QStringLiteral("insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, "
+                           "LZ_Reg, Fz_Dept1, Fz_WorkType, Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) "
+                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {db.nextId(QStringLiteral("fzda"), QStringLiteral("ID")), newNumber, chosen.leftOn, chosen.department,
+             chosen.workType, chosen.business, chosen.technical, chosen.reason, chosen.registeredBy,
+             entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
+             entry.business.trimmed(), values::dateText(entry.date), entry.reason.trimmed(), entry.operatorName});
+    db.exec(QStringLiteral("delete from lzda where ID=?"), {chosen.resignationId});
+    if (db.changes() != 1)
+        throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
+    db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), chosen.personId, RowChange::Changed});
+    transaction.commit();
 }
 
 } // namespace qh

@@ -38,8 +38,8 @@ struct TransferEntry {
 };
 // "请输入调动后的信息！" when all four new values are empty.
 std::optional<RecordRefusal> checkTransfer(const TransferEntry &entry);
-// Writes the personchang row and moves the employee's row of the personnel list, in one transaction.
-void saveTransfer(Database &db, ListModel &personnel, const EmployeeNow &employee, const TransferEntry &entry);
+// Writes the personchang row and the employee's new values, in one transaction.
+void saveTransfer(Database &db, const EmployeeNow &employee, const TransferEntry &entry);
 
 struct ResignationEntry {
     QDate date;
@@ -48,9 +48,9 @@ struct ResignationEntry {
 };
 std::optional<RecordRefusal> checkResignation(const ResignationEntry &entry);
 // Writes the lzda row and marks exactly this employee (by row key) as left, in
-// one transaction; then the personnel list is read again. DbError when the
-// employee's row is gone or has left meanwhile: nothing is written then.
-void saveResignation(Database &db, ListModel &personnel, const EmployeeNow &employee, const ResignationEntry &entry);
+// one transaction. DbError when the employee's row is gone or has left
+// meanwhile: nothing is written then.
+void saveResignation(Database &db, const EmployeeNow &employee, const ResignationEntry &entry);
 
 // Deletes a former employee's personnel record for good, with what is
 // recorded under the number unless another personnel row still holds it; in
@@ -92,10 +92,10 @@ QString renumberedMessage(const QString &oldNumber, const QString &newNumber);
 
 // In one transaction: exactly the chosen personnel row (by key, still left)
 // returns under `newNumber` with the new values, the fzda row is written with
-// the values at leaving, the chosen lzda row is deleted; then the personnel
-// list is read again. DbError (nothing written) when the row has returned or
-// gone, the resignation row is gone, or a current employee took the number meanwhile.
-void saveReinstatement(Database &db, ListModel &personnel, const ResignedEmployee &chosen,
+// the values at leaving, the chosen lzda row is deleted. DbError (nothing
+// written) when the row has returned or gone, the resignation row is gone, or
+// a current employee took the number meanwhile.
+void saveReinstatement(Database &db, const ResignedEmployee &chosen,
                        const ReinstatementEntry &entry, const QString &newNumber);
 
 } // namespace qh

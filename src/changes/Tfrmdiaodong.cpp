@@ -72,7 +72,14 @@ void Tfrmdiaodong::save()
     const TransferEntry entry{m_date->date(),        m_operator->text(),    m_department->text(), m_workType->currentText(),
                               m_business->currentText(), m_technical->currentText(), m_memo->text()};
     saveChange(checkTransfer(entry), m_department, QStringLiteral("没有要调动的人员数据！"),
-               [&](const EmployeeNow &employee) { saveTransfer(m_data.UniCon1(), m_data.UniQuery1(), employee, entry); });
+               [&](const EmployeeNow &employee) {
+                   saveTransfer(m_data.UniCon1(), employee, entry);
+                   // The main grid's own row moves with the employee.
+                   ListModel &personnel = m_data.UniQuery1();
+                   const int row = personnel.rowOfKey(employee.rowId);
+                   if (row >= 0)
+                       personnel.setCurrentRow(row);
+               });
 }
 
 } // namespace qh

@@ -220,7 +220,7 @@ bool Tfrmfuzhi::save()
         if (number != m_chosen->bid)
             Msg::info(renumberedMessage(m_chosen->bid, number));
         BusyCursor busy;
-        saveReinstatement(db, m_data.UniQuery1(), *m_chosen, entry, number);
+        saveReinstatement(db, *m_chosen, entry, number);
     } catch (const AppError &e) {
         Msg::error(e.message());
         return false;

@@ -39,7 +39,7 @@ void Tfrmlizhi::save()
 {
     const ResignationEntry entry{m_date->date(), m_operator->text(), m_reason->currentText()};
     saveChange(checkResignation(entry), m_reason, QStringLiteral("没有要离职的人员数据！"), [&](const EmployeeNow &employee) {
-        saveResignation(m_data.UniCon1(), m_data.UniQuery1(), employee, entry);
+        saveResignation(m_data.UniCon1(), employee, entry);
         emit personnelChanged();
     });
 }

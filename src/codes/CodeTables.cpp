@@ -58,16 +58,21 @@ bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &val
                .toInt() > 0;
 }
 
-void addCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &value)
+qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value)
 {
-    list.appendRecord({{QStringLiteral("id"), db.nextId(QLatin1String(kind.table))},
-                       {QLatin1String(kind.valueColumn), value}});
+    const qint64 id = db.nextId(QLatin1String(kind.table));
+    insertRow(db, QLatin1String(kind.table), QStringLiteral("id"),
+              {{QStringLiteral("id"), id}, {QLatin1String(kind.valueColumn), value}});
+    return id;
 }
 
-bool renameCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &newValue)
+bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue)
 {
-    const QString oldValue = list.fieldText(QLatin1String(kind.valueColumn));
     Transaction tx(db);
+    const QString oldValue = db.scalar(QStringLiteral("select %1 from %2 where id=?")
+                                           .arg(QLatin1String(kind.valueColumn), QLatin1String(kind.table)),
+                                       {id})
+                                 .toString();
     if (newValue != oldValue) {
         if (codeValueExists(db, kind, newValue))
             return false;
@@ -76,9 +81,14 @@ bool renameCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, c
                     {newValue, oldValue});
         }
     }
-    list.updateCurrent({{QLatin1String(kind.valueColumn), newValue}});
+    updateRow(db, QLatin1String(kind.table), QStringLiteral("id"), id, {{QLatin1String(kind.valueColumn), newValue}});
     tx.commit();
     return true;
+}
+
+void deleteCodeValue(Database &db, const CodeTableKind &kind, qint64 id)
+{
+    deleteRow(db, QLatin1String(kind.table), QStringLiteral("id"), id);
 }
 
 } // namespace qh

@@ -31,11 +31,12 @@ void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind);
 // The values of a code table's column in id order, as the entry windows offer them.
 QStringList codeValues(Database &db, const QString &table, const QString &valueColumn);
 bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value);
-// Appends a value with the next id (last row's id + 1, 1 for an empty table).
-void addCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &value);
-// Renames the list's current value and, for tables with a personnel column, the
+// Adds a value with the next id (last row's id + 1, 1 for an empty table) and returns the id.
+qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value);
+// Renames the value with the id and, for tables with a personnel column, the
 // value in every personnel record (current and former), in one transaction.
 // False (and nothing changed) when another row already has the new value.
-bool renameCodeValue(Database &db, ListModel &list, const CodeTableKind &kind, const QString &newValue);
+bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue);
+void deleteCodeValue(Database &db, const CodeTableKind &kind, qint64 id);
 
 } // namespace qh

@@ -95,7 +95,7 @@ void TfrmCodeSet::deleteClicked()
     if (!Msg::ask(word("确实要删除", "〖") + value + QStringLiteral("〗吗？")))
         return;
     try {
-        m_list.deleteCurrent();
+        deleteCodeValue(m_list.database(), m_kind, m_list.currentKey().toLongLong());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
@@ -168,7 +168,9 @@ void TfrmCodeSetAdd::saveClicked()
                 m_value->setFocus();
                 return;
             }
-            addCodeValue(database, m_list, m_kind, value);
+            const int row = m_list.rowOfKey(addCodeValue(database, m_kind, value));
+            if (row >= 0)
+                m_list.setCurrentRow(row);
             m_owner->updateFooter();
             Msg::remind(QStringLiteral("保存成功！"));
             m_value->clear();
@@ -178,7 +180,7 @@ void TfrmCodeSetAdd::saveClicked()
         bool renamed;
         {
             BusyCursor busy;
-            renamed = renameCodeValue(database, m_list, m_kind, value);
+            renamed = renameCodeValue(database, m_kind, m_list.currentKey().toLongLong(), value);
         }
         if (!renamed) {
             Msg::error(QStringLiteral("所修改的") + item + QStringLiteral("名称重复！"), QStringLiteral("提醒"));

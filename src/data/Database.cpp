@@ -440,33 +440,48 @@ bool Database::keepsWaiting(qint64 waitedMs) const
     }
 }
 
-void Database::onRollback(QObject *owner, std::function<void()> action)
+void Database::noteRowChange(const RowChange &change)
 {
-    for (const auto &[known, existing] : m_rollbackActions) {
-        if (known == owner)
-            return; // one action per owner: it redoes everything the owner shows
+    if (inTransaction()) {
+        m_pendingChanges.append(change);
+        return;
     }
-    m_rollbackActions.emplace_back(owner, std::move(action));
+    // A statement outside a transaction is committed as it ends.
+    for (const auto &[owner, watcher] : std::vector(m_rowWatchers)) {
+        if (owner)
+            watcher({change});
+    }
 }
 
-void Database::transactionRolledBack(bool wholeTransaction)
+void Database::watchRowChanges(QObject *owner, RowChangeWatcher watcher)
 {
-    // A savepoint's rollback keeps the actions: the enclosing transaction may still roll back.
-    auto actions = wholeTransaction ? std::exchange(m_rollbackActions, {}) : m_rollbackActions;
-    for (const auto &[owner, action] : actions) {
-        if (!owner)
-            continue;
-        try {
-            action();
-        } catch (const AppError &) {
-            // Runs while a transaction guard unwinds; the owner copes with what it could not redo.
-        }
-    }
+    std::erase_if(m_rowWatchers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
+    m_rowWatchers.emplace_back(owner, std::move(watcher));
+}
+
+void Database::unwatchRowChanges(QObject *owner)
+{
+    std::erase_if(m_rowWatchers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
+}
+
+void Database::transactionRolledBack(qsizetype mark)
+{
+    if (!inTransaction())
+        m_pendingChanges.clear(); // the whole transaction, or the engine gave it up
+    else if (mark < m_pendingChanges.size())
+        m_pendingChanges.resize(mark);
 }
 
 void Database::transactionCommitted()
 {
-    m_rollbackActions.clear();
+    const QList<RowChange> committed = std::exchange(m_pendingChanges, {});
+    if (committed.isEmpty())
+        return;
+    // A copy: a watcher may open or close lists, which changes the watchers.
+    for (const auto &[owner, watcher] : std::vector(m_rowWatchers)) {
+        if (owner)
+            watcher(committed);
+    }
 }
 
 QStringList Database::tableNames()

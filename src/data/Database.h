@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "RowBuffer.h"
+#include "RowChange.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -139,12 +140,20 @@ public:
     // program changed its key or restored over it. It must not throw.
     static void setArchiveReplacedHandler(std::function<void()> handler);
 
-    // Work to redo when the open transaction is rolled back, for example a list
-    // that showed a row the database no longer holds. `owner` ends the action's
-    // life early; actions are forgotten when the transaction commits.
-    void onRollback(QObject *owner, std::function<void()> action);
-    // Called by Transaction: the whole transaction or a savepoint inside it ended.
-    void transactionRolledBack(bool wholeTransaction);
+    // Rows written through RowWrites announce themselves here. Inside a
+    // transaction the notes wait for its commit; a rollback (of the whole
+    // transaction or of a savepoint) drops the notes written under it, so
+    // watchers only ever hear of rows the file holds.
+    void noteRowChange(const RowChange &change);
+    // `watcher` hears every committed batch of row changes until `owner` is
+    // gone or unwatchRowChanges(owner); one watcher per owner. It must not throw.
+    using RowChangeWatcher = std::function<void(const QList<RowChange> &)>;
+    void watchRowChanges(QObject *owner, RowChangeWatcher watcher);
+    void unwatchRowChanges(QObject *owner);
+    // Called by Transaction: a savepoint opened when `mark` notes were pending
+    // rolled back (or the whole transaction, mark 0), or the transaction committed.
+    qsizetype pendingRowChanges() const { return qsizetype(m_pendingChanges.size()); }
+    void transactionRolledBack(qsizetype mark);
     void transactionCommitted();
 
     bool hasTable(const QString &table);
@@ -205,7 +214,8 @@ private:
     QStringList m_reopenKeys; // not empty: open again before the next statement
     int m_busyTimeoutMs = -1; // -1: the program's waiting rule
     QElapsedTimer m_busySince;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_rollbackActions;
+    QList<RowChange> m_pendingChanges;
+    std::vector<std::pair<QPointer<QObject>, RowChangeWatcher>> m_rowWatchers;
 };
 
 } // namespace qh

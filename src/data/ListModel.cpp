@@ -1,7 +1,5 @@
 #include "ListModel.h"
 
-#include "Transaction.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -87,6 +85,7 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     m_rows = std::move(rs);
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
+    watch(db);
     emit currentRowChanged(m_current);
 }
 
@@ -103,6 +102,7 @@ void ListModel::openRows(Database &db, const QStringList &columns, const QList<Q
     m_rows = ResultSet(columns, std::move(packed));
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
+    watch(db);
     emit currentRowChanged(m_current);
 }
 
@@ -173,178 +173,148 @@ void ListModel::setCurrentRow(int row)
     emit currentRowChanged(row);
 }
 
-void ListModel::requireWriteTarget() const
-{
-    if (!m_db)
-        throw DbError(QStringLiteral("数据集没有打开"));
-    if (m_writeTable.isEmpty() || m_keyColumn.isEmpty())
-        throw DbError(QStringLiteral("数据集没有指定要更新的数据表"));
-}
-
 QVariant ListModel::keyValue(int row) const
 {
     return value(row, m_keyColumn);
 }
 
-QByteArray ListModel::rowFromTable(const QVariant &rowid, const Record &shownOnly)
+int ListModel::rowOfKey(const QVariant &key) const
 {
-    const ResultSet stored = m_db->query(
-        QStringLiteral("select * from %1 where rowid=?").arg(Database::quoteIdentifier(m_writeTable)), {rowid});
-    QVariantList values;
-    for (const QString &column : std::as_const(m_rows.columns())) {
-        QVariant v;
-        const int c = stored.columnIndex(column);
-        if (c >= 0) {
-            v = stored.value(0, c);
-        } else {
-            for (const auto &[name, shown] : shownOnly) {
-                if (name.compare(column, Qt::CaseInsensitive) == 0)
-                    v = shown;
+    const int column = m_keyColumn.isEmpty() ? -1 : columnIndex(m_keyColumn);
+    if (column < 0)
+        return -1;
+    const int n = columnCount();
+    bool numeric = false;
+    const qint64 wanted = key.toLongLong(&numeric);
+    const auto holds = [&](int r) {
+        const QByteArray &row = m_rows.rawRow(r);
+        if (numeric && RowBuffer::cellType(row, n, column) == RowBuffer::Integer)
+            return RowBuffer::cellInteger(row, n, column) == wanted;
+        return sameKey(RowBuffer::cellValue(row, n, column), key);
+    };
+    // The current row first (the one the operator just edited), then from
+    // the end, where new rows are.
+    if (m_current >= 0 && holds(m_current))
+        return m_current;
+    for (int r = rowCount() - 1; r >= 0; --r) {
+        if (holds(r))
+            return r;
+    }
+    return -1;
+}
+
+void ListModel::watch(Database &db)
+{
+    // A list closed or opened on another connection since hears nothing more
+    // from this one (the connection may also be gone before the list is).
+    db.watchRowChanges(this, [this, source = &db](const QList<RowChange> &changes) {
+        if (m_db == source)
+            followRowChanges(changes);
+    });
+}
+
+QByteArray ListModel::fetchRow(const QVariant &key)
+{
+    QVariantList params = m_params;
+    params << key;
+    const ResultSet rs = m_db->query(
+        QStringLiteral("select * from (%1) where %2=?").arg(m_sql, Database::quoteIdentifier(m_keyColumn)), params);
+    if (rs.isEmpty() || rs.columns().size() != m_rows.columns().size())
+        return {};
+    return rs.rawRow(0);
+}
+
+void ListModel::followRowChanges(const QList<RowChange> &changes)
+{
+    if (!m_db || m_writeTable.isEmpty() || m_keyColumn.isEmpty())
+        return;
+    QList<RowChange> mine;
+    for (const RowChange &change : changes) {
+        if (change.table.compare(m_writeTable, Qt::CaseInsensitive) == 0
+            && change.keyColumn.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+            mine << change;
+    }
+    if (mine.isEmpty())
+        return;
+    // Past a few hundred rows (an import, a recompute) one reading of the
+    // statement costs less than a statement per row.
+    constexpr int kRowsFetchedOneByOne = 200;
+    const QVariant currentKey = keyValue(m_current);
+    try {
+        if (mine.size() > kRowsFetchedOneByOne && !m_sql.isEmpty()) {
+            reload();
+            return;
+        }
+        // Each written row is read through the list's own statement: a row
+        // it selects is shown (in place, or at the end when new), a row it no
+        // longer selects leaves the list. Rows given by the caller only drop
+        // what was removed.
+        QList<QVariant> leaving;
+        for (const RowChange &change : std::as_const(mine)) {
+            if (change.kind == RowChange::Removed) {
+                leaving << change.key;
+                continue;
+            }
+            if (m_sql.isEmpty())
+                continue;
+            const QByteArray fetched = fetchRow(change.key);
+            // A new key is not in the list yet: no need to look through it.
+            const int row = change.kind == RowChange::Added ? -1 : rowOfKey(change.key);
+            if (fetched.isEmpty()) {
+                if (row >= 0)
+                    leaving << change.key;
+            } else if (row >= 0) {
+                m_rows.rawRows()[size_t(row)] = fetched;
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            } else {
+                const int at = rowCount();
+                beginInsertRows({}, at, at);
+                m_rows.rawRows().push_back(fetched);
+                endInsertRows();
             }
         }
-        values << v;
-    }
-    return RowBuffer::encodeValues(values);
-}
-
-QString insertStatement(Database &db, const QString &table, const Record &columns)
-{
-    const QString checked = db.checkedTable(table);
-    QStringList names;
-    QStringList marks;
-    for (const auto &field : columns) {
-        names << Database::quoteIdentifier(db.checkedColumn(checked, field.first));
-        marks << QStringLiteral("?");
-    }
-    if (names.isEmpty())
-        return QStringLiteral("insert into %1 default values").arg(Database::quoteIdentifier(checked));
-    return QStringLiteral("insert into %1 (%2) values (%3)")
-        .arg(Database::quoteIdentifier(checked), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-}
-
-int ListModel::appendRecord(const Record &stored, const Record &shownOnly)
-{
-    requireWriteTarget();
-    QVariantList params;
-    for (const auto &field : stored)
-        params << field.second;
-    m_db->exec(insertStatement(*m_db, m_writeTable, stored), params);
-    const QByteArray row = rowFromTable(m_db->lastInsertRowId(), shownOnly);
-    followRollback();
-    const int at = rowCount();
-    beginInsertRows({}, at, at);
-    m_rows.rawRows().push_back(row);
-    endInsertRows();
-    m_current = at;
-    emit currentRowChanged(at);
-    return at;
-}
-
-void ListModel::updateCurrent(const Record &changes)
-{
-    requireWriteTarget();
-    if (m_current < 0)
-        throw DbError(QStringLiteral("没有当前记录"));
-    const QString table = m_db->checkedTable(m_writeTable);
-    QStringList sets;
-    QVariantList params;
-    for (const auto &[column, v] : changes) {
-        sets << Database::quoteIdentifier(m_db->checkedColumn(table, column)) + QStringLiteral("=?");
-        params << v;
-    }
-    if (sets.isEmpty())
+        removeRowsOfKeys(leaving);
+    } catch (const AppError &) {
+        // The row could not be read: show what the statement holds now.
+        try {
+            reload();
+        } catch (const AppError &) {
+            close(); // better an empty list than rows that do not exist
+        }
         return;
-    params << keyValue(m_current);
-    {
-        Transaction step(*m_db);
-        m_db->exec(QStringLiteral("update %1 set %2 where %3=?")
-                       .arg(Database::quoteIdentifier(table), sets.join(QLatin1Char(',')),
-                            Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
-                   params);
-        requireOneRowChanged(QStringLiteral("修改"));
-        step.commit();
     }
-    followRollback();
-
-    // Mirror the change in the list without reading the table again.
-    const int n = int(m_rows.columns().size());
-    QVariantList values;
-    values.reserve(n);
-    for (int c = 0; c < n; ++c)
-        values << RowBuffer::cellValue(m_rows.rawRows()[size_t(m_current)], n, c);
-    for (const auto &[column, v] : changes) {
-        const int c = columnIndex(column);
-        if (c >= 0)
-            values[c] = v;
+    if (m_current < 0 && !m_rows.isEmpty()) {
+        m_current = 0;
+        emit currentRowChanged(m_current);
+    } else if (!sameKey(keyValue(m_current), currentKey)) {
+        emit currentRowChanged(m_current);
     }
-    m_rows.rawRows()[size_t(m_current)] = RowBuffer::encodeValues(values);
-    emit dataChanged(index(m_current, 0), index(m_current, n - 1));
 }
 
-void ListModel::deleteCurrent()
+void ListModel::removeRowsOfKeys(const QList<QVariant> &keys)
 {
-    requireWriteTarget();
-    if (m_current < 0)
-        throw DbError(QStringLiteral("没有当前记录"));
-    const QString table = m_db->checkedTable(m_writeTable);
-    {
-        Transaction step(*m_db);
-        m_db->exec(QStringLiteral("delete from %1 where %2=?")
-                       .arg(Database::quoteIdentifier(table),
-                            Database::quoteIdentifier(m_db->checkedColumn(table, m_keyColumn))),
-                   {keyValue(m_current)});
-        requireOneRowChanged(QStringLiteral("删除"));
-        step.commit();
+    if (keys.isEmpty())
+        return;
+    QList<int> rows;
+    for (const QVariant &key : keys) {
+        const int row = rowOfKey(key);
+        if (row >= 0)
+            rows << row;
     }
-    followRollback();
-    const int removed = m_current;
-    beginRemoveRows({}, removed, removed);
-    m_rows.rawRows().erase(m_rows.rawRows().begin() + removed);
-    endRemoveRows();
-    m_current = m_rows.isEmpty() ? -1 : std::min(removed, rowCount() - 1);
-    emit currentRowChanged(m_current);
-}
-
-void ListModel::forgetRows(QList<int> rows)
-{
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     int current = m_current;
-    for (int row : rows) {
-        if (row < 0 || row >= rowCount())
-            continue;
+    for (int row : std::as_const(rows)) {
         beginRemoveRows({}, row, row);
         m_rows.rawRows().erase(m_rows.rawRows().begin() + row);
         endRemoveRows();
         if (row < current)
             --current;
     }
+    const int before = m_current;
     m_current = m_rows.isEmpty() ? -1 : std::clamp(current, 0, rowCount() - 1);
-    emit currentRowChanged(m_current);
-}
-
-void ListModel::requireOneRowChanged(const QString &action) const
-{
-    const int changed = m_db->changes();
-    if (changed == 1)
-        return;
-    if (changed == 0)
-        throw DbError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），%1没有完成。").arg(action));
-    throw DbError(QStringLiteral("这条记录的关键字在数据库中不唯一（%1条），%2没有完成。").arg(changed).arg(action));
-}
-
-void ListModel::followRollback()
-{
-    // Inside a transaction the list runs ahead of the database: should the
-    // transaction roll back, the list shows again what the database holds.
-    if (m_db && m_db->inTransaction())
-        m_db->onRollback(this, [this] {
-            try {
-                reload();
-            } catch (const AppError &) {
-                close(); // better an empty list than rows that do not exist
-            }
-        });
+    if (m_current != before)
+        emit currentRowChanged(m_current);
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "RowWrites.h"
 
 #include <QAbstractTableModel>
 #include <QPair>
@@ -10,16 +11,11 @@
 
 namespace qh {
 
-// Column name and value pairs for appending or changing a row.
-using Record = QList<QPair<QString, QVariant>>;
-
-// "insert into TABLE (columns) values (?, …)" for the record's columns, each
-// checked against the table; the values are bound in the record's order.
-QString insertStatement(Database &db, const QString &table, const Record &columns);
-
 // The rows of one statement as a table model: fields by name, a current row,
-// append / change / delete of the current row written through to one table, a
-// stable in-memory sort for title clicks and the row count for footers.
+// a stable in-memory sort for title clicks and the row count for footers.
+// A list with a key (setWriteTarget) follows the committed writes of its
+// table's rows (RowWrites): it fetches or drops just the row written, keeping
+// the operator's current row, instead of reading the whole statement again.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,12 +33,17 @@ public:
     // Runs the last statement again and keeps the current row on the same key when it still exists.
     void reload();
 
-    // Table and key column that append/update/delete write to.
+    // The table whose rows the list shows, and the key column naming a row in
+    // both the table and the statement's columns.
     void setWriteTarget(const QString &table, const QString &keyColumn);
     const QString &writeTable() const { return m_writeTable; }
     const QString &keyColumn() const { return m_keyColumn; }
     // The key of a row (the write target's key column), invalid when there is none.
     QVariant keyValue(int row) const;
+    // The row holding the key, -1 when the list does not show it.
+    int rowOfKey(const QVariant &key) const;
+    // The key of the current row, invalid when there is none.
+    QVariant currentKey() const { return keyValue(m_current); }
 
     const QStringList &columns() const { return m_rows.columns(); }
     // Declared type of a column in its table ("TEXT", "INTEGER", ...); empty for expressions.
@@ -72,18 +73,6 @@ public:
     QVariant field(const QString &name) const { return value(m_current, name); }
     QString fieldText(const QString &name) const { return text(m_current, name); }
 
-    // Inserts a row into the write table and appends it as the current row.
-    // `shownOnly` gives values of list columns that are not stored in the table
-    // (for example the employee's name joined to a side record).
-    int appendRecord(const Record &stored, const Record &shownOnly = {});
-    // Writes the fields to the current row's table row and to the list. Exactly
-    // one table row must change; otherwise nothing is written and DbError says why.
-    void updateCurrent(const Record &changes);
-    // Deletes the current row from the table and the list; exactly one table row must go.
-    void deleteCurrent();
-    // Takes rows out of the list whose table rows were deleted by other means.
-    void forgetRows(QList<int> rows);
-
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -98,10 +87,11 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    QByteArray rowFromTable(const QVariant &rowid, const Record &shownOnly);
-    void requireWriteTarget() const;
-    void requireOneRowChanged(const QString &action) const;
-    void followRollback();
+    void followRowChanges(const QList<RowChange> &changes);
+    void removeRowsOfKeys(const QList<QVariant> &keys);
+    // The statement's row with the key, empty when the statement does not hold it.
+    QByteArray fetchRow(const QVariant &key);
+    void watch(Database &db);
 
     Database *m_db = nullptr;
     QString m_sql;

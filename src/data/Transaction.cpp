@@ -17,6 +17,7 @@ Transaction::Transaction(Database &db) : m_db(db), m_owns(!db.inTransaction())
         m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("qh_step_%1").arg(++g_savepointSerial);
+        m_changesMark = m_db.pendingRowChanges();
         m_db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
 }
@@ -36,7 +37,7 @@ Transaction::~Transaction()
     } catch (const DbError &) {
         // The engine may already have rolled back on its own; nothing is left to undo.
     }
-    m_db.transactionRolledBack(m_owns || !m_db.inTransaction());
+    m_db.transactionRolledBack(m_owns ? 0 : m_changesMark);
 }
 
 void Transaction::commit()

@@ -53,7 +53,6 @@ bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent)
         Msg::error(e.message(), QStringLiteral("错误"), parent);
         return false;
     }
-    personnel.forgetRows(rows);
     return true;
 }
 

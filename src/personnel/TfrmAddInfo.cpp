@@ -54,10 +54,15 @@ void TfrmAddInfo::save()
     try {
         Transaction transaction(db);
         Record record = m_form->values(number);
-        record.prepend({QStringLiteral("id"), NewPersonId(db)});
+        const qint64 id = NewPersonId(db);
+        record.prepend({QStringLiteral("id"), id});
         record += m_form->storePhoto(number);
-        m_personnel.appendRecord(record);
+        insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), record);
         transaction.commit();
+        // The new employee becomes the main list's current row when the list shows him.
+        const int row = m_personnel.rowOfKey(id);
+        if (row >= 0)
+            m_personnel.setCurrentRow(row);
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), this);
         return;

@@ -93,20 +93,16 @@ bool TfrmEditInfo::saveRow()
         return false;
     }
     BusyCursor busy;
-    bool rowWritten = false;
     try {
         Transaction transaction(m_data.UniCon1());
         // Every save carries the number into the side and history records, also unchanged.
         renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);
         Record record = m_form->values(number);
         record += m_form->storePhoto(number);
-        m_personnel.updateCurrent(record);
-        rowWritten = true;
+        updateRow(m_data.UniCon1(), QStringLiteral("baseinfo"), QStringLiteral("id"), m_personnel.currentKey(), record);
         transaction.commit();
     } catch (const AppError &e) {
         busy.restore();
-        if (rowWritten)
-            m_personnel.reload(); // the list showed values the rollback took back
         Msg::error(e.message(), QStringLiteral("错误"), this);
         return false;
     }

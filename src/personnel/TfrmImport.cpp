@@ -198,14 +198,11 @@ bool TfrmImport::importRows()
         return false;
     }
 
-    // Import pass, in one transaction through the main window's list.
+    // Import pass, in one transaction; the main window's list follows once it commits.
     m_progressLabel->setText(QStringLiteral("导入进度："));
     m_bar->setRange(0, qMax(1, check.rows));
     m_bar->setValue(0);
-    ListModel &personnel = m_data.UniQuery1();
-    const PersonInserter insert = personnel.isOpen()
-        ? PersonInserter([&personnel](const Record &record) { personnel.appendRecord(record); })
-        : tableInserter(db);
+    const PersonInserter insert = tableInserter(db);
     ImportOutcome outcome;
     try {
         outcome = importFile(db, path, insert, progress, check.rows);
@@ -214,7 +211,6 @@ bool TfrmImport::importRows()
         setBusy(false);
         resetProgress();
         Msg::error(e.message(), QStringLiteral("错误"), this);
-        emit personnelChanged(); // the list shows what the database holds again
         return false;
     }
     busy.restore();

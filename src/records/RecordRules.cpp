@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -189,53 +190,59 @@ void syncDuesChain(Database &db, const QString &bid)
     db.exec(QStringLiteral("update baseinfo set df_scjfsj=?, df_ljjfcs=? where BID=?"), {date, count, bid});
 }
 
-qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry)
+namespace {
+
+// The employee number a stored record belongs to, read only for kinds whose
+// hook needs it (the note books have no number).
+QString recordBid(Database &db, const RecordKind &kind, qint64 id)
+{
+    if (kind.hook == RecordHook::None)
+        return {};
+    return db.scalar(QStringLiteral("select BID from %1 where %2=?")
+                         .arg(Database::quoteIdentifier(db.checkedTable(QLatin1String(kind.table))),
+                              Database::quoteIdentifier(QLatin1String(kind.keyColumn))),
+                     {id})
+        .toString();
+}
+
+} // namespace
+
+qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry)
 {
     Transaction transaction(db);
-    const qint64 id = db.nextId(QLatin1String(kind.table), QStringLiteral("ID"));
-    Record stored{{QStringLiteral("ID"), id}, {QStringLiteral("BID"), entry.bid}};
+    const qint64 id = db.nextId(QLatin1String(kind.table), QLatin1String(kind.keyColumn));
+    Record stored{{QLatin1String(kind.keyColumn), id}, {QStringLiteral("BID"), entry.bid}};
     stored += storedValues(kind, entry);
-    list.appendRecord(stored);
+    insertRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), stored);
     runHook(db, kind, entry.bid);
     transaction.commit();
-    // Read again, so that the new row shows with its employee as the list statement joins it.
-    list.reload();
-    for (int r = 0; r < list.rowCount(); ++r) {
-        if (list.integer(r, QStringLiteral("ID")) == id) {
-            list.setCurrentRow(r);
-            break;
-        }
-    }
     return id;
 }
 
-void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry)
+void changeRecord(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry)
 {
-    Transaction transaction(db);
-    list.updateCurrent(storedValues(kind, entry));
-    runHook(db, kind, list.fieldText(QStringLiteral("BID")));
-    transaction.commit();
+    changeRecordColumns(db, kind, id, entry, {});
 }
 
-void changeRecordColumns(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry,
+void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry,
                          const QStringList &columns)
 {
     Record changes;
     for (const auto &[column, value] : storedValues(kind, entry)) {
-        if (columns.contains(column))
+        if (columns.isEmpty() || columns.contains(column))
             changes.append({column, value});
     }
     Transaction transaction(db);
-    list.updateCurrent(changes);
-    runHook(db, kind, list.fieldText(QStringLiteral("BID")));
+    updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, changes);
+    runHook(db, kind, recordBid(db, kind, id));
     transaction.commit();
 }
 
-void deleteRecord(Database &db, ListModel &list, const RecordKind &kind)
+void deleteRecord(Database &db, const RecordKind &kind, qint64 id)
 {
-    const QString bid = list.fieldText(QStringLiteral("BID"));
     Transaction transaction(db);
-    list.deleteCurrent();
+    const QString bid = recordBid(db, kind, id);
+    deleteRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id);
     runHook(db, kind, bid);
     transaction.commit();
 }

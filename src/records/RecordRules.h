@@ -55,16 +55,17 @@ QString derivedDateText(const QString &from, const QString &days);
 // Every check of 确定(&O) in the form's order; date and amount texts are normalised in `entry`.
 std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &kind, RecordEntry &entry);
 
-// Adds the record in one transaction: the next ID, the row, the list read again
-// so that it shows the row with the employee's name; returns the new ID.
-qint64 addRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
-// Changes the list's current record (not its ID or BID) in one transaction.
-void changeRecord(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry);
-// Changes only the given columns of the current record (the return of a leave), in one transaction.
-void changeRecordColumns(Database &db, ListModel &list, const RecordKind &kind, const RecordEntry &entry,
+// The writes of a record, each in one transaction with what the kind keeps
+// beside it. The lists showing the kind follow once it commits.
+// Adds the record under the next ID and returns it.
+qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry);
+// Changes the record with the ID (not its ID or BID).
+void changeRecord(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry);
+// Changes only the given columns of the record (the return of a leave).
+void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry,
                          const QStringList &columns);
-// Deletes the list's current record, in one transaction with what the kind keeps beside it.
-void deleteRecord(Database &db, ListModel &list, const RecordKind &kind);
+// Deletes the record with the ID.
+void deleteRecord(Database &db, const RecordKind &kind, qint64 id);
 
 // Party dues: the employee's last payment date and count follow the latest
 // remaining payment (by start date): its start date and its count + 1; empty and 0 without payments.

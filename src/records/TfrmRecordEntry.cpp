@@ -47,7 +47,8 @@ const QHash<QString, QString> &pickedColumns()
 } // namespace
 
 TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mode, QWidget *parent)
-    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8())
+    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8()),
+      m_recordId(mode == Mode::Add ? 0 : m_list.currentKey().toLongLong())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
     setWindowTitle(mode == Mode::Return ? QStringLiteral("销假")
@@ -390,14 +391,18 @@ void TfrmRecordEntry::save()
             return;
         }
         BusyCursor busy;
-        if (m_mode == Mode::Add)
-            addRecord(m_data.UniCon1(), m_list, m_kind, values);
-        else if (m_mode == Mode::Edit)
-            changeRecord(m_data.UniCon1(), m_list, m_kind, values);
-        else
-            changeRecordColumns(m_data.UniCon1(), m_list, m_kind, values,
+        if (m_mode == Mode::Add) {
+            const qint64 id = addRecord(m_data.UniCon1(), m_kind, values);
+            const int row = m_list.rowOfKey(id);
+            if (row >= 0)
+                m_list.setCurrentRow(row);
+        } else if (m_mode == Mode::Edit) {
+            changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
+        } else {
+            changeRecordColumns(m_data.UniCon1(), m_kind, m_recordId, values,
                                 {QLatin1String(m_kind.derivedDate.days), QLatin1String(m_kind.derivedDate.target),
                                  QLatin1String(m_kind.stateColumn)});
+        }
     } catch (const AppError &e) {
         Msg::error(e.message());
         return; // the texts stay for correction

@@ -51,6 +51,8 @@ private:
     const RecordKind &m_kind;
     Mode m_mode;
     ListModel &m_list;
+    // The record an edit or a return writes: the list's current one when the form opened.
+    const qint64 m_recordId;
     QLineEdit *m_bid = nullptr;
     QToolButton *m_pick = nullptr;
     QPushButton *m_ok = nullptr;

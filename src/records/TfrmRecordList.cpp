@@ -271,7 +271,7 @@ void TfrmRecordList::deleteRecord()
     if (!Msg::ask(deleteQuestion()))
         return;
     try {
-        qh::deleteRecord(m_data.UniCon1(), m_list, m_kind);
+        qh::deleteRecord(m_data.UniCon1(), m_kind, m_list.currentKey().toLongLong());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }

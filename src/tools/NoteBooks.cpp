@@ -134,26 +134,21 @@ std::optional<RecordRefusal> checkNoteEntry(const RecordKind &kind, QHash<QStrin
     return std::nullopt;
 }
 
-qint64 addNote(Database &db, ListModel &list, const RecordKind &kind, const QHash<QString, QString> &values)
+qint64 addNote(Database &db, const RecordKind &kind, const QHash<QString, QString> &values)
 {
     const QString key = QLatin1String(kind.keyColumn);
-    qint64 id = 0;
-    {
-        Transaction transaction(db);
-        id = db.nextId(QLatin1String(kind.table), key);
-        Record stored{{key, id}};
-        stored += storedNote(kind, values);
-        list.appendRecord(stored); // shown at the end of the list, as the current row
-        transaction.commit();
-    }
+    Transaction transaction(db);
+    const qint64 id = db.nextId(QLatin1String(kind.table), key);
+    Record stored{{key, id}};
+    stored += storedNote(kind, values);
+    insertRow(db, QLatin1String(kind.table), key, stored);
+    transaction.commit();
     return id;
 }
 
-void changeNote(Database &db, ListModel &list, const RecordKind &kind, const QHash<QString, QString> &values)
+void changeNote(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values)
 {
-    Transaction transaction(db);
-    list.updateCurrent(storedNote(kind, values));
-    transaction.commit();
+    updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, storedNote(kind, values));
 }
 
 } // namespace qh

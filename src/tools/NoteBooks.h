@@ -21,10 +21,9 @@ const RecordKind &dailyNotes();  // "日常记事", table daily
 // then the single-quote checks; the texts are trimmed on the way.
 std::optional<RecordRefusal> checkNoteEntry(const RecordKind &kind, QHash<QString, QString> &values);
 
-// Adds the row in one transaction (id = the last id + 1) and shows it as the
-// list's current row at the end of the list; returns its id.
-qint64 addNote(Database &db, ListModel &list, const RecordKind &kind, const QHash<QString, QString> &values);
-// Changes exactly the list's current row, in one transaction.
-void changeNote(Database &db, ListModel &list, const RecordKind &kind, const QHash<QString, QString> &values);
+// Adds the row in one transaction (id = the last id + 1) and returns its id.
+qint64 addNote(Database &db, const RecordKind &kind, const QHash<QString, QString> &values);
+// Changes exactly the row with the id, in one transaction.
+void changeNote(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values);
 
 } // namespace qh

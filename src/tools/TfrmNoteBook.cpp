@@ -43,7 +43,8 @@ QString withoutBlanks(QString caption)
 } // namespace
 
 TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEntry::Mode mode, QWidget *parent)
-    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8())
+    : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8()),
+      m_noteId(mode == TfrmRecordEntry::Mode::Add ? 0 : m_list.currentKey().toLongLong())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
     setWindowTitle(text(mode == TfrmRecordEntry::Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
@@ -202,10 +203,14 @@ bool TfrmNoteEntry::save()
     }
     try {
         BusyCursor busy;
-        if (m_mode == TfrmRecordEntry::Mode::Add)
-            addNote(m_data.UniCon1(), m_list, m_kind, values);
-        else
-            changeNote(m_data.UniCon1(), m_list, m_kind, values);
+        if (m_mode == TfrmRecordEntry::Mode::Add) {
+            // The new note is shown at the end of the list, as the current row.
+            const int row = m_list.rowOfKey(addNote(m_data.UniCon1(), m_kind, values));
+            if (row >= 0)
+                m_list.setCurrentRow(row);
+        } else {
+            changeNote(m_data.UniCon1(), m_kind, m_noteId, values);
+        }
     } catch (const AppError &e) {
         Msg::error(e.message());
         return false; // the texts stay for another try

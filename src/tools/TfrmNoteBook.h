@@ -31,6 +31,7 @@ private:
     const RecordKind &m_kind;
     TfrmRecordEntry::Mode m_mode;
     ListModel &m_list;
+    const qint64 m_noteId; // the note an edit writes: the current one when the form opened
     QHash<QString, QWidget *> m_widgets;
 };
 

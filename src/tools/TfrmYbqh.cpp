@@ -121,7 +121,7 @@ void TfrmYbqh::deleteRecord()
                   QStringLiteral("〗的记录吗？")))
         return;
     try {
-        m_list.deleteCurrent();
+        deleteRow(m_list.database(), QStringLiteral("ybqh"), QStringLiteral("id"), m_list.currentKey());
     } catch (const AppError &e) {
         Msg::error(e.message());
     }
@@ -194,10 +194,14 @@ void TfrmYbqhEdit::saveClicked()
                                {QStringLiteral("city"), city},
                                {QStringLiteral("tel_id"), m_area->text().trimmed()},
                                {QStringLiteral("post_id"), m_post->text().trimmed()}};
-        if (m_editing)
-            m_list.updateCurrent(values);
-        else
-            m_list.appendRecord(values);
+        Database &db = m_list.database();
+        if (m_editing) {
+            updateRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), m_list.currentKey(), values);
+        } else {
+            const int row = m_list.rowOfKey(insertRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), values));
+            if (row >= 0)
+                m_list.setCurrentRow(row);
+        }
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

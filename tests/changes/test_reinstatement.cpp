@@ -90,6 +90,7 @@ TEST_F(ReinstatementTest, ATakenNumberGetsTheFirstFreeLetterAndTheValuesAtLeavin
     // 0012 is held by a current employee now, and so is 0012A.
     add("0012", "新赵", "技术部", 0, nullptr);
     add("0012A", "新赵A", "技术部", 0, nullptr);
+    personnel().reload(); // the fixture wrote those rows behind the list's back
     Tfrmfuzhi window(archive.dm());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("员工复职"));
     ASSERT_EQ(resigned().rowCount(), 2) << "one row per resignation, with the former holder only";
@@ -127,7 +128,7 @@ TEST_F(ReinstatementTest, ATakenNumberGetsTheFirstFreeLetterAndTheValuesAtLeavin
     EXPECT_TRUE(child<QLineEdit>(&window, "IDEdt")->text().isEmpty());
     EXPECT_EQ(rowOf("赵一"), -1);
     EXPECT_EQ(personnel().rowCount(), count(QStringLiteral("select count(*) from baseinfo where sflz=0")))
-        << "the main grid's list was read again";
+        << "the reinstated employee joins the main grid's list";
 }
 
 TEST_F(ReinstatementTest, ANumberHeldOnlyByAnotherFormerEmployeeIsKept)

@@ -2,6 +2,7 @@
 
 #include "data/DM_Data.h"
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
 #include "data/OutputFile.h"
 #include "data/Transaction.h"
 
@@ -47,30 +48,36 @@ protected:
 TEST_F(HonestWrites, ChangingOrDeletingARowThatIsGoneFailsAndSaysSo)
 {
     list().setCurrentRow(1);
+    const QVariant key = list().currentKey();
     db().exec(QStringLiteral("delete from baseinfo where BID='0002'")); // another window, another program
     try {
-        list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("新名字")}});
+        updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), key, {{QStringLiteral("Name"), QStringLiteral("新名字")}});
         ADD_FAILURE() << "a change of a vanished row looked saved";
     } catch (const DbError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("这条记录在数据库中已不存在（可能已被删除），修改没有完成。"));
     }
     EXPECT_EQ(list().fieldText(QStringLiteral("Name")), QStringLiteral("员工0002")) << "the list shows no unsaved change";
     try {
-        list().deleteCurrent();
+        deleteRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), key);
         ADD_FAILURE() << "a deletion of a vanished row looked done";
     } catch (const DbError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("这条记录在数据库中已不存在（可能已被删除），删除没有完成。"));
     }
     EXPECT_EQ(list().rowCount(), 3);
+    EXPECT_FALSE(db().inTransaction());
 }
 
 TEST_F(HonestWrites, AKeyThatIsNotUniqueChangesNothing)
 {
-    // A list whose key column names several rows: the write must not touch all of them.
-    list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("sflz"));
-    EXPECT_THROW(list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("同名")}}), DbError);
+    // A key column that names several rows: the write must not touch all of them.
+    try {
+        updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("sflz"), 0, {{QStringLiteral("Name"), QStringLiteral("同名")}});
+        ADD_FAILURE() << "a change of three rows looked like the change of one";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("这条记录的关键字在数据库中不唯一（3条），修改没有完成。"));
+    }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from baseinfo where Name='同名'")).toInt(), 0);
-    EXPECT_THROW(list().deleteCurrent(), DbError);
+    EXPECT_THROW(deleteRow(db(), QStringLiteral("baseinfo"), QStringLiteral("sflz"), 0), DbError);
     EXPECT_EQ(people(), 3);
 }
 
@@ -78,11 +85,12 @@ TEST_F(HonestWrites, ARolledBackTransactionLeavesNoPhantomRow)
 {
     {
         Transaction transaction(db());
-        list().appendRecord({{QStringLiteral("id"), 10}, {QStringLiteral("BID"), QStringLiteral("0010")},
-                             {QStringLiteral("Name"), QStringLiteral("新员工")}, {QStringLiteral("sflz"), 0}});
-        list().setCurrentRow(0);
-        list().updateCurrent({{QStringLiteral("Name"), QStringLiteral("改过的名字")}});
-        EXPECT_EQ(list().rowCount(), 4);
+        insertRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), 10}, {QStringLiteral("BID"), QStringLiteral("0010")},
+                   {QStringLiteral("Name"), QStringLiteral("新员工")}, {QStringLiteral("sflz"), 0}});
+        updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), list().keyValue(0),
+                  {{QStringLiteral("Name"), QStringLiteral("改过的名字")}});
+        EXPECT_EQ(list().rowCount(), 3) << "the list waits for the commit";
         // no commit: a later step failed
     }
     EXPECT_EQ(people(), 3);
@@ -94,8 +102,9 @@ TEST_F(HonestWrites, ARolledBackTransactionLeavesNoPhantomRow)
     auto other = secondConnection();
     {
         Transaction transaction(db());
-        list().appendRecord({{QStringLiteral("id"), 11}, {QStringLiteral("BID"), QStringLiteral("0011")},
-                             {QStringLiteral("Name"), QStringLiteral("另一位")}, {QStringLiteral("sflz"), 0}});
+        insertRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), 11}, {QStringLiteral("BID"), QStringLiteral("0011")},
+                   {QStringLiteral("Name"), QStringLiteral("另一位")}, {QStringLiteral("sflz"), 0}});
         other->exec(QStringLiteral("BEGIN"));
         other->scalar(QStringLiteral("select count(*) from baseinfo")); // a reader keeps the writer from committing
         EXPECT_THROW(transaction.commit(), DbError);
@@ -103,6 +112,11 @@ TEST_F(HonestWrites, ARolledBackTransactionLeavesNoPhantomRow)
     other->exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(people(), 3);
     EXPECT_EQ(list().rowCount(), 3) << "the grid shows what the database holds";
+    // The rolled-back rows are not announced by a later commit either.
+    db().setBusyTimeout(Database::kDefaultBusyTimeoutMs);
+    updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), list().keyValue(2), {{QStringLiteral("Name"), QStringLiteral("丙")}});
+    EXPECT_EQ(shownNumbers(), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    EXPECT_EQ(list().text(2, QStringLiteral("Name")), QStringLiteral("丙"));
 }
 
 TEST_F(HonestWrites, AFailedInnerStepIsRolledBackEvenWhenTheOuterCommits)

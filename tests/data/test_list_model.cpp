@@ -1,7 +1,10 @@
 #include "support/TempArchive.h"
 
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
+#include "data/Transaction.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -41,48 +44,146 @@ TEST(ListModel, FieldsByNameIgnoreCaseAndEmptyReadsAsNothing)
     EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QString());
 }
 
-TEST(ListModel, AppendUpdateDeleteWriteThrough)
+TEST(ListModel, FollowsCommittedWritesOfItsTableRowByRow)
 {
     TempArchive archive;
+    Database &db = archive.db();
     ListModel &list = archive.dm().UniQuery8();
-    list.open(archive.db(),
-              QStringLiteral("select ldht.*, baseinfo.Name from ldht inner join baseinfo on ldht.BID=baseinfo.BID"));
+    list.open(db, QStringLiteral("select ldht.*, baseinfo.Name from ldht inner join baseinfo on ldht.BID=baseinfo.BID"));
     list.setWriteTarget(QStringLiteral("ldht"), QStringLiteral("ID"));
     archive.addPerson(QStringLiteral("0007"), QStringLiteral("王五"));
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
 
-    const int row = list.appendRecord({{QStringLiteral("ID"), 1},
-                                       {QStringLiteral("BID"), QStringLiteral("0007")},
-                                       {QStringLiteral("StartDate"), QStringLiteral("2020-01-01")},
-                                       {QStringLiteral("EndDate"), QStringLiteral("2023-01-01")}},
-                                      {{QStringLiteral("Name"), QStringLiteral("王五")}});
-    EXPECT_EQ(row, 0);
+    const QVariant key = insertRow(db, QStringLiteral("ldht"), QStringLiteral("ID"),
+                                   {{QStringLiteral("ID"), 1},
+                                    {QStringLiteral("BID"), QStringLiteral("0007")},
+                                    {QStringLiteral("StartDate"), QStringLiteral("2020-01-01")},
+                                    {QStringLiteral("EndDate"), QStringLiteral("2023-01-01")}});
+    EXPECT_EQ(key.toLongLong(), 1);
+    ASSERT_EQ(list.rowOfKey(1), 0);
     EXPECT_EQ(list.currentRow(), 0);
-    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("王五"));
+    EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("王五")) << "fetched as the statement joins it";
     EXPECT_EQ(list.fieldText(QStringLiteral("EndDate")), QStringLiteral("2023-01-01"));
-    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 1);
 
-    list.updateCurrent({{QStringLiteral("EndDate"), QStringLiteral("2024-06-30")}, {QStringLiteral("Cizhi"), QVariant()}});
+    updateRow(db, QStringLiteral("ldht"), QStringLiteral("ID"), 1,
+              {{QStringLiteral("EndDate"), QStringLiteral("2024-06-30")}, {QStringLiteral("Cizhi"), QVariant()}});
     EXPECT_EQ(list.fieldText(QStringLiteral("EndDate")), QStringLiteral("2024-06-30"));
-    EXPECT_EQ(archive.db().scalar(QStringLiteral("select EndDate from ldht where ID=1")).toString(),
-              QStringLiteral("2024-06-30"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select EndDate from ldht where ID=1")).toString(), QStringLiteral("2024-06-30"));
     EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("王五"));
 
-    list.deleteCurrent();
+    deleteRow(db, QStringLiteral("ldht"), QStringLiteral("ID"), 1);
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(list.currentRow(), -1);
-    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from ldht")).toInt(), 0);
+    EXPECT_EQ(reset.count(), 0) << "no write read the whole statement again";
+}
+
+TEST(ListModel, ARowTheStatementNoLongerSelectsLeavesAndTheCurrentRowKeepsItsKey)
+{
+    TempArchive archive;
+    for (int i = 1; i <= 4; ++i)
+        archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
+    ListModel &list = archive.dm().UniQuery1();
+    openPeople(archive, list);
+    list.setCurrentRow(2); // 0003
+    const QVariant current = list.currentKey();
+    QSignalSpy moved(&list, &ListModel::currentRowChanged);
+
+    // 0001 leaves (the statement shows current employees only); 0002 is changed in place.
+    Database &db = archive.db();
+    {
+        Transaction transaction(db);
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), list.keyValue(0), {{QStringLiteral("sflz"), 1}});
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), list.keyValue(1), {{QStringLiteral("Name"), QStringLiteral("改名")}});
+        EXPECT_EQ(list.rowCount(), 4) << "nothing shows before the commit";
+        transaction.commit();
+    }
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.text(0, QStringLiteral("Name")), QStringLiteral("改名"));
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(sameKey(list.currentKey(), current)) << "the operator's row stays current";
+    EXPECT_EQ(moved.count(), 1);
+
+    // The current row itself goes: its neighbour becomes current.
+    deleteRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), current);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.fieldText(QStringLiteral("BID")), QStringLiteral("0004"));
+}
+
+TEST(ListModel, OnlyTheCommittedPartOfATransactionIsAnnounced)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    ListModel byTitle; // the same table under another key column hears nothing
+    byTitle.open(db, QStringLiteral("select * from daily order by id"));
+    byTitle.setWriteTarget(QStringLiteral("daily"), QStringLiteral("DailyTitle"));
+    const auto note = [&db](int id) {
+        insertRow(db, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("DailyTitle"), QStringLiteral("记事%1").arg(id)}});
+    };
+    {
+        Transaction outer(db);
+        note(1);
+        try {
+            Transaction inner(db);
+            note(2);
+            throw DbError(QStringLiteral("内层失败"));
+        } catch (const DbError &) {
+        }
+        note(3);
+        outer.commit();
+    }
+    QStringList titles;
+    for (int r = 0; r < list.rowCount(); ++r)
+        titles << list.text(r, QStringLiteral("DailyTitle"));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("记事1"), QStringLiteral("记事3")}));
+    EXPECT_TRUE(byTitle.isEmpty());
+    {
+        Transaction rolledBack(db);
+        note(4);
+    }
+    note(5);
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.rowOfKey(4), -1);
+    EXPECT_EQ(list.rowOfKey(5), 2);
+}
+
+TEST(ListModel, ManyWrittenRowsReadTheStatementOnce)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    {
+        Transaction transaction(db);
+        for (int id = 1; id <= 500; ++id)
+            insertRow(db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), id}});
+        transaction.commit();
+    }
+    EXPECT_EQ(list.rowCount(), 500);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
 }
 
 TEST(ListModel, WritesRefuseColumnsOutsideTheTable)
 {
     TempArchive archive;
-    ListModel &list = archive.dm().UniQuery8();
-    list.open(archive.db(), QStringLiteral("select * from daily"));
-    EXPECT_THROW(list.appendRecord({{QStringLiteral("id"), 1}}), DbError); // no write target yet
-    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
-    EXPECT_THROW(list.appendRecord({{QStringLiteral("id) values (1); drop table daily; --"), 1}}), DbError);
-    EXPECT_TRUE(archive.db().hasTable(QStringLiteral("daily")));
-    EXPECT_THROW(list.updateCurrent({{QStringLiteral("Memo"), QStringLiteral("x")}}), DbError); // no row
+    Database &db = archive.db();
+    EXPECT_THROW(insertRow(db, QStringLiteral("daily"), QStringLiteral("id"),
+                           {{QStringLiteral("id) values (1); drop table daily; --"), 1}}),
+                 DbError);
+    EXPECT_THROW(insertRow(db, QStringLiteral("daily; drop table daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}}),
+                 DbError);
+    EXPECT_THROW(updateRow(db, QStringLiteral("daily"), QStringLiteral("nosuch"), 1, {{QStringLiteral("Memo"), QStringLiteral("x")}}),
+                 DbError);
+    EXPECT_TRUE(db.hasTable(QStringLiteral("daily")));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST(ListModel, SortIsStableAndKeepsTheCurrentRow)
@@ -145,19 +246,30 @@ TEST(ListModel, ReloadKeepsTheCurrentKey)
     EXPECT_EQ(list.fieldText(QStringLiteral("Name")), QStringLiteral("changed"));
 }
 
-TEST(ListModel, ModelSignalsFollowWrites)
+TEST(ListModel, ModelSignalsFollowWritesAndTheModelStaysConsistent)
 {
     TempArchive archive;
+    Database &db = archive.db();
     ListModel &list = archive.dm().UniQuery8();
-    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.open(db, QStringLiteral("select * from daily order by id"));
     list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-    list.appendRecord({{QStringLiteral("id"), 1}, {QStringLiteral("DailyTitle"), QStringLiteral("会议")}});
-    list.updateCurrent({{QStringLiteral("DailyTitle"), QStringLiteral("例会")}});
-    list.deleteCurrent();
-    EXPECT_EQ(inserted.count(), 1);
+    for (int id = 1; id <= 3; ++id)
+        insertRow(db, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("DailyTitle"), QStringLiteral("会议%1").arg(4 - id)}});
+    list.sort(list.columnIndex(QStringLiteral("DailyTitle")), Qt::AscendingOrder);
+    updateRow(db, QStringLiteral("daily"), QStringLiteral("id"), 2, {{QStringLiteral("DailyTitle"), QStringLiteral("例会")}});
+    deleteRow(db, QStringLiteral("daily"), QStringLiteral("id"), 1);
+    {
+        Transaction rolledBack(db);
+        deleteRow(db, QStringLiteral("daily"), QStringLiteral("id"), 3);
+    }
+    list.reload();
+    list.close();
+    EXPECT_EQ(inserted.count(), 3);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(list.data(list.index(0, 0)), QVariant());

@@ -99,20 +99,19 @@ TEST_F(WaitingWriteTest, WritesWaitForAnotherProgramsTransaction)
         ListModel list;
         openRecordList(db(), list, kind);
         RecordEntry entry{QStringLiteral("0001"), QStringLiteral("甲"), {}};
-        writesOnceReleased(kind.table, [&] { addRecord(db(), list, kind, entry); });
+        writesOnceReleased(kind.table, [&] { addRecord(db(), kind, entry); });
+        EXPECT_EQ(list.rowCount(), 1) << kind.table << ": the open list shows the row once it is written";
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where BID='0001'").arg(QLatin1String(kind.table))).toInt(), 1)
             << kind.table;
     }
 
-    ListModel personnel;
-    loadPersonnelList(db(), personnel);
     const auto employee = currentEmployeeNow(db(), QStringLiteral("0001"));
     ASSERT_TRUE(employee.has_value());
     TransferEntry transfer;
     transfer.date = QDate(2026, 12, 14);
     transfer.operatorName = QStringLiteral("管理员");
     transfer.department = QStringLiteral("财务部");
-    writesOnceReleased("transfer", [&] { saveTransfer(db(), personnel, *employee, transfer); });
+    writesOnceReleased("transfer", [&] { saveTransfer(db(), *employee, transfer); });
     EXPECT_EQ(db().scalar(QStringLiteral("select Department from baseinfo where BID='0001'")).toString(),
               QStringLiteral("财务部"));
 

@@ -60,7 +60,7 @@ TEST(FaultSweeps, SideRecordsSurviveAFaultAtEveryCall)
          [&list](TempArchive &a) {
              list.close();
              openRecordList(a.db(), list, kindOf("ldht"));
-             addRecord(a.db(), list, kindOf("ldht"),
+             addRecord(a.db(), kindOf("ldht"),
                        {QStringLiteral("0002"), QStringLiteral("员工2"),
                         {{QStringLiteral("StartDate"), QStringLiteral("2027-01-01")},
                          {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}});
@@ -69,7 +69,7 @@ TEST(FaultSweeps, SideRecordsSurviveAFaultAtEveryCall)
         {"contract change", threeEmployees,
          [&list](TempArchive &a) {
              openAt(a.db(), list, kindOf("ldht"), 2);
-             changeRecord(a.db(), list, kindOf("ldht"),
+             changeRecord(a.db(), kindOf("ldht"), list.currentKey().toLongLong(),
                           {QStringLiteral("0002"), QStringLiteral("员工2"),
                            {{QStringLiteral("StartDate"), QStringLiteral("2024-01-01")},
                             {QStringLiteral("EndDate"), QStringLiteral("2030-06-30")}}});
@@ -77,13 +77,13 @@ TEST(FaultSweeps, SideRecordsSurviveAFaultAtEveryCall)
         {"contract delete", threeEmployees,
          [&list](TempArchive &a) {
              openAt(a.db(), list, kindOf("ldht"), 3);
-             deleteRecord(a.db(), list, kindOf("ldht"));
+             deleteRecord(a.db(), kindOf("ldht"), list.currentKey().toLongLong());
          },
          [&list](TempArchive &a) { listMatchesTable(a, list, "ldht"); }},
         {"leave return", threeEmployees,
          [&list](TempArchive &a) {
              openAt(a.db(), list, kindOf("qingjia"), 1);
-             changeRecordColumns(a.db(), list, kindOf("qingjia"),
+             changeRecordColumns(a.db(), kindOf("qingjia"), list.currentKey().toLongLong(),
                                  {QStringLiteral("0001"), QStringLiteral("员工1"), {{QStringLiteral("Zt"), QStringLiteral("已销假")}}},
                                  {QStringLiteral("Zt")});
          }},
@@ -91,7 +91,7 @@ TEST(FaultSweeps, SideRecordsSurviveAFaultAtEveryCall)
          [&list](TempArchive &a) {
              list.close();
              openRecordList(a.db(), list, kindOf("dfgl"));
-             addRecord(a.db(), list, kindOf("dfgl"),
+             addRecord(a.db(), kindOf("dfgl"),
                        {QStringLiteral("0001"), QStringLiteral("员工1"),
                         {{QStringLiteral("JF_StartDate"), QStringLiteral("2026-01-01")},
                          {QStringLiteral("JF_EndDate"), QStringLiteral("2026-12-31")},
@@ -127,7 +127,7 @@ void oneHasLeft(TempArchive &archive)
     ListModel personnel;
     loadPersonnelList(archive.db(), personnel);
     ResignationEntry entry{QDate(2026, 11, 30), QStringLiteral("管理员"), QStringLiteral("合同到期")};
-    saveResignation(archive.db(), personnel, *currentEmployeeNow(archive.db(), QStringLiteral("0003")), entry);
+    saveResignation(archive.db(), *currentEmployeeNow(archive.db(), QStringLiteral("0003")), entry);
 }
 
 } // namespace
@@ -146,14 +146,14 @@ TEST(FaultSweeps, PersonnelChangesSurviveAFaultAtEveryCall)
          [&personnel](TempArchive &a) {
              personnel.close();
              loadPersonnelList(a.db(), personnel);
-             saveTransfer(a.db(), personnel, *currentEmployeeNow(a.db(), QStringLiteral("0001")), transferTo("财务部"));
+             saveTransfer(a.db(), *currentEmployeeNow(a.db(), QStringLiteral("0001")), transferTo("财务部"));
          },
          personnelMatches},
         {"resignation", threeEmployees,
          [&personnel](TempArchive &a) {
              personnel.close();
              loadPersonnelList(a.db(), personnel);
-             saveResignation(a.db(), personnel, *currentEmployeeNow(a.db(), QStringLiteral("0002")),
+             saveResignation(a.db(), *currentEmployeeNow(a.db(), QStringLiteral("0002")),
                              {QDate(2026, 12, 14), QStringLiteral("管理员"), QStringLiteral("个人原因")});
          },
          personnelMatches},
@@ -169,7 +169,7 @@ TEST(FaultSweeps, PersonnelChangesSurviveAFaultAtEveryCall)
              entry.date = QDate(2026, 12, 14);
              entry.reason = QStringLiteral("返聘");
              entry.operatorName = QStringLiteral("管理员");
-             saveReinstatement(a.db(), personnel, chosen, entry, reinstatementNumber(a.db(), chosen.bid));
+             saveReinstatement(a.db(), chosen, entry, reinstatementNumber(a.db(), chosen.bid));
          },
          personnelMatches},
         {"former employee's archive deletion", oneHasLeft,
@@ -210,7 +210,7 @@ TEST(FaultSweeps, CodesOperatorsAndSettingsSurviveAFaultAtEveryCall)
          [&](TempArchive &a) {
              list.close();
              openCodeList(a.db(), list, nations);
-             addCodeValue(a.db(), list, nations, QStringLiteral("新民族"));
+             addCodeValue(a.db(), nations, QStringLiteral("新民族"));
          }},
         {"code value renamed",
          [](TempArchive &a) {
@@ -224,7 +224,7 @@ TEST(FaultSweeps, CodesOperatorsAndSettingsSurviveAFaultAtEveryCall)
                  if (list.text(row, QString::fromLatin1(nations.valueColumn)) == QStringLiteral("汉族"))
                      list.setCurrentRow(row);
              }
-             renameCodeValue(a.db(), list, nations, QStringLiteral("汉"));
+             renameCodeValue(a.db(), nations, list.currentKey().toLongLong(), QStringLiteral("汉"));
          }},
         {"department added", threeEmployees,
          [](TempArchive &a) { addDepartment(a.db(), DepartmentNode{}, QStringLiteral("新部门")); }},
@@ -243,14 +243,14 @@ TEST(FaultSweeps, CodesOperatorsAndSettingsSurviveAFaultAtEveryCall)
          [&](TempArchive &a) {
              list.close();
              openOperatorList(a.db(), list);
-             addOperator(list, QStringLiteral("录入员"), QStringLiteral("口令"));
+             addOperator(a.db(), QStringLiteral("录入员"), QStringLiteral("口令"));
          }},
         {"permissions stored", threeEmployees,
          [&](TempArchive &a) {
              list.close();
              openPermissionList(a.db(), list);
              list.setCurrentRow(0);
-             storePermissions(a.db(), list, {QStringLiteral("export"), QStringLiteral("printinfo")});
+             storePermissions(a.db(), list.currentKey().toLongLong(), {QStringLiteral("export"), QStringLiteral("printinfo")});
          }},
         {"unit settings", threeEmployees,
          [](TempArchive &a) {

@@ -291,9 +291,13 @@ TEST_F(ExcelImportTest, AFailedInsertRollsBackAndTheListShowsTheDatabase)
     const QString path = book(QStringLiteral("rollback.xlsx"), {row(QStringLiteral("R1"), QStringLiteral("第一")),
                                                                row(QStringLiteral("R2"), QStringLiteral("第二")),
                                                                row(QStringLiteral("R3"), QStringLiteral("第三"))});
-    EXPECT_THROW(importFile(archive.db(), path, [&personnel](const Record &r) { personnel.appendRecord(r); }), AppError);
+    EXPECT_THROW(importFile(archive.db(), path, tableInserter(archive.db())), AppError);
     EXPECT_EQ(employees(), before);
-    EXPECT_EQ(personnel.rowCount(), shown) << "no appended rows left in the list";
+    EXPECT_EQ(personnel.rowCount(), shown) << "no rows of the rolled-back import in the list";
+    // A successful import is announced once it commits.
+    archive.db().exec(QStringLiteral("drop trigger refuse_third"));
+    importFile(archive.db(), path, tableInserter(archive.db()));
+    EXPECT_EQ(personnel.rowCount(), shown + 3);
 }
 
 TEST_F(ExcelImportTest, DamagedAndForeignFilesGiveAMessageAndImportNothing)
@@ -504,6 +508,7 @@ TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredO
 TEST_F(ExcelImportTest, TheWindowChecksImportsAndResets)
 {
     TestRecorder recorder;
+    archive.addPerson(QStringLiteral("0001"), QStringLiteral("在册"));
     ListModel &personnel = archive.dm().UniQuery1();
     loadPersonnelList(archive.db(), personnel);
     const int shown = personnel.rowCount();
@@ -533,11 +538,13 @@ TEST_F(ExcelImportTest, TheWindowChecksImportsAndResets)
     click(&window, "BrowseBtn");
     QList<int> seen;
     window.setProgressObserver([&seen](int done) { seen << done; });
+    const QVariant current = personnel.currentKey();
     click(&window, "OkBtn");
     EXPECT_EQ(recorder.last().text, QStringLiteral("数据导入成功！本次共导入正确数据 2 条，摒弃 1条。"));
     EXPECT_EQ(recorder.last().caption, QStringLiteral("提醒"));
     EXPECT_EQ(personnel.rowCount(), shown + 2) << "the new rows show in the main list at once";
-    EXPECT_EQ(personnel.fieldText(QStringLiteral("BID")), QStringLiteral("W2"));
+    EXPECT_EQ(personnel.text(personnel.rowCount() - 1, QStringLiteral("BID")), QStringLiteral("W2"));
+    EXPECT_TRUE(sameKey(personnel.currentKey(), current)) << "the operator's row stays current";
     EXPECT_TRUE(child<QLineEdit>(&window, "FileEdt")->text().isEmpty());
     EXPECT_FALSE(child<QLabel>(&window, "CountLbl")->isVisibleTo(&window));
     EXPECT_EQ(child<QLabel>(&window, "CountLbl")->text(), QStringLiteral("0"));

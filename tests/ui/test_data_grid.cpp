@@ -2,6 +2,7 @@
 #include "support/UiDriver.h"
 
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
 
@@ -145,7 +146,7 @@ TEST_F(DataGridTest, FooterCountsAndSumsTheShownRows)
     EXPECT_EQ(grid.footerText(2), QStringLiteral("15.0"));
     list().setCurrentRow(0);
     list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
-    list().deleteCurrent();
+    deleteRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), list().currentKey());
     EXPECT_EQ(grid.footerText(1), QStringLiteral("2"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("3.0"));
 }
