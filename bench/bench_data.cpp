@@ -4,9 +4,9 @@
 #include "BenchArchive.h"
 
 #include "app/NavigationTree.h"
-#include "app/PersonnelColumns.h"
-#include "archive/PersonEntryRules.h"
-#include "archive/PersonnelRemoval.h"
+#include "personnel/PersonnelColumns.h"
+#include "personnel/PersonEntryRules.h"
+#include "personnel/PersonnelRemoval.h"
 #include "data/Transaction.h"
 #include "personnel/PersonnelSearch.h"
 #include "records/RecordKinds.h"

@@ -3,8 +3,8 @@
 
 #include "BenchArchive.h"
 
-#include "app/PersonnelColumns.h"
-#include "archive/TDBGridToExcel.h"
+#include "personnel/PersonnelColumns.h"
+#include "export/TDBGridToExcel.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
 

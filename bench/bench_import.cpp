@@ -6,7 +6,7 @@
 
 #include "BenchArchive.h"
 
-#include "archive/ExcelImport.h"
+#include "personnel/ExcelImport.h"
 #include "archive/SheetReader.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"

@@ -4,7 +4,7 @@
 
 #include "BenchArchive.h"
 
-#include "app/PersonnelColumns.h"
+#include "personnel/PersonnelColumns.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
 #include "report/ReportEngine.h"

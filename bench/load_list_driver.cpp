@@ -5,7 +5,7 @@
 
 #include "BenchArchive.h"
 
-#include "app/PersonnelColumns.h"
+#include "personnel/PersonnelColumns.h"
 #include "data/DM_Data.h"
 #include "data/DatabaseKey.h"
 

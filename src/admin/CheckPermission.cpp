@@ -7,12 +7,6 @@
 
 namespace qh {
 
-Session &session()
-{
-    static Session s;
-    return s;
-}
-
 bool CheckPermission(const QString &column)
 {
     DM_Data *dm = DM_Data::instance();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NavigationFilters.h"
+#include "personnel/NavigationFilters.h"
 
 #include <QTreeWidget>
 

@@ -1,7 +1,7 @@
 #include "TfrmBirthday.h"
 
 #include "StartupReminders.h"
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"

@@ -1,6 +1,6 @@
 #include "TfrmGridSet.h"
 
-#include "GridSettings.h"
+#include "personnel/GridSettings.h"
 #include "data/DM_Data.h"
 #include "ui/BusyCursor.h"
 #include "ui/Msg.h"

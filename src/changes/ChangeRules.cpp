@@ -1,6 +1,6 @@
 #include "ChangeRules.h"
 
-#include "archive/PersonnelRemoval.h"
+#include "personnel/PersonnelRemoval.h"
 
 #include "data/Database.h"
 #include "data/ListModel.h"

@@ -1,8 +1,8 @@
 #include "Tfrmlizhi_history.h"
 
 #include "ChangeRules.h"
-#include "app/GridSettings.h"
-#include "app/PersonnelColumns.h"
+#include "personnel/GridSettings.h"
+#include "personnel/PersonnelColumns.h"
 #include "archive/RecordCard.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"

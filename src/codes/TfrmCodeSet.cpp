@@ -1,7 +1,7 @@
 #include "TfrmCodeSet.h"
 
 #include "admin/CheckPermission.h"
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "data/DM_Data.h"
 #include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"

@@ -1,6 +1,6 @@
 #include "ArchiveCheck.h"
 
-#include "archive/PersonEntryRules.h"
+#include "personnel/PersonEntryRules.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 

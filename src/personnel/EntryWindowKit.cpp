@@ -1,7 +1,5 @@
 #include "EntryWindowKit.h"
 
-#include "PersonForm.h"
-#include "archive/PersonEntryRules.h"
 #include "ui/Msg.h"
 #include "ui/WidgetKit.h"
 
@@ -87,13 +85,6 @@ SearchGroup makeSearchGroup(QWidget *parent, const QStringList &criteria, int sp
     g.grid->addWidget(new QLabel(QStringLiteral("查询条件："), g.group), 2, 0);
     g.grid->addWidget(g.text, 2, 1, 1, span);
     return g;
-}
-
-void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form)
-{
-    Msg::show(refusal.icon, refusal.caption, refusal.text, form->window());
-    const QString column = refusal.field == EntryRefusal::Number ? QStringLiteral("BID") : QStringLiteral("Name");
-    form->field(column)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace qh

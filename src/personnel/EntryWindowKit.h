@@ -17,9 +17,6 @@ class QWidget;
 
 namespace qh {
 
-class Database;
-class PersonForm;
-struct EntryRefusal;
 
 // The tool bar at the top of an entry window; the first button is returned as
 // the one the Enter chain ends on.
@@ -49,8 +46,5 @@ struct SearchGroup {
     QLineEdit *text;
 };
 SearchGroup makeSearchGroup(QWidget *parent, const QStringList &criteria, int span);
-
-// Shows why a record cannot be saved and puts the focus where the fault is.
-void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form);
 
 } // namespace qh

@@ -3,7 +3,7 @@
 #include "EntryWindowKit.h"
 
 #include "admin/OperatorRules.h"
-#include "archive/PersonEntryRules.h"
+#include "personnel/PersonEntryRules.h"
 #include "archive/TfrmPz.h"
 #include "codes/CodeTables.h"
 #include "data/AppPaths.h"
@@ -459,7 +459,6 @@ void PersonForm::markModified()
     if (m_loading)
         return;
     m_modified = true;
-    emit modified();
 }
 
 void PersonForm::pickDepartmentPath()
@@ -562,6 +561,13 @@ Record PersonForm::storePhoto(const QString &number)
         setPicture(now);
     }
     return {{QStringLiteral("photo"), stored.photo}, {QStringLiteral("p_type"), stored.p_type}};
+}
+
+void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form)
+{
+    Msg::show(refusal.icon, refusal.caption, refusal.text, form->window());
+    const QString column = refusal.field == EntryRefusal::Number ? QStringLiteral("BID") : QStringLiteral("Name");
+    form->field(column)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace qh

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PersonFields.h"
-#include "archive/PersonRules.h"
+#include "personnel/PersonRules.h"
 #include "codes/TfrmDepartSet.h"
 #include "data/ListModel.h"
 
@@ -22,6 +22,7 @@ class DM_Data;
 
 class Database;
 class EnterChain;
+struct EntryRefusal;
 
 // The picture an entry window holds and where it came from (see StorePersonPhoto).
 struct HeldPhoto {
@@ -80,9 +81,6 @@ public:
     // Writes the held picture through the pic folder; the photo and p_type values of the row.
     Record storePhoto(const QString &number);
 
-signals:
-    void modified();
-
 private:
     QWidget *buildGroup(const QString &title, const QVector<PersonField> &fields, int columns, QWidget *aside);
     QWidget *buildField(const PersonField &spec);
@@ -109,5 +107,8 @@ private:
     bool m_modified = false;
     bool m_loading = false;
 };
+
+// Shows why a record cannot be saved and puts the focus where the fault is.
+void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form);
 
 } // namespace qh

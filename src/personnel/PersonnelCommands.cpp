@@ -1,7 +1,7 @@
 #include "PersonnelCommands.h"
 
 #include "admin/CheckPermission.h"
-#include "archive/PersonnelRemoval.h"
+#include "personnel/PersonnelRemoval.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ListModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/PersonnelList.h"
+#include "personnel/PersonnelList.h"
 
 #include <QDate>
 #include <QList>

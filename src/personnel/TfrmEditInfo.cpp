@@ -5,7 +5,7 @@
 #include "PersonForm.h"
 #include "RecordCardPrint.h"
 #include "admin/CheckPermission.h"
-#include "archive/PersonEntryRules.h"
+#include "personnel/PersonEntryRules.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"

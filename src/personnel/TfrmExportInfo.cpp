@@ -1,6 +1,6 @@
 #include "TfrmExportInfo.h"
 
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ItemCaptions.h"

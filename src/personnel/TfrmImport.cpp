@@ -1,6 +1,6 @@
 #include "TfrmImport.h"
 
-#include "archive/ExcelImport.h"
+#include "personnel/ExcelImport.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"

@@ -408,15 +408,6 @@ const QVector<RecordKind> &recordKinds()
     return kinds;
 }
 
-const RecordKind *findRecordKindByCommand(const QString &commandId)
-{
-    for (const RecordKind &kind : recordKinds()) {
-        if (commandId == QLatin1String(kind.commandId))
-            return &kind;
-    }
-    return nullptr;
-}
-
 const RecordKind *findRecordKind(const QString &table)
 {
     for (const RecordKind &kind : recordKinds()) {

@@ -190,7 +190,6 @@ struct RecordKind {
 
 const QVector<RecordKind> &recordKinds();
 const RecordKind *findRecordKind(const QString &table);
-const RecordKind *findRecordKindByCommand(const QString &commandId);
 
 // The list window's statement: the records joined to their employee's name,
 // employment date and department. A number held by a current employee and by

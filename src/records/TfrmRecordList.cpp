@@ -6,7 +6,7 @@
 #include "TfrmRecordEntry.h"
 #include "TfrmRecordSearch.h"
 #include "admin/CheckPermission.h"
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/ItemCaptions.h"

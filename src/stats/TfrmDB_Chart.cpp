@@ -2,7 +2,7 @@
 #include "data/OutputFile.h"
 
 #include "admin/CheckPermission.h"
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "ui/BusyCursor.h"

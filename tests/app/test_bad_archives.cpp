@@ -2,7 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
-#include "archive/PersonnelList.h"
+#include "personnel/PersonnelList.h"
 #include "data/Database.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"

@@ -3,7 +3,7 @@
 
 #include "admin/PasswordHash.h"
 #include "admin/Session.h"
-#include "app/GridSettings.h"
+#include "personnel/GridSettings.h"
 #include "app/MainCommands.h"
 #include "app/NavigationTree.h"
 #include "app/LoginWindows.h"

@@ -2,7 +2,7 @@
 #include "support/UiDriver.h"
 
 #include "archive/CameraCrop.h"
-#include "archive/PersonRules.h"
+#include "personnel/PersonRules.h"
 #include "archive/TfrmPz.h"
 #include "ui/Msg.h"
 #include "ui/TestRecorder.h"

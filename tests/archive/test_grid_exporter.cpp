@@ -1,6 +1,6 @@
 #include "support/TempArchive.h"
 
-#include "archive/TDBGridToExcel.h"
+#include "export/TDBGridToExcel.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 #include "ui/TestRecorder.h"

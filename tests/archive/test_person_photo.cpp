@@ -1,4 +1,4 @@
-#include "archive/PersonRules.h"
+#include "personnel/PersonRules.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "support/TempArchive.h"
 
-#include "archive/PersonRules.h"
+#include "personnel/PersonRules.h"
 #include "data/BaseSettings.h"
 
 #include <gtest/gtest.h>

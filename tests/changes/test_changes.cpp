@@ -4,7 +4,7 @@
 
 #include "admin/Session.h"
 #include "app/TfrmMain.h"
-#include "archive/PersonnelList.h"
+#include "personnel/PersonnelList.h"
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmlizhi.h"

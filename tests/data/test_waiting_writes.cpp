@@ -1,8 +1,8 @@
 #include "support/ImportBooks.h"
 #include "support/TempArchive.h"
 
-#include "archive/ExcelImport.h"
-#include "archive/PersonnelList.h"
+#include "personnel/ExcelImport.h"
+#include "personnel/PersonnelList.h"
 #include "changes/ChangeRules.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"

@@ -2,7 +2,7 @@
 #include "support/FaultSweep.h"
 #include "support/ImportBooks.h"
 
-#include "archive/ExcelImport.h"
+#include "personnel/ExcelImport.h"
 #include "data/BaseSettings.h"
 #include "data/DatabaseKey.h"
 #include "support/FaultVfs.h"

@@ -2,7 +2,7 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
-#include "archive/PersonnelList.h"
+#include "personnel/PersonnelList.h"
 #include "data/DbError.h"
 #include "data/ListModel.h"
 #include "personnel/PersonForm.h"

@@ -2,8 +2,8 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
-#include "app/PersonnelColumns.h"
-#include "archive/PersonEntryRules.h"
+#include "personnel/PersonnelColumns.h"
+#include "personnel/PersonEntryRules.h"
 #include "archive/TfrmPz.h"
 #include "codes/TfrmDepartSet.h"
 #include "data/Database.h"

@@ -2,8 +2,8 @@
 #include "support/UiDriver.h"
 
 #include "admin/PasswordHash.h"
-#include "archive/ExcelImport.h"
-#include "archive/PersonnelList.h"
+#include "personnel/ExcelImport.h"
+#include "personnel/PersonnelList.h"
 #include "archive/SheetReader.h"
 #include "cli/CliCommands.h"
 #include "data/Database.h"

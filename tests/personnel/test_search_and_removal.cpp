@@ -2,9 +2,9 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
-#include "app/PersonnelColumns.h"
-#include "archive/PersonEntryRules.h"
-#include "archive/PersonnelRemoval.h"
+#include "personnel/PersonnelColumns.h"
+#include "personnel/PersonEntryRules.h"
+#include "personnel/PersonnelRemoval.h"
 #include "codes/TfrmDepartSet.h"
 #include "data/Database.h"
 #include "personnel/PersonnelCommands.h"

@@ -47,7 +47,7 @@
 #include "tools/TLssCalendar.h"
 #include <QScreen>
 #include <QToolTip>
-#include "app/PersonnelColumns.h"
+#include "personnel/PersonnelColumns.h"
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmAddInfo.h"
 #include "personnel/TfrmExportInfo.h"

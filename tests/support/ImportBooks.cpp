@@ -1,6 +1,6 @@
 #include "ImportBooks.h"
 
-#include "archive/ExcelImport.h"
+#include "personnel/ExcelImport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 
 #include "admin/Session.h"
 #include "admin/TfrmUnitSettings.h"
-#include "app/PersonnelColumns.h"
+#include "personnel/PersonnelColumns.h"
 #include "codes/DepartmentRules.h"
 #include "codes/TfrmDepartSet.h"
 #include "personnel/PersonForm.h"

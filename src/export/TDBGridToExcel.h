@@ -28,9 +28,6 @@ public:
 
     // Where the workbook goes; when empty a save dialog asks and the file is then opened for the operator.
     QString FileName;
-    // A template name callers may set and read back; the exporter lays out every
-    // workbook itself and uses no template.
-    QString xltName;
     // Suggested name in the save dialog.
     QString DefaultName;
 

@@ -1,7 +1,7 @@
 #include "ExcelImport.h"
 
 #include "PersonRules.h"
-#include "SheetReader.h"
+#include "archive/SheetReader.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"

@@ -1,0 +1,11 @@
+#include "Session.h"
+
+namespace qh {
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+} // namespace qh
