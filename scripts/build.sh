@@ -9,7 +9,9 @@ if [ "${1:-}" = "--fresh" ]; then
   rm -rf "$build"
   shift
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# QH_WARNINGS_AS_ERRORS=ON (set by CI) makes any compiler warning fail the build.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQH_WARNINGS_AS_ERRORS="${QH_WARNINGS_AS_ERRORS:-OFF}"
 if [ $# -gt 0 ]; then
   cmake --build "$build" --parallel "$(nproc)" --target "$@"
 else

@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/PdfText.h"
 #include "support/UiDriver.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::TestRecorder;
 
@@ -32,10 +34,9 @@ namespace {
 
 class ChangeTest : public ::testing::Test {
 protected:
+    LoggedInAsAdministrator loggedIn;
     void SetUp() override
     {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
         add("0001", "张三", "技术部/软件组", 0);
         add("0002", "李四", "财务部", 0);
         add("0003", "王五", "销售部", 1); // left earlier

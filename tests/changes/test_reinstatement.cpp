@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/PdfText.h"
 #include "support/UiDriver.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::TestRecorder;
 
@@ -35,10 +37,9 @@ namespace {
 
 class ReinstatementTest : public ::testing::Test {
 protected:
+    LoggedInAsAdministrator loggedIn;
     void SetUp() override
     {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
         add("0012", "赵一", "技术部", 1, "2015-06-30");
         add("0020", "钱二", "财务部", 1, "2016-01-31");
         add("0030", "孙三", "销售部", 0, nullptr);

@@ -1,4 +1,5 @@
 #include "faults/SweepArchives.h"
+#include "support/LoggedIn.h"
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
@@ -44,9 +45,7 @@ void personnelListMatches(TempArchive &archive)
 // with a file fault at each call of their save.
 TEST(FaultSweeps, RegistrationWithAPhotoAndEditingSurviveAFaultAtEveryCall)
 {
-    session() = Session{};
-    session().currentOperator = QStringLiteral("管理员");
-    session().loginSucceeded = true;
+    LoggedInAsAdministrator loggedIn;
     TestRecorder recorder;
     QString picture;
     const std::vector<WritePath> paths = {
@@ -94,5 +93,4 @@ TEST(FaultSweeps, RegistrationWithAPhotoAndEditingSurviveAFaultAtEveryCall)
         if (HasFailure())
             return;
     }
-    session() = Session{};
 }

@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -29,6 +30,7 @@
 #include <sqlite3.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::MsgIcon;
 using qh::ui::TestRecorder;
@@ -44,10 +46,9 @@ QByteArray fileHash(const QString &file)
 
 class MaintenanceTest : public ::testing::Test {
 protected:
+    LoggedInAsAdministrator loggedIn;
     void SetUp() override
     {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
         for (int i = 1; i <= 3; ++i)
             archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
         db().exec(QStringLiteral("insert into address (id, name) values (1, '通讯录里的人')"));

@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/PdfText.h"
 #include "support/PrintedPdf.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::TestRecorder;
 
@@ -52,10 +54,9 @@ QString today(int days = 0)
 
 class RecordTest : public ::testing::Test {
 protected:
+    LoggedInAsAdministrator loggedIn;
     void SetUp() override
     {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
         // 0001 and 0002 work here; 0003 has left; 0002 was also the number of a former employee.
         addPerson("0001", "张三", "2010-03-01", 0, "技术部");
         addPerson("0002", "O'Neil", "2012-07-15", 0, "财务部");

@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::TestRecorder;
 
@@ -36,10 +38,9 @@ namespace {
 
 class StatisticsTest : public ::testing::Test {
 protected:
+    LoggedInAsAdministrator loggedIn;
     void SetUp() override
     {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
         // 3 男 and 5 女 among the current employees; two former employees never count.
         const char *sexes[] = {"男", "女", "女", "男", "女", "女", "男", "女"};
         int n = 0;

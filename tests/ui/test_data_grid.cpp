@@ -3,9 +3,11 @@
 
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
+#include "data/Transaction.h"
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTableView>
@@ -253,4 +255,29 @@ TEST_F(DataGridTest, TheSortedColumnsTitleShowsItsMarker)
     QApplication::processEvents();
     EXPECT_EQ(markerPixels(2), 0) << "a click on another title clears it";
     EXPECT_GT(markerPixels(1), 6);
+}
+
+TEST_F(DataGridTest, TheGridModelStaysConsistentThroughWritesSortsAndRollbacks)
+{
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    list().setCurrentRow(1);
+    const QVariant operatorsRow = list().currentKey();
+    Database &db = archive.db();
+    insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"),
+              {{QStringLiteral("id"), 50}, {QStringLiteral("BID"), QStringLiteral("0050")},
+               {QStringLiteral("Name"), QStringLiteral("d")}, {QStringLiteral("sflz"), 0}});
+    clickTitleWithMouse(1);
+    updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), 50, {{QStringLiteral("Name"), QStringLiteral("0")}});
+    deleteRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), list().keyValue(0));
+    {
+        Transaction rolledBack(db);
+        deleteRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), operatorsRow);
+    }
+    EXPECT_EQ(grid.gridModel()->rowCount(), 3);
+    EXPECT_TRUE(sameKey(list().currentKey(), operatorsRow)) << "the operator's row stays current";
+    EXPECT_EQ(grid.table()->currentIndex().row(), list().currentRow()) << "and highlighted";
+    list().reload();
+    list().close();
+    EXPECT_EQ(grid.gridModel()->rowCount(), 0);
 }

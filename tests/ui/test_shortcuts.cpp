@@ -1,3 +1,4 @@
+#include "support/LoggedIn.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
+using qh::test::LoggedInAsAdministrator;
 using namespace qh::test;
 using qh::ui::TestRecorder;
 
@@ -27,13 +29,7 @@ namespace {
 
 class ShortcutTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        session() = Session{};
-        session().currentOperator = QStringLiteral("管理员");
-        session().loginSucceeded = true;
-    }
-    void TearDown() override { session() = Session{}; }
+    LoggedInAsAdministrator loggedIn;
 
     TempArchive archive;
     TestRecorder recorder;
