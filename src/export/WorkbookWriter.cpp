@@ -37,11 +37,6 @@ void applyFont(lxw_format *format, const QFont &font)
         format_set_font_strikeout(format);
 }
 
-// A merged area of the header, in sheet rows and columns (0-based).
-struct Region {
-    int top, left, bottom, right;
-};
-
 // A workbook is a zip archive whose last record says where its directory
 // lies; when a write failed on the way (a full disk), the record is missing or
 // does not match the file, while the writer itself may still report success.
@@ -63,6 +58,10 @@ bool zipLooksComplete(const QString &path)
 
 // What one export writes: columns of the list, header levels and layout.
 struct WorkbookWriter::Plan {
+    // A merged area of the header, in sheet rows and columns (0-based).
+    struct Region {
+        int top, left, bottom, right;
+    };
     struct Column {
         int source;          // column of the list
         QStringList levels;  // header text per header row
@@ -324,7 +323,7 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
             for (int c = 0; c < n; ++c) {
                 const int sheetCol = plan.firstCol + c;
                 bool insideMerge = false;
-                for (const Region &r : plan.merges) {
+                for (const Plan::Region &r : plan.merges) {
                     if (sheetRow >= r.top && sheetRow <= r.bottom && sheetCol >= r.left && sheetCol <= r.right &&
                         (sheetRow != r.top || sheetCol != r.left))
                         insideMerge = true;
@@ -337,7 +336,7 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
                                            headFormat);
                 }
             }
-            for (const Region &r : plan.merges) {
+            for (const Plan::Region &r : plan.merges) {
                 if (r.bottom != sheetRow)
                     continue;
                 const QByteArray caption = plan.columns[r.left - plan.firstCol].levels[r.top - plan.firstRow].toUtf8();

@@ -188,6 +188,12 @@ struct RecordKind {
     QString permissionFor(const char *suffix) const { return QLatin1String(permission) + QLatin1String(suffix); }
 };
 
+// A text of a kind's descriptor (UTF-8) as the windows show it.
+inline QString kindText(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 const QVector<RecordKind> &recordKinds();
 const RecordKind *findRecordKind(const QString &table);
 

@@ -247,6 +247,29 @@ void deleteRecord(Database &db, const RecordKind &kind, qint64 id)
     transaction.commit();
 }
 
+std::optional<RecordRefusal> checkReturnEntry(const RecordKind &kind, RecordEntry &entry)
+{
+    const QString column = QLatin1String(kind.derivedDate.days);
+    for (const RecordField &field : kind.fields) {
+        if (column != QLatin1String(field.column))
+            continue;
+        QString days = entry.values.value(column);
+        if (auto fault = checkFieldText(kind, field, days))
+            return fault;
+        if (field.zeroMessage && days.toLongLong() == 0)
+            return refusal(QString::fromUtf8(field.zeroMessage), kHint, MsgIcon::Information, column);
+        entry.values.insert(column, days);
+    }
+    return std::nullopt;
+}
+
+void saveReturn(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry)
+{
+    changeRecordColumns(db, kind, id, entry,
+                        {QLatin1String(kind.derivedDate.days), QLatin1String(kind.derivedDate.target),
+                         QLatin1String(kind.stateColumn)});
+}
+
 const QStringList &moneyOperators()
 {
     static const QStringList operators{QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),

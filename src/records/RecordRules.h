@@ -67,6 +67,12 @@ void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const 
 // Deletes the record with the ID.
 void deleteRecord(Database &db, const RecordKind &kind, qint64 id);
 
+// The return of a leave checks only what it can change: the days (written
+// back normalised into the entry).
+std::optional<RecordRefusal> checkReturnEntry(const RecordKind &kind, RecordEntry &entry);
+// Writes the return of the record: the days, the date they give and the state.
+void saveReturn(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry);
+
 // Party dues: the employee's last payment date and count follow the latest
 // remaining payment (by start date): its start date and its count + 1; empty and 0 without payments.
 void syncDuesChain(Database &db, const QString &bid);

@@ -29,11 +29,6 @@ namespace qh {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The employee values a picked row gives, by the picker's captions.
 const QHash<QString, QString> &pickedColumns()
 {
@@ -52,7 +47,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
     setWindowTitle(mode == Mode::Return ? QStringLiteral("销假")
-                                        : text(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+                                        : kindText(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
     const auto captions = readItemCaptions(m_data.UniCon1());
 
     auto *group = new QGroupBox(this);
@@ -89,7 +84,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
         edit->setObjectName(QLatin1String(f.objectName));
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
-        QString caption = text(f.caption);
+        QString caption = kindText(f.caption);
         if (f.captionKey && captions.contains(QLatin1String(f.captionKey)))
             caption = captions.value(QLatin1String(f.captionKey)).caption;
         place(caption, edit);
@@ -124,7 +119,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
         }
         widget->setObjectName(QLatin1String(f.objectName));
         widget->installEventFilter(this);
-        place(text(f.caption), widget);
+        place(kindText(f.caption), widget);
         m_widgets.insert(QLatin1String(f.column), widget);
         m_fieldOf.insert(widget, &f);
         chain << widget;
@@ -359,29 +354,12 @@ RecordEntry TfrmRecordEntry::entry() const
     return e;
 }
 
-std::optional<RecordRefusal> TfrmRecordEntry::checkReturn(RecordEntry &values) const
-{
-    const QString column = QLatin1String(m_kind.derivedDate.days);
-    for (const RecordField &f : m_kind.fields) {
-        if (column != QLatin1String(f.column))
-            continue;
-        QString days = values.values.value(column);
-        if (auto fault = checkFieldText(m_kind, f, days))
-            return fault;
-        if (f.zeroMessage && days.toLongLong() == 0)
-            return RecordRefusal{QString::fromUtf8(f.zeroMessage), QStringLiteral("提示"), MsgIcon::Information, column};
-        values.values.insert(column, days);
-    }
-    return std::nullopt;
-}
-
 void TfrmRecordEntry::save()
 {
     ++m_saveRound; // a field check still waiting is the save's to make
     RecordEntry values = entry();
     try {
-        // A return checks only what it can change: the days.
-        const auto refusal = m_mode == Mode::Return ? checkReturn(values)
+        const auto refusal = m_mode == Mode::Return ? checkReturnEntry(m_kind, values)
                                                     : checkRecordEntry(m_data.UniCon1(), m_kind, values);
         if (refusal) {
             m_checking = true;
@@ -399,9 +377,7 @@ void TfrmRecordEntry::save()
         } else if (m_mode == Mode::Edit) {
             changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
         } else {
-            changeRecordColumns(m_data.UniCon1(), m_kind, m_recordId, values,
-                                {QLatin1String(m_kind.derivedDate.days), QLatin1String(m_kind.derivedDate.target),
-                                 QLatin1String(m_kind.stateColumn)});
+            saveReturn(m_data.UniCon1(), m_kind, m_recordId, values);
         }
     } catch (const AppError &e) {
         Msg::error(e.message());
@@ -413,11 +389,11 @@ void TfrmRecordEntry::save()
         return;
     }
     if (m_mode == Mode::Add) {
-        Msg::info(text(m_kind.addedMessage));
+        Msg::info(kindText(m_kind.addedMessage));
         clearForNext();
         return;
     }
-    Msg::info(text(m_kind.changedMessage));
+    Msg::info(kindText(m_kind.changedMessage));
     accept();
 }
 

@@ -45,7 +45,6 @@ private:
     void setFieldText(const QString &column, const QString &text);
     void focusColumn(const QString &column);
     RecordEntry entry() const;
-    std::optional<RecordRefusal> checkReturn(RecordEntry &values) const;
 
     DM_Data &m_data;
     const RecordKind &m_kind;

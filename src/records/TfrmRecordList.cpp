@@ -44,10 +44,6 @@ const ToolEntry kTools[] = {
     {nullptr, nullptr},     {"关闭", "CloseBtn"},
 };
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 
@@ -60,7 +56,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
     : ModalWindow(parent), m_data(data), m_kind(kind), m_list(data.UniQuery8())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table));
-    setWindowTitle(text(kind.listCaption));
+    setWindowTitle(kindText(kind.listCaption));
     setProperty(kResizableWindow, true);
     releaseOnClose(m_list);
 
@@ -87,7 +83,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
             const bool add = name == QLatin1String("AddBtn");
             if (add && !kind.separatorAfterAdd)
                 bar->addSeparator();
-            QAction *action = bar->addAction(add ? text(kind.addCaption) : QStringLiteral("销假"));
+            QAction *action = bar->addAction(add ? kindText(kind.addCaption) : QStringLiteral("销假"));
             action->setObjectName(name);
             connect(action, &QAction::triggered, this, handlers[i]);
             m_actions << action;
@@ -99,9 +95,9 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
             if (!kind.expiryButton)
                 continue;
             if (kind.expiryItems.size() == 1) {
-                QAction *button = bar->addAction(text(kind.expiryButton));
+                QAction *button = bar->addAction(kindText(kind.expiryButton));
                 button->setObjectName(name);
-                button->setToolTip(text(kind.expiryHint));
+                button->setToolTip(kindText(kind.expiryHint));
                 connect(button, &QAction::triggered, this, [this, &kind] { showExpiring(kind.expiryItems.first()); });
                 m_actions << button;
                 continue;
@@ -109,10 +105,10 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
             m_expiryMenu = new QMenu(this);
             m_expiryMenu->setObjectName(QStringLiteral("ExpiryMenu"));
             for (const ExpiryItem &item : kind.expiryItems)
-                m_expiryMenu->addAction(text(item.caption), this, [this, &item] { showExpiring(item); });
-            QAction *menuAction = bar->addAction(text(kind.expiryButton));
+                m_expiryMenu->addAction(kindText(item.caption), this, [this, &item] { showExpiring(item); });
+            QAction *menuAction = bar->addAction(kindText(kind.expiryButton));
             menuAction->setObjectName(QLatin1String(tool.objectName));
-            menuAction->setToolTip(text(kind.expiryHint));
+            menuAction->setToolTip(kindText(kind.expiryHint));
             menuAction->setMenu(m_expiryMenu);
             if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(menuAction)))
                 button->setPopupMode(QToolButton::InstantPopup);
@@ -122,7 +118,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
         if (name == QLatin1String("DesignBtn") && !kind.designable)
             continue;
         const bool print = name == QLatin1String("PrintBtn");
-        QAction *action = bar->addAction(text(print ? kind.printCaption : tool.caption));
+        QAction *action = bar->addAction(kindText(print ? kind.printCaption : tool.caption));
         action->setObjectName(QLatin1String(tool.objectName));
         connect(action, &QAction::triggered, this, handlers[i]);
         m_actions << action;
@@ -130,12 +126,12 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setHint(kind.listHint      ? text(kind.listHint)
+    m_grid->setHint(kind.listHint      ? kindText(kind.listHint)
                     : kind.history ? QStringLiteral("点击列头进行排序")
                                    : QStringLiteral("双击修改，点击列头进行排序"));
     QVector<GridColumn> columns;
     for (const RecordColumn &c : kind.columns) {
-        GridColumn column{QLatin1String(c.field), text(c.title), c.width, c.kind};
+        GridColumn column{QLatin1String(c.field), kindText(c.title), c.width, c.kind};
         if (c.kind == ColumnKind::Memo)
             column.alignment = Qt::AlignLeft; // long texts read from the left, over several lines
         columns << column;
@@ -217,7 +213,7 @@ void TfrmRecordList::setUpFooter()
                                       [](const GridColumn &c) { return c.field == QLatin1String("BID"); });
     for (int c = 0; c < columns.size(); ++c) {
         if (numbered ? columns[c].field == QLatin1String("BID") : c == 0)
-            m_grid->setFooter(c, {FooterCell::Text, text(m_kind.footerLabel)});
+            m_grid->setFooter(c, {FooterCell::Text, kindText(m_kind.footerLabel)});
         else if (numbered ? columns[c].field == QLatin1String("Name") : c == 1)
             m_grid->setFooter(c, {FooterCell::Count});
         else if (c < m_kind.columns.size() && m_kind.columns[c].footerSum)
@@ -252,7 +248,7 @@ bool TfrmRecordList::mayActOnCurrent(const char *permissionSuffix, const char *n
     if (!permitted(permissionSuffix))
         return false;
     if (listEmpty()) {
-        Msg::info(text(nothingMessage));
+        Msg::info(kindText(nothingMessage));
         return false;
     }
     return true;
@@ -279,7 +275,7 @@ void TfrmRecordList::deleteRecord()
 
 QString TfrmRecordList::deleteQuestion() const
 {
-    const QString question = text(m_kind.deleteQuestion);
+    const QString question = kindText(m_kind.deleteQuestion);
     // Most questions name the employee; some ask about "the selected row".
     return question.contains(QLatin1String("%1")) ? question.arg(m_list.fieldText(QStringLiteral("Name"))) : question;
 }
@@ -321,14 +317,14 @@ void TfrmRecordList::searchRecords()
 void TfrmRecordList::exportList()
 {
     if (listEmpty()) {
-        Msg::info(text(m_kind.nothingToExport));
+        Msg::info(kindText(m_kind.nothingToExport));
         return;
     }
-    if (m_kind.exportQuestion && !Msg::ask(text(m_kind.exportQuestion)))
+    if (m_kind.exportQuestion && !Msg::ask(kindText(m_kind.exportQuestion)))
         return;
     TDBGridToExcel exporter(this);
     exporter.Grid = true;
-    exporter.DefaultName = text(m_kind.listCaption);
+    exporter.DefaultName = kindText(m_kind.listCaption);
     exporter.ExportGrid(m_grid);
 }
 
@@ -343,7 +339,7 @@ void TfrmRecordList::showExpiring(const ExpiryItem &item)
         return;
     }
     if (m_list.isEmpty())
-        Msg::info(text(item.emptyMessage));
+        Msg::info(kindText(item.emptyMessage));
 }
 
 QString TfrmRecordList::templateFile() const
@@ -365,14 +361,14 @@ bool TfrmRecordList::loadTemplate()
             m_engine.setMemo(QLatin1String(memo.memo), captions.value(key).caption);
     }
     if (m_kind.countMemo)
-        m_engine.setMemo(QLatin1String(m_kind.countMemo), text(m_kind.countPrefix) + QString::number(m_list.rowCount()));
+        m_engine.setMemo(QLatin1String(m_kind.countMemo), kindText(m_kind.countPrefix) + QString::number(m_list.rowCount()));
     return true;
 }
 
 void TfrmRecordList::printList()
 {
     if (listEmpty()) {
-        Msg::info(text(m_kind.nothingToPrint));
+        Msg::info(kindText(m_kind.nothingToPrint));
         return;
     }
     if (!templateAvailable(templateFile()) || !loadTemplate())

@@ -30,11 +30,6 @@ namespace qh {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString withoutBlanks(QString caption)
 {
     return caption.remove(QLatin1Char(' '));
@@ -47,7 +42,7 @@ TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEn
       m_noteId(mode == TfrmRecordEntry::Mode::Add ? 0 : m_list.currentKey().toLongLong())
 {
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
-    setWindowTitle(text(mode == TfrmRecordEntry::Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+    setWindowTitle(kindText(mode == TfrmRecordEntry::Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
 
     auto *grid = new QGridLayout;
     QList<QWidget *> chain;
@@ -81,7 +76,7 @@ TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEn
         }
         }
         widget->setObjectName(QLatin1String(f.objectName));
-        auto *label = new QLabel(text(f.caption) + QStringLiteral("："), this);
+        auto *label = new QLabel(kindText(f.caption) + QStringLiteral("："), this);
         label->setBuddy(widget);
         grid->addWidget(label, i, 0, f.kind == EntryKind::Memo ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
         if (i == 0 && kind.pickerCaller) {
@@ -170,7 +165,7 @@ void TfrmNoteEntry::pickEmployee()
     // The picker names what it gives by the form's captions.
     for (const auto &[caption, value] : *picked) {
         for (const RecordField &f : m_kind.fields) {
-            if (withoutBlanks(text(f.caption)) == caption)
+            if (withoutBlanks(kindText(f.caption)) == caption)
                 setFieldText(QLatin1String(f.column), value);
         }
     }
@@ -216,10 +211,10 @@ bool TfrmNoteEntry::save()
         return false; // the texts stay for another try
     }
     if (m_mode == TfrmRecordEntry::Mode::Add) {
-        Msg::info(text(m_kind.addedMessage), QStringLiteral("提醒"));
+        Msg::info(kindText(m_kind.addedMessage), QStringLiteral("提醒"));
         clearForNext();
     } else {
-        Msg::info(text(m_kind.changedMessage), QStringLiteral("提醒"));
+        Msg::info(kindText(m_kind.changedMessage), QStringLiteral("提醒"));
         accept();
     }
     return true;

@@ -1079,3 +1079,33 @@ TEST_F(RecordTest, LeaveAndDuesTemplatesPrintEveryListedColumn)
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
 }
+
+TEST(RecordRules, AReturnChecksOnlyTheDays)
+{
+    const RecordKind &leave = *findRecordKind(QStringLiteral("qingjia"));
+    const struct {
+        const char *days;
+        const char *refusal; // empty: accepted
+        const char *stored;
+    } cases[] = {
+        {"3", "", "3"},
+        {" 007 ", "", "7"},
+        {"", "请假天数不能为：0！", ""},
+        {"0", "请假天数不能为：0！", ""},
+        {"三天", "请输入整数！", ""},
+    };
+    for (const auto &c : cases) {
+        // The other fields may hold anything: a return does not look at them.
+        RecordEntry entry{QString(), QString(), {{QStringLiteral("Qjts"), QString::fromUtf8(c.days)},
+                                                 {QStringLiteral("Qjrq"), QStringLiteral("不是日期")}}};
+        const auto refusal = checkReturnEntry(leave, entry);
+        if (*c.refusal) {
+            ASSERT_TRUE(refusal.has_value()) << c.days;
+            EXPECT_EQ(refusal->text, QString::fromUtf8(c.refusal)) << c.days;
+            EXPECT_EQ(refusal->focusColumn, QStringLiteral("Qjts"));
+        } else {
+            EXPECT_FALSE(refusal.has_value()) << c.days;
+            EXPECT_EQ(entry.values.value(QStringLiteral("Qjts")), QString::fromUtf8(c.stored));
+        }
+    }
+}
