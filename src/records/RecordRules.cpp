@@ -110,6 +110,23 @@ std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const Record
     }
 }
 
+namespace {
+
+// The field's text as it will be stored (normalised into the entry), or why it cannot be.
+std::optional<RecordRefusal> checkStoredText(const RecordKind &kind, const RecordField &field, RecordEntry &entry)
+{
+    const QString column = QLatin1String(field.column);
+    QString text = entry.values.value(column);
+    if (auto fault = checkFieldText(kind, field, text))
+        return fault;
+    if (field.zeroMessage && text.toLongLong() == 0)
+        return refusal(QString::fromUtf8(field.zeroMessage), kHint, MsgIcon::Information, column);
+    entry.values.insert(column, text);
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &kind, RecordEntry &entry)
 {
     entry.bid = entry.bid.trimmed();
@@ -137,14 +154,9 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
                            QLatin1String(field.column));
     }
     for (const RecordField &field : kind.fields) {
-        const QString column = QLatin1String(field.column);
-        QString text = entry.values.value(column);
         // What was checked when the field was left is checked again: focus may have skipped it.
-        if (auto fault = checkFieldText(kind, field, text))
+        if (auto fault = checkStoredText(kind, field, entry))
             return fault;
-        if (field.zeroMessage && text.toLongLong() == 0)
-            return refusal(QString::fromUtf8(field.zeroMessage), kHint, MsgIcon::Information, column);
-        entry.values.insert(column, text);
     }
     if (kind.employeeCheckLast) {
         if (auto fault = employeeCheck())
@@ -249,16 +261,9 @@ void deleteRecord(Database &db, const RecordKind &kind, qint64 id)
 
 std::optional<RecordRefusal> checkReturnEntry(const RecordKind &kind, RecordEntry &entry)
 {
-    const QString column = QLatin1String(kind.derivedDate.days);
     for (const RecordField &field : kind.fields) {
-        if (column != QLatin1String(field.column))
-            continue;
-        QString days = entry.values.value(column);
-        if (auto fault = checkFieldText(kind, field, days))
-            return fault;
-        if (field.zeroMessage && days.toLongLong() == 0)
-            return refusal(QString::fromUtf8(field.zeroMessage), kHint, MsgIcon::Information, column);
-        entry.values.insert(column, days);
+        if (qstrcmp(field.column, kind.derivedDate.days) == 0)
+            return checkStoredText(kind, field, entry);
     }
     return std::nullopt;
 }

@@ -13,6 +13,15 @@ using qh::test::TempArchive;
 
 namespace {
 
+// The daily notes, a table of its own that no fixture fills.
+ListModel &openDailyNotes(TempArchive &archive)
+{
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    return list;
+}
+
 void openPeople(TempArchive &archive, ListModel &list)
 {
     list.open(archive.db(), QStringLiteral("select * from baseinfo where sflz=0 order by id"));
@@ -114,9 +123,7 @@ TEST(ListModel, OnlyTheCommittedPartOfATransactionIsAnnounced)
 {
     TempArchive archive;
     Database &db = archive.db();
-    ListModel &list = archive.dm().UniQuery8();
-    list.open(db, QStringLiteral("select * from daily order by id"));
-    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    ListModel &list = openDailyNotes(archive);
     ListModel byTitle; // the same table under another key column hears nothing
     byTitle.open(db, QStringLiteral("select * from daily order by id"));
     byTitle.setWriteTarget(QStringLiteral("daily"), QStringLiteral("DailyTitle"));
@@ -155,9 +162,7 @@ TEST(ListModel, ManyWrittenRowsReadTheStatementOnce)
 {
     TempArchive archive;
     Database &db = archive.db();
-    ListModel &list = archive.dm().UniQuery8();
-    list.open(db, QStringLiteral("select * from daily order by id"));
-    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    ListModel &list = openDailyNotes(archive);
     QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
     {
@@ -250,10 +255,8 @@ TEST(ListModel, ModelSignalsFollowWritesAndTheModelStaysConsistent)
 {
     TempArchive archive;
     Database &db = archive.db();
-    ListModel &list = archive.dm().UniQuery8();
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    list.open(db, QStringLiteral("select * from daily order by id"));
-    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    QAbstractItemModelTester tester(&archive.dm().UniQuery8(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ListModel &list = openDailyNotes(archive);
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
