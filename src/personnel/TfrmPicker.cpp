@@ -29,45 +29,6 @@ namespace qh {
 
 namespace {
 
-// How a caller's field takes its value from the list.
-enum class Conversion { Text, IntegerOrZero };
-struct PickedField {
-    const char *field;  // the caller's field
-    const char *column; // column of the picker's list
-    Conversion conversion = Conversion::Text;
-};
-
-struct CallerFields {
-    PickerCaller caller;
-    QVector<PickedField> fields;
-};
-
-const QVector<CallerFields> &callerFields()
-{
-    static const QVector<CallerFields> table = {
-        {PickerCaller::Contract, {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}}},
-        {PickerCaller::Training,
-         {{"编号", "BID"}, {"姓名", "Name"}, {"部门", "Department"}, {"入本单位时间", "EmployDate"}}},
-        {PickerCaller::Certificate, {{"编号", "BID"}, {"姓名", "Name"}}},
-        {PickerCaller::Post, {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}}},
-        {PickerCaller::Salary,
-         {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}, {"部门", "Department"}}},
-        {PickerCaller::Injury,
-         {{"编号", "BID"}, {"姓名", "Name"}, {"入本单位时间", "EmployDate"}, {"部门", "Department"}}},
-        {PickerCaller::Leave, {{"编号", "BID"}, {"姓名", "Name"}, {"部门", "Department"}}},
-        {PickerCaller::PartyDues,
-         {{"编号", "BID"},
-          {"姓名", "Name"},
-          {"部门", "Department"},
-          {"入本单位时间", "EmployDate"},
-          {"上次缴费时间", "df_scjfsj"},
-          {"累次缴费次数", "df_ljjfcs", Conversion::IntegerOrZero}}},
-        {PickerCaller::AddressBook,
-         {{"姓名", "Name"}, {"办公电话", "Phone1"}, {"手机号码", "Mobile"}, {"电子邮箱", "Email"}}},
-    };
-    return table;
-}
-
 // The narrowing criteria of "条件查询".
 const SearchCriterion kPickerCriteria[] = {
     {"编号", "BID"}, {"姓名", "Name"}, {"性别", "Sex"}, {"民族", "Nation"}, {"籍贯", "NativePlace"}, {"家庭住址", "Address"},
@@ -80,32 +41,6 @@ void openPickerList(DM_Data &data, const QString &condition, const QVariantList 
 }
 
 } // namespace
-
-QString pickerListSql(const QString &condition)
-{
-    QString sql = QStringLiteral("select BID,Name,Sex,Nation,NativePlace,Address,EmployDate,Department,df_scjfsj,"
-                                 "df_ljjfcs,Phone1,Mobile,Email from baseinfo where ");
-    if (!condition.isEmpty())
-        sql += condition + QStringLiteral(" and ");
-    return sql + QStringLiteral("sflz=0");
-}
-
-PickedFields pickedFieldsFor(PickerCaller caller, const ListModel &list, int row)
-{
-    PickedFields picked;
-    for (const CallerFields &c : callerFields()) {
-        if (c.caller != caller)
-            continue;
-        for (const PickedField &f : c.fields) {
-            const QString column = QLatin1String(f.column);
-            const QString value = f.conversion == Conversion::IntegerOrZero
-                ? QString::number(list.integer(row, column))
-                : list.text(row, column);
-            picked.append({QString::fromUtf8(f.field), value});
-        }
-    }
-    return picked;
-}
 
 // ---------------------------------------------------------------- 查询系统
 

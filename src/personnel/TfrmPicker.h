@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/PickerCallers.h"
 #include "ui/ModalWindow.h"
 
 #include <QList>
@@ -16,18 +17,6 @@ class DM_Data;
 
 class DataGrid;
 class ListModel;
-
-// The entry forms that pick an employee, each receiving its own fields.
-enum class PickerCaller { Contract, Training, Certificate, Post, Salary, Injury, Leave, PartyDues, AddressBook };
-
-// The caller's fields and their values, in the order of the caller kinds table.
-using PickedFields = QList<QPair<QString, QString>>;
-
-// What a caller receives from a row of the picker's list.
-PickedFields pickedFieldsFor(PickerCaller caller, const ListModel &list, int row);
-
-// The picker's list statement, with a further condition for narrowing.
-QString pickerListSql(const QString &condition = {});
 
 // "查询系统": lists the current employees and hands one of them to the caller.
 class TfrmPicker : public ModalWindow {

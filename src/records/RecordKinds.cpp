@@ -55,7 +55,7 @@ RecordKind contracts()
     k.fields += RecordField{"Cizhi", "辞职说明", "CizhiEdt"};
     k.addedMessage = "劳动合同资料录入成功！";
     k.changedMessage = "该人员的劳动合同信息修改成功！";
-    k.pickerCaller = 0;
+    k.pickerCaller = PickerCaller::Contract;
     k.searchGroup = "劳动合同信息查询";
     k.criteria = {{"编号", "ldht.BID"}, {"姓名", "baseinfo.Name"},
                   {"入本单位时间", "baseinfo.EmployDate", CriterionKind::Date},
@@ -112,7 +112,7 @@ RecordKind training()
     k.changedMessage = "该人员的日常培训信息修改成功！";
     k.editLeavesEmpty = {QStringLiteral("EmployDate")};
     k.keptAfterAdd = {QStringLiteral("Px_StartDate"), QStringLiteral("Px_EndDate")};
-    k.pickerCaller = 1;
+    k.pickerCaller = PickerCaller::Training;
     k.searchCaption = "系统查询";
     k.searchGroup = "日常培训信息查询";
     k.criteria = {{"编号", "peixun.BID"},
@@ -149,7 +149,7 @@ RecordKind posts()
     k.mismatchMessage = "该编号与姓名不匹配，请检查！";
     k.addedMessage = "岗位资料录入成功！";
     k.changedMessage = "该人员的岗位资料修改成功！";
-    k.pickerCaller = 3;
+    k.pickerCaller = PickerCaller::Post;
     k.searchCaption = "系统查询";
     k.searchGroup = "岗位信息查询";
     k.criteria = {{"编号", "gangwei.BID"},
@@ -191,7 +191,7 @@ RecordKind certificates()
                 {"Z_GL", "复审说明", "ZJMemoEdt"}};
     k.addedMessage = "证件信息资料录入成功！";
     k.changedMessage = "该人员的证件信息修改成功！";
-    k.pickerCaller = 2;
+    k.pickerCaller = PickerCaller::Certificate;
     k.searchCaption = "系统查询";
     k.searchGroup = "证件信息查询";
     k.criteria = {{"编号", "zhengjian.BID"},
@@ -247,7 +247,7 @@ RecordKind salary()
                 {"Gz11", "11月份工资", "Gz11Edt", EntryKind::Money}, {"Gz12", "12月份工资", "Gz12Edt", EntryKind::Money}};
     k.addedMessage = "工资收入记录录入成功！";
     k.changedMessage = "该人员的工资收入信息修改成功！";
-    k.pickerCaller = 4;
+    k.pickerCaller = PickerCaller::Salary;
     k.lookupFindsFormer = true;
     k.searchCaption = "系统查询";
     k.searchGroup = "工资信息查询";
@@ -283,7 +283,7 @@ RecordKind injuries()
                 {"SG_Date", "上岗时间", "SGDateEdt", EntryKind::DateText}};
     k.addedMessage = "工伤情况资料录入成功！";
     k.changedMessage = "该人员的工伤情况信息修改成功！";
-    k.pickerCaller = 5;
+    k.pickerCaller = PickerCaller::Injury;
     k.lookupFindsFormer = true;
     k.searchGroup = "工伤信息查询";
     k.criteria = {{"编号", "gongshang.BID"},
@@ -326,7 +326,7 @@ RecordKind leave()
     k.addedMessage = "请假信息资料录入成功！";
     k.changedMessage = "该人员的请假情况信息修改成功！";
     k.keptAfterAdd = {QStringLiteral("Qjrq")};
-    k.pickerCaller = 6;
+    k.pickerCaller = PickerCaller::Leave;
     k.lookupFindsFormer = true;
     k.addCaption = "请假";
     k.stateColumn = "Zt";
@@ -381,7 +381,7 @@ RecordKind partyDues()
     k.dateMessage = "请输入正确的日期格式！如：2007-08-08";
     k.addedMessage = "该人员的党费信息录入成功！";
     k.changedMessage = "该人员的党费信息修改成功！";
-    k.pickerCaller = 7;
+    k.pickerCaller = PickerCaller::PartyDues;
     k.lookupFindsFormer = true;
     k.lookupFills = {{"df_scjfsj", "Pre_Jfsj"}, {"df_ljjfcs", "Ljjfcs"}};
     k.hook = RecordHook::PartyDuesChain;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PickerCallers.h"
 #include "data/GridColumns.h"
 
 #include <QString>
@@ -129,7 +130,8 @@ struct RecordKind {
     QStringList editLeavesEmpty;
     // After a record is added these fields keep their values for the next one.
     QStringList keptAfterAdd;
-    int pickerCaller = 0; // PickerCaller of the employee picker, as an integer
+    // Who the employee picker fills; None: the form has no picker.
+    PickerCaller pickerCaller = PickerCaller::None;
     // Leaving 编号 also finds employees who have left (saving still refuses them).
     bool lookupFindsFormer = false;
     // Record fields that leaving 编号 or picking fills from the employee: (baseinfo column, record column).

@@ -27,20 +27,6 @@
 
 namespace qh {
 
-namespace {
-
-// The employee values a picked row gives, by the picker's captions.
-const QHash<QString, QString> &pickedColumns()
-{
-    static const QHash<QString, QString> columns{{QStringLiteral("编号"), QStringLiteral("BID")},
-                                                 {QStringLiteral("姓名"), QStringLiteral("Name")},
-                                                 {QStringLiteral("部门"), QStringLiteral("Department")},
-                                                 {QStringLiteral("入本单位时间"), QStringLiteral("EmployDate")}};
-    return columns;
-}
-
-} // namespace
-
 TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mode, QWidget *parent)
     : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8()),
       m_recordId(mode == Mode::Add ? 0 : m_list.currentKey().toLongLong())
@@ -300,14 +286,11 @@ void TfrmRecordEntry::lookUpEmployee()
 
 void TfrmRecordEntry::pickEmployee()
 {
-    const auto picked = qh::pickEmployee(m_data, this, static_cast<PickerCaller>(m_kind.pickerCaller));
+    const auto picked = qh::pickEmployee(m_data, this, m_kind.pickerCaller);
     if (!picked)
         return;
-    for (const auto &[caption, value] : *picked) {
-        const QString column = pickedColumns().value(caption);
-        if (!column.isEmpty())
-            setFieldText(column, value);
-    }
+    for (const auto &[column, value] : *picked)
+        setFieldText(column, value);
     if (!m_kind.lookupFills.isEmpty())
         lookUpEmployee(); // the fields the employee's record offers (party dues: the last payment)
 }

@@ -33,7 +33,7 @@ RecordKind makeAddressBook()
     k.entryCaptionEdit = "修改人员通讯录";
     k.addedMessage = "保存成功！";
     k.changedMessage = "修改成功！";
-    k.pickerCaller = 8; // PickerCaller::AddressBook
+    k.pickerCaller = PickerCaller::AddressBook;
     RecordField name{"name", "姓        名", "NameEdt"};
     name.requiredMessage = "请填写姓名！";
     name.quoteMessage = "姓名中不能出现引号！";

@@ -28,15 +28,6 @@
 
 namespace qh {
 
-namespace {
-
-QString withoutBlanks(QString caption)
-{
-    return caption.remove(QLatin1Char(' '));
-}
-
-} // namespace
-
 TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEntry::Mode mode, QWidget *parent)
     : ModalWindow(parent), m_data(data), m_kind(kind), m_mode(mode), m_list(data.UniQuery8()),
       m_noteId(mode == TfrmRecordEntry::Mode::Add ? 0 : m_list.currentKey().toLongLong())
@@ -79,7 +70,7 @@ TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEn
         auto *label = new QLabel(kindText(f.caption) + QStringLiteral("："), this);
         label->setBuddy(widget);
         grid->addWidget(label, i, 0, f.kind == EntryKind::Memo ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
-        if (i == 0 && kind.pickerCaller) {
+        if (i == 0 && kind.pickerCaller != PickerCaller::None) {
             // The employee picker beside the first field copies an employee's values.
             auto *row = new QHBoxLayout;
             auto *pick = new QToolButton(this);
@@ -159,16 +150,11 @@ void TfrmNoteEntry::setFieldText(const QString &column, const QString &value)
 
 void TfrmNoteEntry::pickEmployee()
 {
-    const auto picked = qh::pickEmployee(m_data, this, static_cast<PickerCaller>(m_kind.pickerCaller));
+    const auto picked = qh::pickEmployee(m_data, this, m_kind.pickerCaller);
     if (!picked)
         return;
-    // The picker names what it gives by the form's captions.
-    for (const auto &[caption, value] : *picked) {
-        for (const RecordField &f : m_kind.fields) {
-            if (withoutBlanks(kindText(f.caption)) == caption)
-                setFieldText(QLatin1String(f.column), value);
-        }
-    }
+    for (const auto &[column, value] : *picked)
+        setFieldText(column, value);
 }
 
 void TfrmNoteEntry::clearForNext()

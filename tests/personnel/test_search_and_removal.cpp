@@ -254,10 +254,10 @@ TEST_F(SearchTest, PickerNarrowingNeedsACriterionThenChoosesForTheCaller)
     ASSERT_EQ(archive.dm().UniQuery7().rowCount(), 1);
     picker.choose();
     ASSERT_TRUE(picker.picked().has_value());
-    EXPECT_EQ(*picker.picked(), (PickedFields{{QStringLiteral("姓名"), QStringLiteral("李四")},
-                                              {QStringLiteral("办公电话"), QStringLiteral("0571-3")},
-                                              {QStringLiteral("手机号码"), QStringLiteral("1390003")},
-                                              {QStringLiteral("电子邮箱"), QStringLiteral("0003@example.com")}}));
+    EXPECT_EQ(*picker.picked(), (PickedFields{{QStringLiteral("name"), QStringLiteral("李四")},
+                                              {QStringLiteral("OfficePhone"), QStringLiteral("0571-3")},
+                                              {QStringLiteral("MobilePhone"), QStringLiteral("1390003")},
+                                              {QStringLiteral("Email"), QStringLiteral("0003@example.com")}}));
     EXPECT_EQ(picker.result(), QDialog::Accepted);
 }
 
@@ -267,8 +267,8 @@ TEST_F(SearchTest, PartyDuesCallerGetsEmptyDateAndZeroCount)
     l.open(db(), pickerListSql());
     const PickedFields dues = pickedFieldsFor(PickerCaller::PartyDues, l, 0);
     EXPECT_EQ(dues.size(), 6);
-    EXPECT_EQ(dues[4], (QPair<QString, QString>{QStringLiteral("上次缴费时间"), QString()}));
-    EXPECT_EQ(dues[5], (QPair<QString, QString>{QStringLiteral("累次缴费次数"), QStringLiteral("0")}));
+    EXPECT_EQ(dues[4], (QPair<QString, QString>{QStringLiteral("Pre_Jfsj"), QString()}));
+    EXPECT_EQ(dues[5], (QPair<QString, QString>{QStringLiteral("Ljjfcs"), QStringLiteral("0")}));
     const struct {
         PickerCaller caller;
         int fields;

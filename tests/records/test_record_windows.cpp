@@ -8,12 +8,14 @@
 #include "changes/ChangeRules.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "records/PickerCallers.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
 #include "records/TfrmRecordSearch.h"
 #include "report/TfrmPreview.h"
+#include "tools/NoteBooks.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -1108,4 +1110,26 @@ TEST(RecordRules, AReturnChecksOnlyTheDays)
             EXPECT_EQ(entry.values.value(QStringLiteral("Qjts")), QString::fromUtf8(c.stored));
         }
     }
+}
+
+TEST(RecordRules, EveryValueThePickerGivesHasAFieldInItsForm)
+{
+    ListModel none; // no row: the values are empty, the columns are what counts
+    QList<const RecordKind *> kinds{&addressBook(), &dailyNotes()};
+    for (const RecordKind &kind : recordKinds())
+        kinds << &kind;
+    int callers = 0;
+    for (const RecordKind *kind : std::as_const(kinds)) {
+        QStringList formColumns{QStringLiteral("BID")};
+        for (const RecordField &f : kind->fields)
+            formColumns << QLatin1String(f.column);
+        for (const EmployeeField &f : kind->employeeFields)
+            formColumns << QLatin1String(f.column);
+        const PickedFields picked = pickedFieldsFor(kind->pickerCaller, none, 0);
+        EXPECT_EQ(picked.isEmpty(), kind->pickerCaller == PickerCaller::None) << kind->table;
+        callers += !picked.isEmpty();
+        for (const auto &[column, value] : picked)
+            EXPECT_TRUE(formColumns.contains(column)) << kind->table << ": " << column.toStdString();
+    }
+    EXPECT_EQ(callers, 9);
 }
