@@ -568,55 +568,86 @@ const std::map<QString, Subcommand> &subcommands()
 {
     static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator"), QStringLiteral("wait")};
     static const std::map<QString, Subcommand> commands = {
-        {QStringLiteral("idcard"), {QStringLiteral("idcard NUMBER"), {}, nullptr, idcard}},
+        {QStringLiteral("idcard"), {QStringLiteral("idcard 身份证号码"), {}, nullptr, idcard}},
         {QStringLiteral("lunar"),
-         {QStringLiteral("lunar [--calendar] YYYY-MM-DD"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
+         {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
-         {QStringLiteral("export --operator NAME [--db FILE] [--wait SECONDS] [--dept PATH | --where FIELD=VALUE ... | --table %1] "
-                         "[--columns A,B,...] OUT.xlsx")
+         {QStringLiteral("export --operator 操作员 [--db 档案文件] [--wait 秒数] [--dept 部门路径 | --where 字段=值 ... | --table %1] "
+                         "[--columns 列,列,...] 输出文件.xlsx")
               .arg(exportableTables()),
           operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
                                         QStringLiteral("table")},
           "export", exportList, {}, exportPermission}},
         {QStringLiteral("backup"),
-         {QStringLiteral("backup --operator NAME [--db FILE] [--wait SECONDS] [FOLDER]"), operatorOptions, "databuckup", backup}},
+         {QStringLiteral("backup --operator 操作员 [--db 档案文件] [--wait 秒数] [备份文件夹]"), operatorOptions, "databuckup", backup}},
         {QStringLiteral("report"),
-         {QStringLiteral("report --operator NAME [--db FILE] [--wait SECONDS] [--dept PATH] TEMPLATE.rmf OUT.pdf"),
+         {QStringLiteral("report --operator 操作员 [--db 档案文件] [--wait 秒数] [--dept 部门路径] 模板.rmf 输出文件.pdf"),
           operatorOptions + QStringList{QStringLiteral("dept")}, "printinfo", report, {},
           [](const Arguments &args) -> const char * {
               const auto printed = args.positional.size() == 2 ? printedList(args.positional[0]) : std::nullopt;
               return printed ? printed->permission : nullptr;
           }}},
         {QStringLiteral("stats"),
-         {QStringLiteral("stats --operator NAME [--db FILE] [--wait SECONDS] CATEGORY (0-12, or Sex, Nation, ..., bdwgl, age)"),
+         {QStringLiteral("stats --operator 操作员 [--db 档案文件] [--wait 秒数] 统计项（0-12，或 Sex、Nation、……、bdwgl、age）"),
           operatorOptions, "sextong", stats, {},
           [](const Arguments &args) -> const char * {
               const int category = args.positional.size() == 1 ? findStatCategory(args.positional[0]) : -1;
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
         {QStringLiteral("import"),
-         {QStringLiteral("import --operator NAME [--db FILE] [--wait SECONDS] FILE.xls|FILE.xlsx"), operatorOptions, "fromexcel",
+         {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] 工作簿.xls|工作簿.xlsx"), operatorOptions, "fromexcel",
           importWorkbook}},
         {QStringLiteral("restore"),
-         {QStringLiteral("restore --operator NAME [--db FILE] [--wait SECONDS] BACKUP.mdb"), operatorOptions, "datarestore", restore}},
+         {QStringLiteral("restore --operator 操作员 [--db 档案文件] [--wait 秒数] 备份文件.mdb"), operatorOptions, "datarestore", restore}},
         {QStringLiteral("rekey"),
-         {QStringLiteral("rekey --operator NAME [--db FILE] [--wait SECONDS]  (password, then the new key twice, on standard input)"),
+         {QStringLiteral("rekey --operator 操作员 [--db 档案文件] [--wait 秒数]（从标准输入依次读取密码和两遍新密钥）"),
           operatorOptions, "datacomp", rekey}},
         {QStringLiteral("compact"),
-         {QStringLiteral("compact --operator NAME [--db FILE] [--wait SECONDS]"), operatorOptions, "datacomp", compact}},
+         {QStringLiteral("compact --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", compact}},
         {QStringLiteral("check"),
-         {QStringLiteral("check --operator NAME [--db FILE] [--wait SECONDS]"), operatorOptions, "datacomp", check}},
+         {QStringLiteral("check --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", check}},
     };
     return commands;
 }
 
+// What each option means, for a subcommand's help.
+QString optionHelp(const QString &option)
+{
+    static const std::map<QString, QString> texts = {
+        {QStringLiteral("operator"), QStringLiteral("--operator 操作员   以该操作员的身份和权限工作；密码从标准输入读取")},
+        {QStringLiteral("db"), QStringLiteral("--db 档案文件      要打开的档案（默认：数据文件夹中的 persondata.mdb）")},
+        {QStringLiteral("wait"),
+         QStringLiteral("--wait 秒数        档案正被其他程序使用时最多等待的秒数（默认 %1）").arg(kDefaultWaitSeconds)},
+        {QStringLiteral("dept"), QStringLiteral("--dept 部门路径    只含该部门及其下级部门的在职员工")},
+        {QStringLiteral("where"), QStringLiteral("--where 字段=值    只含该人事字段等于该值的在职员工；可重复")},
+        {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
+        {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
+        {QStringLiteral("calendar"), QStringLiteral("--calendar         同时显示该月的月历")},
+    };
+    const auto found = texts.find(option);
+    return found == texts.end() ? QString() : found->second;
+}
+
+void printCommandHelp(QTextStream &out, const Subcommand &command)
+{
+    out << "用法：qinghe-cli " << command.usage << "\n";
+    const QStringList options = command.options + command.flags;
+    out << "选项：\n";
+    for (const QString &option : std::as_const(options))
+        out << "  " << optionHelp(option) << "\n";
+    out << "  --help             显示本说明\n";
+    out << "退出码：0 完成；1 失败（原因写在标准错误上）；2 用法错误。\n";
+}
+
 void printUsage(QTextStream &out)
 {
-    out << "用法：qinghe-cli SUBCOMMAND [OPTIONS]\n"
+    out << "用法：qinghe-cli 子命令 [选项]\n"
            "读写档案的子命令先要求操作员（--operator）及其密码（从标准输入读取）。\n"
            "档案正被其他程序使用时最多等待 --wait 秒（默认 " << kDefaultWaitSeconds << " 秒）。\n";
     for (const auto &[name, command] : subcommands())
         out << "  qinghe-cli " << command.usage << "\n";
+    out << "“qinghe-cli help 子命令”或“qinghe-cli 子命令 --help”说明子命令的选项；"
+           "“qinghe-cli --version”显示版本。\n";
 }
 
 } // namespace
@@ -626,6 +657,24 @@ int runCli(const QStringList &args, CliContext &context)
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         printUsage(*context.out);
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-V")) {
+        *context.out << "qinghe-cli " << QStringLiteral(QH_VERSION) << "\n";
+        return 0;
+    }
+    if (args[0] == QLatin1String("help")) {
+        if (args.size() == 1) {
+            printUsage(*context.out);
+            return 0;
+        }
+        const auto asked = subcommands().find(args[1]);
+        if (asked == subcommands().end() || args.size() > 2) {
+            *context.err << "未知的子命令：" << args.mid(1).join(QLatin1Char(' ')) << "\n";
+            printUsage(*context.err);
+            return 2;
+        }
+        printCommandHelp(*context.out, asked->second);
+        return 0;
     }
     const auto found = subcommands().find(args[0]);
     if (found == subcommands().end()) {
@@ -641,7 +690,7 @@ int runCli(const QStringList &args, CliContext &context)
         return 2;
     }
     if (parsed.help) {
-        *context.out << "用法：qinghe-cli " << command.usage << "\n";
+        printCommandHelp(*context.out, command);
         return 0;
     }
     try {

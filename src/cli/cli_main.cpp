@@ -8,9 +8,28 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// A job run from cron has no session runtime folder; Qt's remark about it
+// would be mailed with every job although nothing is wrong.
+void quietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     qh::forbidCoreDumps();
+    g_nextHandler = qInstallMessageHandler(quietAboutTheRuntimeFolder);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -636,3 +636,51 @@ TEST_F(CliTest, CommandsThatChangeAReadOnlyArchiveSaySo)
         EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
     }
 }
+
+TEST_F(CliTest, VersionAndHelpForEverySubcommandInChinese)
+{
+    const CliRun version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("qinghe-cli 4.0\n"));
+
+    const CliRun overview = run({QStringLiteral("help")});
+    EXPECT_EQ(overview.status, 0);
+    const QStringList names{"idcard", "lunar", "export", "backup", "report", "stats",
+                            "import", "restore", "rekey", "compact", "check"};
+    static const QRegularExpression englishWord(QStringLiteral("\\b[A-Z]{3,}\\b|\\b(on|the|and|or|then)\\b"));
+    for (const QString &name : names) {
+        EXPECT_TRUE(overview.out.contains(QStringLiteral("qinghe-cli ") + name + QLatin1Char(' '))) << name.toStdString();
+        const CliRun asked = run({QStringLiteral("help"), name});
+        const CliRun flagged = run({name, QStringLiteral("--help")});
+        EXPECT_EQ(asked.status, 0) << name.toStdString();
+        EXPECT_EQ(asked.out, flagged.out) << name.toStdString();
+        EXPECT_TRUE(asked.out.startsWith(QStringLiteral("用法：qinghe-cli ") + name)) << asked.out.toStdString();
+        EXPECT_TRUE(asked.out.contains(QStringLiteral("退出码：0 完成；1 失败")));
+        const QRegularExpressionMatch english = englishWord.match(asked.out);
+        EXPECT_FALSE(english.hasMatch()) << name.toStdString() << ": " << english.captured(0).toStdString();
+    }
+    const CliRun exportHelp = run({QStringLiteral("help"), QStringLiteral("export")});
+    for (const char *option : {"--operator 操作员", "--db 档案文件", "--wait 秒数", "--dept 部门路径", "--where 字段=值",
+                               "--table 表名", "--columns 列,列,..."})
+        EXPECT_TRUE(exportHelp.out.contains(QLatin1String("\n  ") + QString::fromUtf8(option))) << option;
+
+    const CliRun unknown = run({QStringLiteral("help"), QStringLiteral("nosuch")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("未知的子命令：nosuch"))) << unknown.err.toStdString();
+}
+
+// Run from cron (no session, almost no environment), a job that succeeds
+// writes nothing on standard error: cron would mail it.
+TEST_F(CliTest, AJobFromCronWritesNothingOnStandardError)
+{
+    QProcess job;
+    QProcessEnvironment bare;
+    bare.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    bare.insert(QStringLiteral("HOME"), archive.dir());
+    job.setProcessEnvironment(bare);
+    job.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), {QStringLiteral("idcard"), QStringLiteral("11010519491231002X")});
+    ASSERT_TRUE(job.waitForFinished(30000));
+    EXPECT_EQ(job.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(job.readAllStandardError()), QString());
+    EXPECT_TRUE(QString::fromUtf8(job.readAllStandardOutput()).contains(QStringLiteral("地区名称=北京市朝阳区")));
+}
