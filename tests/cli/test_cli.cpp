@@ -5,6 +5,7 @@
 #include "cli/CliCommands.h"
 #include "data/ArchiveLock.h"
 #include "data/Transaction.h"
+#include "stats/Statistics.h"
 
 #include <QDir>
 #include <QFile>
@@ -683,4 +684,58 @@ TEST_F(CliTest, AJobFromCronWritesNothingOnStandardError)
     EXPECT_EQ(job.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(job.readAllStandardError()), QString());
     EXPECT_TRUE(QString::fromUtf8(job.readAllStandardOutput()).contains(QStringLiteral("地区名称=北京市朝阳区")));
+}
+
+namespace {
+
+// What bash completes for `qinghe-cli WORDS…`, the last word being typed, in the current folder `in`.
+QStringList completed(const QStringList &words, const QString &in = QString())
+{
+    QProcess bash;
+    if (!in.isEmpty())
+        bash.setWorkingDirectory(in);
+    bash.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(QH_TESTS_DIR "/cli/complete.sh"),
+                                                        QStringLiteral(QH_TESTS_DIR "/../deliver/package/qinghe-cli.bash-completion")}
+                                                + words);
+    if (!bash.waitForFinished(30000) || bash.exitCode() != 0)
+        return {QStringLiteral("bash failed: ") + QString::fromUtf8(bash.readAllStandardError())};
+    return QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(CliTest, BashCompletesSubcommandsOptionsTablesCategoriesAndFiles)
+{
+    EXPECT_EQ(completed({QStringLiteral("re")}), (QStringList{QStringLiteral("rekey"), QStringLiteral("report"), QStringLiteral("restore")}));
+    EXPECT_EQ(completed({QStringLiteral("lunar"), QStringLiteral("--")}),
+              (QStringList{QStringLiteral("--calendar"), QStringLiteral("--help")}));
+    EXPECT_TRUE(completed({QStringLiteral("export"), QStringLiteral("--")}).contains(QStringLiteral("--columns")));
+    EXPECT_EQ(completed({QStringLiteral("help"), QStringLiteral("ex")}), QStringList{QStringLiteral("export")});
+
+    // The tables and the categories are the program's own.
+    const CliRun help = run({QStringLiteral("export"), QStringLiteral("--help")});
+    const QRegularExpressionMatch listed = QRegularExpression(QStringLiteral("--table ([a-z|]+)\\]")).match(help.out);
+    ASSERT_TRUE(listed.hasMatch());
+    QStringList tables = listed.captured(1).split(QLatin1Char('|'));
+    tables.sort();
+    EXPECT_EQ(completed({QStringLiteral("export"), QStringLiteral("--table"), QString()}), tables);
+    QStringList categories;
+    for (int i = 0; i < int(statCategories().size()); ++i) {
+        categories << QString::number(i);
+        const QString column = QLatin1String(statCategories().at(i).column);
+        categories << (column.isEmpty() ? QStringLiteral("age") : column);
+    }
+    categories.sort();
+    EXPECT_EQ(completed({QStringLiteral("stats"), QString()}), categories);
+
+    // Files: the kind each argument takes.
+    QDir folder(archive.dir());
+    for (const char *name : {"a.xls", "b.xlsx", "c.mdb", "d.pdf", "e.rmf"})
+        QFile(folder.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    folder.mkdir(QStringLiteral("folder"));
+    EXPECT_EQ(completed({QStringLiteral("import"), QString()}, archive.dir()),
+              (QStringList{QStringLiteral("a.xls"), QStringLiteral("b.xlsx"), QStringLiteral("folder")}));
+    EXPECT_TRUE(completed({QStringLiteral("restore"), QString()}, archive.dir()).contains(QStringLiteral("c.mdb")));
+    EXPECT_FALSE(completed({QStringLiteral("restore"), QString()}, archive.dir()).contains(QStringLiteral("a.xls")));
+    EXPECT_EQ(completed({QStringLiteral("backup"), QString()}, archive.dir()), QStringList{QStringLiteral("folder")});
 }

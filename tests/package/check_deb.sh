@@ -14,7 +14,8 @@ has() { grep -qx "./$1" <<<"$files" || fail "the package lacks $1"; }
 for f in opt/qinghe/qinghe opt/qinghe/qinghe-cli opt/qinghe/qinghe-xlsread opt/qinghe/persondata.mdb opt/qinghe/regioncode.dat \
          opt/qinghe/background.jpg opt/qinghe/qinghe.png opt/qinghe/help/index.html "opt/qinghe/人事资料导入模板.xls" \
          opt/qinghe/report/baseinfo.rmf usr/share/applications/qinghe.desktop \
-         usr/share/icons/hicolor/256x256/apps/qinghe.png usr/bin/qinghe usr/bin/qinghe-cli; do
+         usr/share/icons/hicolor/256x256/apps/qinghe.png usr/bin/qinghe usr/bin/qinghe-cli \
+         usr/share/bash-completion/completions/qinghe-cli; do
   has "$f"
 done
 for img in $(grep -o 'src="img/[^"]*"' "$root/deliver/help/index.html" | sed 's/src="//; s/"$//' | sort -u); do
