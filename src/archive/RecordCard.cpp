@@ -19,8 +19,10 @@ void applyRecordCardCaptions(ReportEngine &engine, Database &db)
 {
     for (const ItemCaption &item : readItemCaptions(db))
         engine.setMemo(recordCardMemo(item.key), item.caption); // items without a memo are skipped
+    const QString unit = readBaseSettings(db).title;
     if (engine.findObject(QStringLiteral("Meo_Title")))
-        engine.setMemo(QStringLiteral("Meo_Title"), readBaseSettings(db).title);
+        engine.setMemo(QStringLiteral("Meo_Title"), unit);
+    engine.setAuthor(unit);
 }
 
 } // namespace qh

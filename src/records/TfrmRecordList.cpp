@@ -377,8 +377,10 @@ void TfrmRecordList::printList()
         BusyCursor busy;
         // The heading names the unit, as every printout of the system does (only
         // for printing: the designer keeps the template's own text).
+        const QString unit = readBaseSettings(m_data.UniCon1()).title;
         if (m_engine.findObject(QStringLiteral("Meo_Title")))
-            m_engine.setMemo(QStringLiteral("Meo_Title"), readBaseSettings(m_data.UniCon1()).title);
+            m_engine.setMemo(QStringLiteral("Meo_Title"), unit);
+        m_engine.setAuthor(unit);
         m_engine.bindList(&m_list);
     }
     showReportPreview(m_engine, this);

@@ -57,6 +57,50 @@ bool ReportEngine::load(const QString &file)
     return m_template.load(file, &m_error);
 }
 
+QString ReportEngine::title() const
+{
+    // A heading is a fixed text in large bold type near the top: in the title
+    // band of a list, in the one band of a card. Named memos are the caller's
+    // to fill (the unit's name above the heading).
+    for (BandKind kind : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::MasterData}) {
+        const ReportBand *band = m_template.band(kind);
+        if (!band)
+            continue;
+        for (const ReportObject &object : band->objects) {
+            const QString text = object.text.trimmed();
+            if (object.kind == ObjectKind::Memo && object.name.isEmpty() && !text.isEmpty() &&
+                !text.contains(QLatin1Char('[')) && object.font.bold() && object.font.pointSizeF() >= 14)
+                return text;
+        }
+    }
+    return QFileInfo(m_file).completeBaseName();
+}
+
+namespace {
+
+// The document's metadata as XMP: its title, its author (the unit) and the
+// program that made it. PDF readers show the author from here.
+QByteArray documentMetadata(const QString &title, const QString &author)
+{
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin='%4' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:format>application/pdf</dc:format>\n"
+        "<xmp:CreatorTool>%3</xmp:CreatorTool>\n"
+        "<pdf:Producer>%3</pdf:Producer>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>")
+                            .arg(title.toHtmlEscaped(), author.toHtmlEscaped(), QStringLiteral("青禾人事档案管理系统"),
+                                 QString(QChar(0xFEFF))); // the packet's byte order mark
+    return xmp.toUtf8();
+}
+
+} // namespace
+
 bool ReportEngine::setMemo(const QString &name, const QString &text)
 {
     ReportObject *object = m_template.findObject(name);
@@ -305,8 +349,10 @@ void ReportEngine::exportPdf(const QString &file, const PageProgress &progress)
         pdf.setResolution(300);
         pdf.setPageLayout(QPageLayout(QPageSize(m_template.page.size), m_template.page.orientation,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        pdf.setTitle(QFileInfo(m_file).completeBaseName());
+        pdf.setTitle(title());
         pdf.setCreator(QStringLiteral("青禾人事档案管理系统"));
+        if (!m_author.isEmpty())
+            pdf.setDocumentXmpMetadata(documentMetadata(title(), m_author));
         printTo(pdf, progress);
     }
     // A full disk shows only here: the writer itself never reports a failed write.

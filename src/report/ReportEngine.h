@@ -40,6 +40,11 @@ public:
     ReportObject *findObject(const QString &name) { return m_template.findObject(name); }
     // Sets the text of a named memo; false when the template has none of that name.
     bool setMemo(const QString &name, const QString &text);
+    // The printout's own heading ("劳动合同一览表", "人事档案卡片"); the template's
+    // name when it has none. A PDF carries it as its title.
+    QString title() const;
+    // Who the printout is from (the unit): a PDF's author.
+    void setAuthor(const QString &author) { m_author = author; }
     // All rows of the list in their current order, as they stand now (a copy); nullptr for none.
     void bindList(const ListModel *list);
     // Reads a picture field the bound list leaves out (a list of many rows
@@ -80,6 +85,7 @@ private:
     ReportTemplate m_template;
     QString m_file;
     QString m_error;
+    QString m_author;
     QByteArray pictureData(int row, const QString &field) const;
 
     std::optional<ResultSet> m_rows;

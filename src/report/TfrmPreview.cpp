@@ -188,7 +188,7 @@ bool TfrmPreview::savePdf()
 {
     const QString file = Dialogs::saveFileInDocuments(
         this, QStringLiteral("导出PDF"), FileFilter(QStringLiteral("PDF 文件 (*.pdf)")),
-        QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf"));
+        m_engine.title() + QStringLiteral(".pdf"));
     if (file.isEmpty())
         return false;
     try {
@@ -209,6 +209,9 @@ void TfrmPreview::printPages()
     const ReportPage &page = m_engine.reportTemplate().page;
     printer.setPageLayout(QPageLayout(QPageSize(page.size), page.orientation, QMarginsF(), QPageLayout::Millimeter));
     printer.setFullPage(true);
+    // The print queue and a print-to-file show the printout's title.
+    printer.setDocName(m_engine.title());
+    printer.setCreator(QStringLiteral("青禾人事档案管理系统"));
     QPrintDialog dialog(&printer, this);
     if (runModal(&dialog) != QDialog::Accepted)
         return;

@@ -273,6 +273,7 @@ TEST_F(CliTest, ReportWritesOneCardPerEmployee)
         QFile::copy(QStringLiteral(QH_APP_DIR "/report/") + QLatin1String(name),
                     archive.file(QStringLiteral("report/") + QLatin1String(name)));
     archive.db().exec(QStringLiteral("update zdsz set zd_name='所在科室', sg=0 where zd='Department'"));
+    archive.db().exec(QStringLiteral("update baseset set title=?"), {QStringLiteral("青禾测试单位 & 分部")});
     const QString pdf = archive.file(QStringLiteral("cards.pdf"));
     const CliRun r = run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
                           QStringLiteral("--dept"), QStringLiteral("技术部"), QStringLiteral("baseinfo.rmf"), pdf},
@@ -282,6 +283,18 @@ TEST_F(CliTest, ReportWritesOneCardPerEmployee)
     const QString extracted = qh::test::pdfText(pdf, false);
     EXPECT_TRUE(extracted.contains(QStringLiteral("员工2")));
     EXPECT_TRUE(extracted.contains(QStringLiteral("所在科室"))) << "the card uses the current captions";
+    // The document says what it is and whose it is.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString metadata = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>人事档案卡片</rdf:li>")))
+        << metadata.toStdString();
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>青禾测试单位 &amp; 分部</rdf:li>")))
+        << metadata.toStdString();
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Title:           人事档案卡片")));
 
     const CliRun empty = run({QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
                               QStringLiteral("ldht.rmf"), pdf},

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -91,6 +92,9 @@ TEST_F(ReportWindowTest, PreviewNavigatesZoomsFindsAndSavesPdf)
     recorder.answerNextFile(archive.file(QStringLiteral("合同")));
     trigger(&preview, "PdfBtn");
     EXPECT_GT(QFile(archive.file(QStringLiteral("合同.pdf"))).size(), 1000);
+    ASSERT_FALSE(recorder.startPlaces().isEmpty());
+    EXPECT_EQ(QFileInfo(recorder.startPlaces().last()).fileName(), QStringLiteral("劳动合同一览表.pdf"))
+        << "the save dialog suggests the printout's title";
 }
 
 TEST_F(ReportWindowTest, ALandscapeListFitsTheWindowsWidthAtTheZoomItOpensWith)
