@@ -57,6 +57,11 @@ PathGroup makePathGroup(QDialog *window, const char *objectName, const QString &
     g.progress = new QProgressBar(g.group);
     g.progress->setObjectName(QStringLiteral("ProgressBar"));
     g.progress->setRange(0, 100);
+    // Its place is kept while it is hidden, so that the window neither grows
+    // nor squeezes its notes when a copy starts.
+    QSizePolicy keepsPlace = g.progress->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    g.progress->setSizePolicy(keepsPlace);
     g.progress->hide();
     return g;
 }

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSettings>
 #include <QDateTime>
@@ -464,4 +465,23 @@ TEST_F(MaintenanceTest, AnInterruptedKeyChangeSettlesOnTheKeyThatOpensTheFile)
     db().rekey(QStringLiteral("已经用上的密钥"));
     EXPECT_EQ(settledDatabaseKey(settings, live), QStringLiteral("已经用上的密钥"));
     EXPECT_EQ(databaseKey(settings), QStringLiteral("已经用上的密钥"));
+}
+
+// The key warning stays whole when the progress bar appears during a copy.
+TEST_F(MaintenanceTest, TheBackupWindowsKeyNoteIsNotClippedByTheProgressBar)
+{
+    TfrmBackup window(archive.dm());
+    auto *note = window.findChild<QLabel *>(QStringLiteral("KeyNote"));
+    ASSERT_NE(note, nullptr) << "the archive has the default key";
+    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(progress, nullptr);
+    window.show();
+    QApplication::processEvents();
+    const QSize before = window.size();
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note is whole when the window opens";
+    progress->show();
+    QApplication::processEvents();
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note lost lines";
+    EXPECT_TRUE(window.rect().contains(note->mapTo(&window, note->rect().bottomRight())));
+    EXPECT_EQ(window.size(), before) << "the window does not jump when the copy starts";
 }
