@@ -88,9 +88,7 @@ void TfrmCzy::addClicked()
             m_name->setFocus();
             return;
         }
-        const int row = m_list.rowOfKey(addOperator(m_data.UniCon1(), name, password));
-        if (row >= 0)
-            m_list.setCurrentRow(row); // the new operator, as the current row
+        m_list.setCurrentKey(addOperator(m_data.UniCon1(), name, password)); // the new operator, as the current row
     } catch (const AppError &e) {
         Msg::error(e.message());
         return;

@@ -74,11 +74,7 @@ void Tfrmdiaodong::save()
     saveChange(checkTransfer(entry), m_department, QStringLiteral("没有要调动的人员数据！"),
                [&](const EmployeeNow &employee) {
                    saveTransfer(m_data.UniCon1(), employee, entry);
-                   // The main grid's own row moves with the employee.
-                   ListModel &personnel = m_data.UniQuery1();
-                   const int row = personnel.rowOfKey(employee.rowId);
-                   if (row >= 0)
-                       personnel.setCurrentRow(row);
+                   m_data.UniQuery1().setCurrentKey(employee.rowId); // the main grid's row moves with him
                });
 }
 

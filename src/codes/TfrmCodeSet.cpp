@@ -168,9 +168,7 @@ void TfrmCodeSetAdd::saveClicked()
                 m_value->setFocus();
                 return;
             }
-            const int row = m_list.rowOfKey(addCodeValue(database, m_kind, value));
-            if (row >= 0)
-                m_list.setCurrentRow(row);
+            m_list.setCurrentKey(addCodeValue(database, m_kind, value));
             m_owner->updateFooter();
             Msg::remind(QStringLiteral("保存成功！"));
             m_value->clear();

@@ -446,22 +446,13 @@ void Database::noteRowChange(const RowChange &change)
         m_pendingChanges.append(change);
         return;
     }
-    // A statement outside a transaction is committed as it ends.
-    for (const auto &[owner, watcher] : std::vector(m_rowWatchers)) {
-        if (owner)
-            watcher({change});
-    }
+    announce({change}); // a statement outside a transaction is committed as it ends
 }
 
 void Database::watchRowChanges(QObject *owner, RowChangeWatcher watcher)
 {
     std::erase_if(m_rowWatchers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
     m_rowWatchers.emplace_back(owner, std::move(watcher));
-}
-
-void Database::unwatchRowChanges(QObject *owner)
-{
-    std::erase_if(m_rowWatchers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
 }
 
 void Database::transactionRolledBack(qsizetype mark)
@@ -475,12 +466,16 @@ void Database::transactionRolledBack(qsizetype mark)
 void Database::transactionCommitted()
 {
     const QList<RowChange> committed = std::exchange(m_pendingChanges, {});
-    if (committed.isEmpty())
-        return;
-    // A copy: a watcher may open or close lists, which changes the watchers.
+    if (!committed.isEmpty())
+        announce(committed);
+}
+
+void Database::announce(const QList<RowChange> &changes)
+{
+    // A copy: a watcher may open lists, which changes the watchers.
     for (const auto &[owner, watcher] : std::vector(m_rowWatchers)) {
         if (owner)
-            watcher(committed);
+            watcher(changes);
     }
 }
 

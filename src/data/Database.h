@@ -146,10 +146,9 @@ public:
     // watchers only ever hear of rows the file holds.
     void noteRowChange(const RowChange &change);
     // `watcher` hears every committed batch of row changes until `owner` is
-    // gone or unwatchRowChanges(owner); one watcher per owner. It must not throw.
+    // gone; one watcher per owner (a later one replaces it). It must not throw.
     using RowChangeWatcher = std::function<void(const QList<RowChange> &)>;
     void watchRowChanges(QObject *owner, RowChangeWatcher watcher);
-    void unwatchRowChanges(QObject *owner);
     // Called by Transaction: a savepoint opened when `mark` notes were pending
     // rolled back (or the whole transaction, mark 0), or the transaction committed.
     qsizetype pendingRowChanges() const { return qsizetype(m_pendingChanges.size()); }
@@ -202,6 +201,7 @@ private:
     Database(sqlite3 *db, QString path);
     static int waitOnBusy(void *self, int calls);
     bool fileOpensWith(const QString &key) const;
+    void announce(const QList<RowChange> &changes);
     // Opens the file again under the first of m_reopenKeys that reads it,
     // after a key change that did not complete; DbError when none does yet.
     void reopenIfNeeded();

@@ -203,6 +203,15 @@ int ListModel::rowOfKey(const QVariant &key) const
     return -1;
 }
 
+bool ListModel::setCurrentKey(const QVariant &key)
+{
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
 void ListModel::watch(Database &db)
 {
     // A list closed or opened on another connection since hears nothing more

@@ -42,6 +42,8 @@ public:
     QVariant keyValue(int row) const;
     // The row holding the key, -1 when the list does not show it.
     int rowOfKey(const QVariant &key) const;
+    // Makes the row holding the key current; false (nothing changes) when the list does not show it.
+    bool setCurrentKey(const QVariant &key);
     // The key of the current row, invalid when there is none.
     QVariant currentKey() const { return keyValue(m_current); }
 

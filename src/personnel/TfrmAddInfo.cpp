@@ -60,9 +60,7 @@ void TfrmAddInfo::save()
         insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), record);
         transaction.commit();
         // The new employee becomes the main list's current row when the list shows him.
-        const int row = m_personnel.rowOfKey(id);
-        if (row >= 0)
-            m_personnel.setCurrentRow(row);
+        m_personnel.setCurrentKey(id);
     } catch (const AppError &e) {
         Msg::error(e.message(), QStringLiteral("错误"), this);
         return;

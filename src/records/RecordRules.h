@@ -61,7 +61,7 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry);
 // Changes the record with the ID (not its ID or BID).
 void changeRecord(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry);
-// Changes only the given columns of the record (the return of a leave).
+// Changes only the given columns of the record (all of them when none is given).
 void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry,
                          const QStringList &columns);
 // Deletes the record with the ID.

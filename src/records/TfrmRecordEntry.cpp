@@ -353,10 +353,7 @@ void TfrmRecordEntry::save()
         }
         BusyCursor busy;
         if (m_mode == Mode::Add) {
-            const qint64 id = addRecord(m_data.UniCon1(), m_kind, values);
-            const int row = m_list.rowOfKey(id);
-            if (row >= 0)
-                m_list.setCurrentRow(row);
+            m_list.setCurrentKey(addRecord(m_data.UniCon1(), m_kind, values));
         } else if (m_mode == Mode::Edit) {
             changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
         } else {

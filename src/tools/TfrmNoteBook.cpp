@@ -186,9 +186,7 @@ bool TfrmNoteEntry::save()
         BusyCursor busy;
         if (m_mode == TfrmRecordEntry::Mode::Add) {
             // The new note is shown at the end of the list, as the current row.
-            const int row = m_list.rowOfKey(addNote(m_data.UniCon1(), m_kind, values));
-            if (row >= 0)
-                m_list.setCurrentRow(row);
+            m_list.setCurrentKey(addNote(m_data.UniCon1(), m_kind, values));
         } else {
             changeNote(m_data.UniCon1(), m_kind, m_noteId, values);
         }

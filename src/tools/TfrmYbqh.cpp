@@ -198,9 +198,7 @@ void TfrmYbqhEdit::saveClicked()
         if (m_editing) {
             updateRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), m_list.currentKey(), values);
         } else {
-            const int row = m_list.rowOfKey(insertRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), values));
-            if (row >= 0)
-                m_list.setCurrentRow(row);
+            m_list.setCurrentKey(insertRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), values));
         }
     } catch (const AppError &e) {
         Msg::error(e.message());
