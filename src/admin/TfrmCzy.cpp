@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QGridLayout>
@@ -82,15 +83,16 @@ void TfrmCzy::addClicked()
         m_password->setFocus();
         return;
     }
-    try {
-        if (operatorExists(m_data.UniCon1(), name)) {
-            Msg::error(QStringLiteral("操作员名称重复，请检查！"), QStringLiteral("提醒"));
-            m_name->setFocus();
-            return;
-        }
-        m_list.setCurrentKey(addOperator(m_data.UniCon1(), name, password)); // the new operator, as the current row
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    bool duplicate = false;
+    if (!runCommand([&] {
+            duplicate = operatorExists(m_data.UniCon1(), name);
+            if (!duplicate)
+                m_list.setCurrentKey(addOperator(m_data.UniCon1(), name, password)); // the new operator, as the current row
+        }))
+        return;
+    if (duplicate) {
+        Msg::error(QStringLiteral("操作员名称重复，请检查！"), QStringLiteral("提醒"));
+        m_name->setFocus();
         return;
     }
     Msg::info(QStringLiteral("操作员添加成功！"));
@@ -116,11 +118,9 @@ void TfrmCzy::deleteClicked()
     }
     if (!Msg::ask(QStringLiteral("确实要删除操作员〖") + name + QStringLiteral("〗吗？")))
         return;
-    try {
+    runCommand([&] {
         deleteOperator(m_data.UniCon1(), m_list.currentKey().toLongLong());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 } // namespace qh

@@ -6,9 +6,9 @@
 #include "PasswordHash.h"
 #include "PermissionCatalog.h"
 #include "data/DM_Data.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QGroupBox>
@@ -131,13 +131,10 @@ void TfrmQuanxian::grantClicked()
     }
     if (!Msg::ask(QStringLiteral("确实要给操作员【") + name + QStringLiteral("】授权吗？")))
         return;
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         storePermissions(m_data.UniCon1(), m_list.currentKey().toLongLong(), tickedColumns());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     Msg::remind(QStringLiteral("操作员【") + name + QStringLiteral("】授权成功！"));
 }
 

@@ -5,12 +5,12 @@
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/LargePicture.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QCheckBox>
@@ -62,11 +62,9 @@ TfrmDwxx::TfrmDwxx(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data
     setObjectName(QStringLiteral("frmDwxx"));
     setWindowTitle(QStringLiteral("单位信息修改"));
     BaseSettings info;
-    try {
+    runCommand([&] {
         info = readBaseSettings(data.UniCon1());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 
     auto *form = new QFormLayout;
     m_title = new QLineEdit(info.title, this);
@@ -117,12 +115,10 @@ bool TfrmDwxx::save()
         m_title->setFocus();
         return false;
     }
-    try {
+    if (!runCommand([&] {
         saveUnitInfo(m_data.UniCon1(), info, m_title->isEnabled());
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this}))
         return false;
-    }
     Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
     accept();
     return true;
@@ -160,12 +156,10 @@ TfrmZdyxm::TfrmZdyxm(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_da
     layout->addWidget(bar);
     layout->addWidget(group, 1);
 
-    try {
+    runCommand([&] {
         m_list.open(data.UniCon1(), QStringLiteral("select * from zdsz where biao='baseinfo' order by id"));
         m_list.setWriteTarget(QStringLiteral("zdsz"), QStringLiteral("id"));
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
     m_grid->setList(&m_list);
 }
 
@@ -191,16 +185,11 @@ void TfrmZdyxm::restoreClicked()
         Msg::info(QStringLiteral("表格内没有可恢复默认值的项目数据！"), QStringLiteral("提示"), this);
         return;
     }
-    BusyCursor busy;
-    try {
-        restoreDefaultItemNames(m_data.UniCon1());
-        m_list.reload();
-    } catch (const AppError &e) {
-        busy.restore();
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    if (!runCommand([&] {
+            restoreDefaultItemNames(m_data.UniCon1());
+            m_list.reload();
+        }, {QStringLiteral("错误"), {}, this}))
         return;
-    }
-    busy.restore();
     Msg::info(QStringLiteral("所有的项目名称已恢复为默认值！"), QStringLiteral("提示"), this);
 }
 
@@ -237,15 +226,8 @@ bool TfrmXgxm::save()
         m_name->setFocus();
         return false;
     }
-    BusyCursor busy;
-    try {
-        renameItem(m_data.UniCon1(), m_key, m_name->text());
-    } catch (const AppError &e) {
-        busy.restore();
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    if (!runCommand([&] { renameItem(m_data.UniCon1(), m_key, m_name->text()); }, {QStringLiteral("错误"), {}, this}))
         return false;
-    }
-    busy.restore();
     Msg::info(QStringLiteral("项目名称修改成功！"), QStringLiteral("提示"), this);
     accept();
     return true;
@@ -413,7 +395,7 @@ QWidget *TfrmQtcs::buildParametersTab()
 
 void TfrmQtcs::load()
 {
-    try {
+    runCommand([&] {
         const BaseSettings settings = readBaseSettings(m_data.UniCon1());
         const QString picture = shownBackgroundPicture(settings.picPath, paths::appDir());
         m_picturePath->setText(QDir::toNativeSeparators(picture));
@@ -428,9 +410,7 @@ void TfrmQtcs::load()
         m_certificateDays->setValue(settings.alerZhen);
         m_leaveDays->setValue(settings.alerJia);
         m_digits->setValue(settings.idLength);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 void TfrmQtcs::choosePicture()
@@ -464,12 +444,10 @@ bool TfrmQtcs::savePicture()
     const QString path = m_picturePath->text().trimmed();
     if (path.isEmpty())
         return false;
-    try {
+    if (!runCommand([&] {
         saveBackgroundPicture(m_data.UniCon1(), QDir::fromNativeSeparators(path));
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this}))
         return false;
-    }
     Msg::info(QStringLiteral("背景图片设置成功！"), QStringLiteral("成功"), this);
     return true;
 }
@@ -504,12 +482,10 @@ bool TfrmQtcs::saveParameters()
         boxes.value(refusal->box)->setFocus();
         return false;
     }
-    try {
+    if (!runCommand([&] {
         saveOtherParameters(m_data.UniCon1(), p);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this}))
         return false;
-    }
     Msg::info(QStringLiteral("各参数保存成功！"), QStringLiteral("提示"), this);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/QuoteGuard.h"
 #include "ui/WidgetKit.h"
 
@@ -274,15 +275,16 @@ void TfrmModifyPass::okClicked()
         return refuse(QStringLiteral("两次输入的新密码不一致！"), m_confirm);
     if (rejectQuotes(m_new, QStringLiteral("修改的密码")))
         return;
-    try {
-        if (!passwordMatches(m_data.UniCon1(), m_user->text(), oldPassword)) {
-            Msg::error(QStringLiteral("原密码错误！无权修改。"));
-            m_old->setFocus();
-            return;
-        }
-        setOperatorPassword(m_data.UniCon1(), m_user->text(), newPassword);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    bool oldMatches = false;
+    if (!runCommand([&] {
+            oldMatches = passwordMatches(m_data.UniCon1(), m_user->text(), oldPassword);
+            if (oldMatches)
+                setOperatorPassword(m_data.UniCon1(), m_user->text(), newPassword);
+        }))
+        return;
+    if (!oldMatches) {
+        Msg::error(QStringLiteral("原密码错误！无权修改。"));
+        m_old->setFocus();
         return;
     }
     Msg::info(QStringLiteral("新密码修改成功！"));

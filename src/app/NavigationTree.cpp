@@ -6,6 +6,7 @@
 #include "data/ItemCaptions.h"
 #include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 namespace qh {
 
@@ -117,9 +118,8 @@ void NavigationTree::nodeExpanding(QTreeWidgetItem *item)
 {
     if (!m_db || !item->data(0, DepartmentRole).toBool())
         return;
-    BusyCursor busy;
-    try {
-        setUpdatesEnabled(false);
+    setUpdatesEnabled(false);
+    runCommand([&] {
         // Tree level 2 holds the top-level departments (level 1 of the department tree).
         const DepartmentNode department{levelOf(item) - 1, nameOf(item).trimmed(), nameOf(item->parent()).trimmed()};
         const QList<DepartmentChild> children = departmentChildren(*m_db, department);
@@ -128,11 +128,8 @@ void NavigationTree::nodeExpanding(QTreeWidgetItem *item)
             addDepartment(item, child.name, child.hasChildren);
         item->setChildIndicatorPolicy(item->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        setUpdatesEnabled(true);
-    } catch (const AppError &e) {
-        setUpdatesEnabled(true);
-        Msg::error(e.message());
-    }
+    });
+    setUpdatesEnabled(true);
 }
 
 QTreeWidgetItem *NavigationTree::findNode(const QStringList &path) const

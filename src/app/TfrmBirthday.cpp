@@ -8,9 +8,10 @@
 #include "data/DbError.h"
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
+#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QAction>
@@ -49,11 +50,9 @@ TfrmBirthday::TfrmBirthday(DM_Data &data, QWidget *parent) : QFrame(parent), m_d
     setWindowTitle(QStringLiteral("生日提醒"));
     setFrameShape(QFrame::StyledPanel);
     int days = 0;
-    try {
+    runCommand([&] {
         days = readBaseSettings(data.UniCon1()).alerDays;
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 
     auto *bar = new QToolBar(this);
     const QList<QAction *> actions = addToolButtons(bar, {{"导出EXCEL", "ExportBtn"}, {"打印", "PrintBtn"},
@@ -231,13 +230,11 @@ TfrmBirthdaySet::TfrmBirthdaySet(DM_Data &data, QWidget *parent) : QDialog(paren
     layout->addLayout(buttonRow({ok, cancel}));
     connect(ok, &QPushButton::clicked, this, &TfrmBirthdaySet::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    try {
+    runCommand([&] {
         const BaseSettings settings = readBaseSettings(data.UniCon1());
         m_onStart->setChecked(settings.isBirth);
         m_days->setValue(settings.alerDays);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 bool TfrmBirthdaySet::save()
@@ -247,13 +244,11 @@ bool TfrmBirthdaySet::save()
         m_days->setFocus();
         return false;
     }
-    try {
+    if (!runCommand([&] {
         writeBaseSettings(m_data.UniCon1(), {{QStringLiteral("IsBirth"), m_onStart->isChecked() ? 1 : 0},
                                              {QStringLiteral("AlerDays"), m_days->value()}});
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return false;
-    }
     Msg::info(QStringLiteral("生日提醒参数保存成功！"), QStringLiteral("提示"), this);
     emit daysSaved(m_days->value());
     accept();

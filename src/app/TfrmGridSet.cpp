@@ -2,8 +2,8 @@
 
 #include "personnel/GridSettings.h"
 #include "data/DM_Data.h"
-#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QGridLayout>
@@ -141,13 +141,10 @@ void TfrmGridSet::okClicked()
         shown << m_shown->item(i)->text();
     for (int i = 0; i < m_hidden->count(); ++i)
         hidden << m_hidden->item(i)->text();
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         storeShownFields(m_data.UniCon1(), shown, hidden);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     Msg::info(QStringLiteral("档案表格显示字段显示设置成功，需要重新登陆软件才能生效！"));
     accept();
 }

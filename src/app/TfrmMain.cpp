@@ -49,10 +49,10 @@
 #include "data/DM_Data.h"
 #include "maintenance/ExitBackup.h"
 #include "ui/Application.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -643,41 +643,34 @@ void TfrmMain::loadAfterLogin()
     m_panels[3]->setText(today.toString(QStringLiteral("yyyy/MM/dd")));
     m_panels[4]->setText(weekdayText(today));
     m_panels[6]->setText(m_lunarText ? m_lunarText(today) : QString());
-    try {
+    if (!qh::runCommand([&] {
         const BaseSettings settings = readBaseSettings(m_data.UniCon1());
         m_tree->build(m_data.UniCon1(), settings.title);
         showAll();
         m_panels[1]->setText(settings.title);
         if (settings.leftWidth > 0)
             m_splitter->setSizes({settings.leftWidth, qMax(width() - settings.leftWidth, 400)});
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     applySavedColumns();
 }
 
 void TfrmMain::applySavedColumns()
 {
-    try {
+    qh::runCommand([&] {
         const QVector<GridColumn> columns = applyFieldShow(m_data.UniCon1(), personnelDesignColumns());
         m_grid->setColumns(columns);
         m_twin->setColumns(columns);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 // ---------------------------------------------------------------- list
 
 void TfrmMain::loadFilter(const PersonnelFilter &filter)
 {
-    try {
-        BusyCursor busy;
+    qh::runCommand([&] {
         loadPersonnelList(m_data.UniCon1(), personnel(), filter);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
     updateHeadCount();
 }
 
@@ -702,25 +695,21 @@ void TfrmMain::togglePicture()
                                                 : QStringLiteral("显示精美图片背景"));
     if (!showPicture)
         return;
-    try {
+    qh::runCommand([&] {
         const QString file = backgroundPicture(readBaseSettings(m_data.UniCon1()).picPath, paths::appDir());
         QPixmap pixmap;
         if (!pixmap.load(file, "JPEG"))
             throw AppError(QStringLiteral("无法打开图片文件“%1”。").arg(QDir::toNativeSeparators(file)));
         m_picture->setPixmap(pixmap);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 void TfrmMain::saveTreeWidth()
 {
-    try {
+    if (!qh::runCommand([&] {
         writeBaseSettings(m_data.UniCon1(), {{QStringLiteral("left_width"), m_tree->width()}});
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     Msg::remind(QStringLiteral("左侧导航树宽度保存成功！"));
 }
 
@@ -736,13 +725,10 @@ void TfrmMain::saveGridLayout()
             continue;
         visible.append({m_grid->gridModel()->columns()[column].field, header->sectionSize(column), position});
     }
-    try {
-        BusyCursor busy;
+    if (!qh::runCommand([&] {
         storeGridLayout(m_data.UniCon1(), visible);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     Msg::info(QStringLiteral("档案管理表格属性保存成功！"));
 }
 
@@ -767,15 +753,11 @@ void TfrmMain::backupOnExit()
 {
     if (!m_data.isConnected())
         return;
-    try {
+    qh::runCommand([&] {
         const BaseSettings settings = readBaseSettings(m_data.UniCon1());
-        if (!settings.isExit)
-            return;
-        BusyCursor busy;
-        backupDatabaseForDay(m_data.UniCon1(), settings.backPath, paths::appDir(), QDate::currentDate());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+        if (settings.isExit)
+            backupDatabaseForDay(m_data.UniCon1(), settings.backPath, paths::appDir(), QDate::currentDate());
+    });
 }
 
 } // namespace qh

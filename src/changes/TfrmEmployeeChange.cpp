@@ -3,8 +3,8 @@
 #include "admin/Session.h"
 #include "data/DM_Data.h"
 #include "data/Values.h"
-#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QDateEdit>
@@ -78,15 +78,12 @@ bool TfrmEmployeeChange::saveChange(const std::optional<RecordRefusal> &refusal,
         focus->setFocus();
         return false;
     }
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         if (!m_employee)
             throw DbError(noEmployee);
         write(*m_employee);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return false; // the window stays open with its values
-    }
+    }))
+        return false;
     Msg::info(QStringLiteral("保存成功！"));
     accept();
     return true;

@@ -6,10 +6,10 @@
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "personnel/EntryWindowKit.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QComboBox>
@@ -146,13 +146,10 @@ void Tfrmfuzhi::showAll()
 {
     m_date->setDate(QDate::currentDate());
     m_operator->setText(session().currentOperator);
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         refillLists();
         openResignedEmployees(m_data.UniCon1(), m_list);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
     m_searchText->setFocus();
 }
 
@@ -164,13 +161,10 @@ void Tfrmfuzhi::search()
         m_searchText->setFocus();
         return;
     }
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         openResignedEmployees(m_data.UniCon1(), m_list, text);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     if (m_list.isEmpty())
         clearEntries();
 }
@@ -214,27 +208,20 @@ bool Tfrmfuzhi::save()
             m_reason->setFocus();
         return false;
     }
-    try {
-        Database &db = m_data.UniCon1();
-        const QString number = reinstatementNumber(db, m_chosen->bid);
-        if (number != m_chosen->bid)
-            Msg::info(renumberedMessage(m_chosen->bid, number));
-        BusyCursor busy;
-        saveReinstatement(db, *m_chosen, entry, number);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    Database &db = m_data.UniCon1();
+    QString number;
+    if (!runCommand([&] { number = reinstatementNumber(db, m_chosen->bid); }))
         return false;
-    }
+    if (number != m_chosen->bid)
+        Msg::info(renumberedMessage(m_chosen->bid, number));
+    if (!runCommand([&] { saveReinstatement(db, *m_chosen, entry, number); }))
+        return false;
     emit personnelChanged();
     Msg::info(QStringLiteral("保存成功！"));
     m_searchText->clear();
-    try {
-        // What the search box now says (all), without the employee who returned;
-        // nothing is highlighted, so the entries wait empty for the next one.
-        openResignedEmployees(m_data.UniCon1(), m_list, m_searchText->text().trimmed());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    // What the search box now says (all), without the employee who returned;
+    // nothing is highlighted, so the entries wait empty for the next one.
+    runCommand([&] { openResignedEmployees(m_data.UniCon1(), m_list, m_searchText->text().trimmed()); });
     m_grid->table()->clearSelection();
     clearEntries();
     return true;

@@ -8,10 +8,10 @@
 #include "data/DbError.h"
 #include "data/ListModel.h"
 #include "records/RecordRules.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 namespace qh {
 
@@ -33,13 +33,10 @@ void Tfrmlizhi_history::applyGridSettings()
 
 void Tfrmlizhi_history::loadList()
 {
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         applyGridSettings();
         openRecordList(m_data.UniCon1(), m_list, m_kind);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 void Tfrmlizhi_history::deleteRecord()
@@ -49,16 +46,13 @@ void Tfrmlizhi_history::deleteRecord()
     const QString name = m_list.fieldText(QStringLiteral("Name"));
     if (!Msg::ask(QString::fromUtf8(m_kind.deleteQuestion).arg(name)))
         return;
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         // The record goes with what is recorded under its number, unless another
         // personnel row still holds that number.
         removeFormerEmployee(m_data.UniCon1(), m_list.integer(m_list.currentRow(), QStringLiteral("id")),
                              m_list.fieldText(QStringLiteral("BID")));
         m_list.reload();
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 bool Tfrmlizhi_history::loadTemplate()

@@ -3,11 +3,11 @@
 #include "admin/CheckPermission.h"
 #include "export/TDBGridToExcel.h"
 #include "data/DM_Data.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/QuoteGuard.h"
 #include "ui/WidgetKit.h"
 
@@ -94,11 +94,9 @@ void TfrmCodeSet::deleteClicked()
     const QString value = m_list.fieldText(QLatin1String(m_kind.valueColumn));
     if (!Msg::ask(word("确实要删除", "〖") + value + QStringLiteral("〗吗？")))
         return;
-    try {
+    runCommand([&] {
         deleteCodeValue(m_list.database(), m_kind, m_list.currentKey().toLongLong());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
     updateFooter();
 }
 
@@ -159,34 +157,32 @@ void TfrmCodeSetAdd::saveClicked()
         return;
     }
     Database &database = m_list.database();
-    try {
-        if (m_mode == Mode::Add) {
-            if (codeValueExists(database, m_kind, value)) {
-                Msg::error(QStringLiteral("您添加的") + item + QStringLiteral("名称〖") + value +
-                               QStringLiteral("〗已经存在，请核对！"),
-                           QStringLiteral("提醒"));
-                m_value->setFocus();
-                return;
-            }
-            m_list.setCurrentKey(addCodeValue(database, m_kind, value));
-            m_owner->updateFooter();
-            Msg::remind(QStringLiteral("保存成功！"));
-            m_value->clear();
+    if (m_mode == Mode::Add) {
+        bool exists = false;
+        if (!runCommand([&] {
+                exists = codeValueExists(database, m_kind, value);
+                if (!exists)
+                    m_list.setCurrentKey(addCodeValue(database, m_kind, value));
+            }))
+            return;
+        if (exists) {
+            Msg::error(QStringLiteral("您添加的") + item + QStringLiteral("名称〖") + value + QStringLiteral("〗已经存在，请核对！"),
+                       QStringLiteral("提醒"));
             m_value->setFocus();
             return;
         }
-        bool renamed;
-        {
-            BusyCursor busy;
-            renamed = renameCodeValue(database, m_kind, m_list.currentKey().toLongLong(), value);
-        }
-        if (!renamed) {
-            Msg::error(QStringLiteral("所修改的") + item + QStringLiteral("名称重复！"), QStringLiteral("提醒"));
-            m_value->setFocus();
-            return;
-        }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+        m_owner->updateFooter();
+        Msg::remind(QStringLiteral("保存成功！"));
+        m_value->clear();
+        m_value->setFocus();
+        return;
+    }
+    bool renamed = false;
+    if (!runCommand([&] { renamed = renameCodeValue(database, m_kind, m_list.currentKey().toLongLong(), value); }))
+        return;
+    if (!renamed) {
+        Msg::error(QStringLiteral("所修改的") + item + QStringLiteral("名称重复！"), QStringLiteral("提醒"));
+        m_value->setFocus();
         return;
     }
     Msg::remind(QStringLiteral("修改成功！"));

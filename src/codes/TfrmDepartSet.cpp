@@ -1,10 +1,10 @@
 #include "TfrmDepartSet.h"
 
 #include "data/DM_Data.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/QuoteGuard.h"
 #include "ui/WidgetKit.h"
 
@@ -113,8 +113,7 @@ QTreeWidgetItem *TfrmDepartSet::addNode(QTreeWidgetItem *parent, const QString &
 
 void TfrmDepartSet::loadTree()
 {
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         m_tree->clear();
         auto *root = new QTreeWidgetItem(m_tree, {rootCaption()});
         root->setIcon(0, treeIcon(true));
@@ -125,9 +124,7 @@ void TfrmDepartSet::loadTree()
             m_tree->setCurrentItem(root);
             root->setExpanded(true);
         }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 DepartmentNode TfrmDepartSet::nodeOf(const QTreeWidgetItem *item)
@@ -143,17 +140,14 @@ void TfrmDepartSet::expandNode(QTreeWidgetItem *item)
 {
     if (levelOf(item) == 0)
         return;
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         const QList<DepartmentChild> children = departmentChildren(m_data.UniCon1(), nodeOf(item));
         qDeleteAll(item->takeChildren());
         for (const DepartmentChild &child : children)
             addNode(item, child.name, child.hasChildren);
         item->setChildIndicatorPolicy(item->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 QTreeWidgetItem *TfrmDepartSet::findNode(const QStringList &pathFromTop) const
@@ -234,18 +228,11 @@ void TfrmDepartSet::deleteClicked()
     if (!Msg::ask(QStringLiteral("确实要删除部门类型【") + item->text(0) + QStringLiteral("】吗？")))
         return;
     const QString grandParent = level >= 2 ? item->parent()->parent()->text(0) : QString();
-    try {
-        DepartmentResult result;
-        {
-            BusyCursor busy;
-            result = deleteDepartment(m_data.UniCon1(), nodeOf(item), grandParent);
-        }
-        if (result == DepartmentResult::HasChildren) {
-            Msg::error(hasChildrenMessage);
-            return;
-        }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    DepartmentResult result;
+    if (!runCommand([&] { result = deleteDepartment(m_data.UniCon1(), nodeOf(item), grandParent); }))
+        return;
+    if (result == DepartmentResult::HasChildren) {
+        Msg::error(hasChildrenMessage);
         return;
     }
     QTreeWidgetItem *parent = item->parent();
@@ -330,13 +317,10 @@ void Tfrmbm_set_add::saveClicked()
         return;
     }
     DepartmentResult result;
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         result = m_mode == Mode::Add ? addDepartment(m_db, m_node, name) : renameDepartment(m_db, m_node, name);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     const bool adding = m_mode == Mode::Add;
     if (result == DepartmentResult::DuplicateTopLevel) {
         Msg::error(adding ? QStringLiteral("所填写的部门名称已经存在！请检查。")

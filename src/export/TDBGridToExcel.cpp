@@ -4,7 +4,7 @@
 #include "data/ListModel.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
-#include "ui/LongTask.h"
+#include "ui/RunCommand.h"
 #include "ui/Msg.h"
 
 #include <QDate>
@@ -64,24 +64,16 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     const ResultSet rows = list.rows();
     emit OnWorkBegin(rows.rowCount());
     int written = 0;
-    QString failure;
-    try {
-        LongTask task(m_owner, QStringLiteral("正在导出数据到Excel……"), rows.rowCount());
+    // A stopped or failed export leaves no partial file, and an earlier file as it was.
+    const bool done = runLongWork({m_owner, QStringLiteral("正在导出数据到Excel……"), rows.rowCount()}, [&](LongTask &task) {
         written = write(rows, fields, widths, captions, file, [&](int count) {
             emit OnWork(count);
             task.advance(count);
         });
-    } catch (const WorkCancelled &) {
-        emit OnWorkEnd();
-        return 0; // the partial file is gone, an earlier file is as it was
-    } catch (const AppError &e) {
-        failure = e.message();
-    }
+    });
     emit OnWorkEnd();
-    if (!failure.isEmpty()) {
-        Msg::error(failure);
+    if (!done)
         return 0;
-    }
     // A text too long for its cell was cut: the operator must hear of it before going on.
     if (!cutCells().isEmpty())
         Msg::warning(cutCellsMessage(cutCells()), QStringLiteral("提醒"));

@@ -8,9 +8,9 @@
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QApplication>
@@ -66,12 +66,14 @@ PathGroup makePathGroup(QDialog *window, const char *objectName, const QString &
     return g;
 }
 
-// Shows the pages copied so far, and lets the window repaint between steps.
-PageProgress showPages(QProgressBar *bar)
+// Shows the share of pages copied so far in the window's own bar and in the
+// progress window, which alone takes input meanwhile.
+PageProgress showPages(QProgressBar *bar, LongTask &task)
 {
-    return [bar](int copied, int all) {
-        bar->setValue(all > 0 ? int(qint64(copied) * 100 / all) : 100);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return [bar, &task](int copied, int all) {
+        const int percent = all > 0 ? int(qint64(copied) * 100 / all) : 100;
+        bar->setValue(percent);
+        task.advance(percent);
     };
 }
 
@@ -104,11 +106,9 @@ TfrmBackup::TfrmBackup(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_
     connect(browse, &QToolButton::clicked, this, &TfrmBackup::chooseFolder);
     connect(ok, &QPushButton::clicked, this, &TfrmBackup::backUp);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    try {
+    runCommand([&] {
         m_path->setText(QDir::toNativeSeparators(backupFolderShown(m_data.UniCon1(), paths::appDir())));
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 void TfrmBackup::chooseFolder()
@@ -138,14 +138,13 @@ bool TfrmBackup::backUp()
     if (!Msg::ask(QStringLiteral("确实要备份数据吗？")))
         return false;
     QString target;
-    try {
-        BusyCursor busy;
-        m_progress->setValue(0);
-        m_progress->show();
-        target = backUpInto(m_data.UniCon1(), folder, QDate::currentDate(), showPages(m_progress));
-    } catch (const AppError &e) {
+    m_progress->setValue(0);
+    m_progress->show();
+    const bool done = runLongWork({this, QStringLiteral("正在备份数据……"), 100}, [&](LongTask &task) {
+        target = backUpInto(m_data.UniCon1(), folder, QDate::currentDate(), showPages(m_progress, task));
+    }, {QStringLiteral("提示"), QStringLiteral("备份失败！")});
+    if (!done) {
         m_progress->hide();
-        Msg::error(QStringLiteral("备份失败！") + QStringLiteral("\n") + e.message(), QStringLiteral("提示"));
         return false;
     }
     Msg::info(QStringLiteral("数据已成功备份为〖%1〗文件！").arg(QDir::toNativeSeparators(target)));
@@ -207,15 +206,16 @@ bool TfrmRestore::restore()
     }
     if (!Msg::ask(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？")))
         return false;
-    try {
-        BusyCursor busy;
+    // Once the copy in has begun it runs to its end: a stop midway would be
+    // safe, yet an operator who asked for a restore waits for it.
+    m_progress->setValue(0);
+    m_progress->show();
+    const bool done = runLongWork({this, QStringLiteral("正在恢复数据……"), 100, false}, [&](LongTask &task) {
         safetyCopy(live, backupFolderShown(live, paths::appDir()), QStringLiteral("恢复"));
-        m_progress->setValue(0);
-        m_progress->show();
-        restoreArchive(live, *checked.copy, showPages(m_progress));
-    } catch (const AppError &e) {
+        restoreArchive(live, *checked.copy, showPages(m_progress, task));
+    });
+    if (!done) {
         m_progress->hide();
-        Msg::error(e.message());
         return false; // the archive is as it was
     }
     Msg::info(QStringLiteral("数据恢复成功！请重新登陆软件。。。"));
@@ -277,13 +277,10 @@ bool TfrmRekey::changeKey()
     }
     if (!Msg::ask(QStringLiteral("确实要更换数据库密钥吗？更换后，以前的备份文件只能用原来的密钥打开。")))
         return false;
-    try {
-        BusyCursor busy;
-        changeArchiveKey(m_data.UniCon1(), paths::settingsFile(), m_key->text());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    const bool changed = runLongWork({this, QStringLiteral("正在更换数据库密钥……"), 0, false},
+                                     [&](LongTask &) { changeArchiveKey(m_data.UniCon1(), paths::settingsFile(), m_key->text()); });
+    if (!changed)
         return false;
-    }
     Msg::info(QStringLiteral("数据库密钥已经更换！"));
     accept();
     return true;
@@ -293,13 +290,8 @@ void compactCommand(DM_Data &data, QWidget *parent)
 {
     if (!Msg::ask(QStringLiteral("确实要压缩数据库文件吗？"), QStringLiteral("提示"), parent))
         return;
-    try {
-        BusyCursor busy;
-        compactArchive(data.UniCon1());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    if (!runLongWork({parent, QStringLiteral("正在压缩数据库文件……"), 0, false}, [&](LongTask &) { compactArchive(data.UniCon1()); }))
         return;
-    }
     Msg::info(QStringLiteral("数据库压缩成功！"), QStringLiteral("提示"), parent);
 }
 
@@ -308,15 +300,13 @@ bool initialiseCommand(DM_Data &data, QWidget *parent)
     if (!Msg::ask(QStringLiteral("数据库初始化后，将删除所有人员相关资料信息！\n\n但保留基本设置信息！是否确认？"),
                   QStringLiteral("提示"), parent))
         return false;
-    try {
-        BusyCursor busy;
+    const bool done = runLongWork({parent, QStringLiteral("正在初始化数据……"), 0, false}, [&](LongTask &) {
         Database &db = data.UniCon1();
         safetyCopy(db, backupFolderShown(db, paths::appDir()), QStringLiteral("初始化"));
         initialiseArchive(db);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("提示"), parent);
+    }, {QStringLiteral("提示"), {}, parent});
+    if (!done)
         return false;
-    }
     Msg::info(QStringLiteral("数据初始化成功！"), QStringLiteral("提示"), parent);
     return true;
 }

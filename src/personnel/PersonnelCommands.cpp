@@ -5,13 +5,10 @@
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ListModel.h"
-#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 namespace qh {
-
-namespace {
-} // namespace
 
 bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent)
 {
@@ -35,22 +32,21 @@ bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent)
     if (!Msg::ask(question, QStringLiteral("提示"), parent))
         return false;
 
-    BusyCursor busy;
-    try {
-        if (const auto missing = firstMissingPerson(db, picked)) {
-            busy.restore();
-            if (several)
-                Msg::warning(QStringLiteral("所选择编号为：%1 的员工不存在，可能已被其它客户端删除！").arg(missing->number),
-                             QStringLiteral("批量删除错误"), parent);
-            else
-                Msg::warning(QStringLiteral("准备删除的这个员工记录不存在，可能已经被其它客户端删除！"),
-                             QStringLiteral("提醒"), parent);
-            return false;
-        }
-        removePersons(db, picked);
-    } catch (const AppError &e) {
-        busy.restore();
-        Msg::error(e.message(), QStringLiteral("错误"), parent);
+    std::optional<PersonRow> missing;
+    const bool ran = runCommand([&] {
+        missing = firstMissingPerson(db, picked);
+        if (!missing)
+            removePersons(db, picked);
+    }, {QStringLiteral("错误"), {}, parent});
+    if (!ran)
+        return false;
+    if (missing) {
+        if (several)
+            Msg::warning(QStringLiteral("所选择编号为：%1 的员工不存在，可能已被其它客户端删除！").arg(missing->number),
+                         QStringLiteral("批量删除错误"), parent);
+        else
+            Msg::warning(QStringLiteral("准备删除的这个员工记录不存在，可能已经被其它客户端删除！"), QStringLiteral("提醒"),
+                         parent);
         return false;
     }
     return true;
@@ -61,13 +57,10 @@ bool recomputeSeniorityCommand(DM_Data &data, QWidget *parent)
     Database &db = data.UniCon1();
     if (!Msg::ask(QStringLiteral("确实要重新计算人员的工龄吗？"), QStringLiteral("提示"), parent))
         return false;
-    try {
-        BusyCursor busy;
-        recomputeSeniority(db);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), parent);
+    // One transaction over every employee: once begun it runs to its end.
+    if (!runLongWork({parent, QStringLiteral("正在重新计算人员的工龄……"), 0, false}, [&](LongTask &) { recomputeSeniority(db); },
+                     {QStringLiteral("错误"), {}, parent}))
         return false;
-    }
     Msg::info(QStringLiteral("已重新计算了各人员的工龄！"), QStringLiteral("提示"), parent);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -51,7 +52,7 @@ void TfrmAddInfo::save()
         showEntryRefusal(*refusal, m_form);
         return;
     }
-    try {
+    if (!runCommand([&] {
         Transaction transaction(db);
         Record record = m_form->values(number);
         const qint64 id = NewPersonId(db);
@@ -61,10 +62,8 @@ void TfrmAddInfo::save()
         transaction.commit();
         // The new employee becomes the main list's current row when the list shows him.
         m_personnel.setCurrentKey(id);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this}))
         return;
-    }
     Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
     emit personSaved();
     m_form->clearForNextRecord();

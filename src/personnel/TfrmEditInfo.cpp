@@ -10,9 +10,9 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "report/TfrmDesigner.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -92,8 +92,7 @@ bool TfrmEditInfo::saveRow()
         showEntryRefusal(*refusal, m_form);
         return false;
     }
-    BusyCursor busy;
-    try {
+    const bool saved = runCommand([&] {
         Transaction transaction(m_data.UniCon1());
         // Every save carries the number into the side and history records, also unchanged.
         renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);
@@ -101,11 +100,9 @@ bool TfrmEditInfo::saveRow()
         record += m_form->storePhoto(number);
         updateRow(m_data.UniCon1(), QStringLiteral("baseinfo"), QStringLiteral("id"), m_personnel.currentKey(), record);
         transaction.commit();
-    } catch (const AppError &e) {
-        busy.restore();
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this});
+    if (!saved)
         return false;
-    }
     m_loadedNumber = number;
     m_form->setModified(false);
     return true;

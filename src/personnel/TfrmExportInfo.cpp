@@ -4,9 +4,9 @@
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ItemCaptions.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QCheckBox>
@@ -146,22 +146,16 @@ int TfrmExportInfo::exportTicked()
             header->setSectionHidden(c, !check->isChecked());
     }
     int rows = 0;
-    {
-        BusyCursor busy;
-        m_progressLabel->show();
-        m_progress->show();
-        m_progress->setValue(100);
-        try {
-            TDBGridToExcel exporter(this);
-            exporter.Grid = true; // cells framed, as the main window's export does
-            rows = exporter.ExportGrid(m_grid);
-        } catch (const AppError &e) {
-            busy.restore();
-            Msg::error(e.message(), QStringLiteral("错误"), this);
-        }
-        m_progressLabel->hide();
-        m_progress->hide();
-    }
+    m_progressLabel->show();
+    m_progress->show();
+    m_progress->setValue(100);
+    runCommand([&] {
+        TDBGridToExcel exporter(this);
+        exporter.Grid = true; // cells framed, as the main window's export does
+        rows = exporter.ExportGrid(m_grid);
+    }, {QStringLiteral("错误"), {}, this});
+    m_progressLabel->hide();
+    m_progress->hide();
     return rows;
 }
 

@@ -4,9 +4,9 @@
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QApplication>
@@ -28,23 +28,6 @@ namespace qh {
 namespace {
 
 const char kTemplateName[] = "人事资料导入模板.xls";
-
-// Repaints and input at most every 40 ms, so that a long sheet neither
-// freezes the window nor spends its time redrawing.
-class EventPump {
-public:
-    EventPump() { m_clock.start(); }
-    void pump()
-    {
-        if (m_clock.elapsed() < 40)
-            return;
-        QApplication::processEvents();
-        m_clock.restart();
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
 
 } // namespace
 
@@ -114,15 +97,10 @@ void TfrmImport::chooseFile()
     if (file.isEmpty())
         return;
     m_path->setText(QDir::toNativeSeparators(file));
-    BusyCursor busy;
-    try {
-        m_rows = countImportRows(file);
-    } catch (const AppError &e) {
-        busy.restore();
+    if (!runCommand([&] { m_rows = countImportRows(file); }, {QStringLiteral("错误"), {}, this})) {
         m_rows = 0;
         m_countCaption->hide();
         m_count->hide();
-        Msg::error(e.message(), QStringLiteral("错误"), this);
         return;
     }
     m_count->setText(QString::number(m_rows));
@@ -135,13 +113,6 @@ void TfrmImport::showProgress(int done)
     m_bar->setValue(qMin(done, m_bar->maximum()));
     if (m_observer)
         m_observer(done);
-}
-
-void TfrmImport::setBusy(bool busy)
-{
-    // While rows are read, events are processed: nothing else may start meanwhile.
-    for (QWidget *control : std::initializer_list<QWidget *>{m_ok, m_template, m_exit, m_browse})
-        control->setEnabled(!busy);
 }
 
 void TfrmImport::resetProgress()
@@ -158,63 +129,50 @@ bool TfrmImport::importRows()
         return false;
     }
     Database &db = m_data.UniCon1();
-    BusyCursor busy;
-    setBusy(true);
-    EventPump events;
-    auto progress = [this, &events](int done, int) {
-        showProgress(done);
-        events.pump();
-    };
-
-    // Checking pass: the whole sheet before the first row is written.
+    const QString checking = QStringLiteral("正在检查要导入数据的完整性，请耐心等待...");
     ImportCheck check;
-    try {
+    ImportOutcome outcome;
+    bool imported = false;
+    // Both passes run under the progress window: no other window takes input
+    // meanwhile, and 取消 there leaves the archive as it was.
+    const bool ran = runLongWork({this, checking, 0}, [&](LongTask &task) {
+        auto progress = [this, &task](int done, int) {
+            showProgress(done);
+            task.advance(done);
+        };
+        // Checking pass: the whole sheet before the first row is written.
         if (m_rows <= 0)
             m_rows = countImportRows(path);
         m_bar->setRange(0, qMax(1, m_rows));
-        m_progressLabel->setText(QStringLiteral("正在检查要导入数据的完整性，请耐心等待..."));
+        m_progressLabel->setText(checking);
+        task.beginStage(checking, m_rows);
         check = checkImportFile(db, path, progress);
-    } catch (const AppError &e) {
-        busy.restore();
-        setBusy(false);
+        if (check.refusal || check.rows == 0)
+            return;
+        // Import pass, in one transaction; the main window's list follows once it commits.
+        m_progressLabel->setText(QStringLiteral("导入进度："));
+        m_bar->setRange(0, qMax(1, check.rows));
+        m_bar->setValue(0);
+        task.beginStage(QStringLiteral("正在导入数据……"), check.rows);
+        outcome = importFile(db, path, tableInserter(db), progress, check.rows);
+        imported = true;
+    }, {QStringLiteral("错误"), {}, this});
+    if (!ran) {
         resetProgress();
         m_progressLabel->setText(QStringLiteral("导入进度："));
-        Msg::error(e.message(), QStringLiteral("错误"), this);
         return false;
     }
     if (check.refusal) {
-        busy.restore();
-        setBusy(false);
         m_progressLabel->setText(QStringLiteral("准备导入的数据不正确，请检查..."));
         Msg::warning(*check.refusal, QStringLiteral("提示"), this);
         resetProgress();
         return false;
     }
-    if (check.rows == 0) {
+    if (!imported) {
         // An empty sheet: nothing to do and nothing to say.
-        busy.restore();
-        setBusy(false);
         m_progressLabel->setText(QStringLiteral("导入进度："));
         return false;
     }
-
-    // Import pass, in one transaction; the main window's list follows once it commits.
-    m_progressLabel->setText(QStringLiteral("导入进度："));
-    m_bar->setRange(0, qMax(1, check.rows));
-    m_bar->setValue(0);
-    const PersonInserter insert = tableInserter(db);
-    ImportOutcome outcome;
-    try {
-        outcome = importFile(db, path, insert, progress, check.rows);
-    } catch (const AppError &e) {
-        busy.restore();
-        setBusy(false);
-        resetProgress();
-        Msg::error(e.message(), QStringLiteral("错误"), this);
-        return false;
-    }
-    busy.restore();
-    setBusy(false);
     emit personnelChanged();
     Msg::info(importSuccessMessage(outcome), QStringLiteral("提醒"), this);
     m_countCaption->hide();
@@ -235,9 +193,7 @@ void TfrmImport::openTemplate()
         m_browse->setFocus();
         return;
     }
-    BusyCursor busy;
     if (!openUrl(QUrl::fromLocalFile(file))) {
-        busy.restore();
         Msg::error(QStringLiteral("没有找到可以打开Excel文件的程序，请先安装电子表格软件（例如 LibreOffice）。\n模板文件：%1")
                        .arg(QDir::toNativeSeparators(file)),
                    QStringLiteral("错误"), this);

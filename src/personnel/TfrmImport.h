@@ -35,7 +35,6 @@ signals:
 
 private:
     void showProgress(int done);
-    void setBusy(bool busy);
     void resetProgress();
 
     DM_Data &m_data;

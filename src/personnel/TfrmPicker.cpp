@@ -6,11 +6,12 @@
 #include "data/DbError.h"
 #include "data/ItemCaptions.h"
 #include "data/ListModel.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterChain.h"
 #include "ui/Dialogs.h"
+#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QComboBox>
@@ -85,11 +86,9 @@ TfrmPicker::TfrmPicker(DM_Data &data, PickerCaller caller, QWidget *parent) : Mo
 
 void TfrmPicker::showAll()
 {
-    try {
+    runCommand([&] {
         openPickerList(m_data, {}, {});
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
-    }
+    }, {QStringLiteral("错误"), {}, this});
 }
 
 void TfrmPicker::narrow()
@@ -157,12 +156,10 @@ void TfrmPickerSearch::search()
     const SearchMode mode = m_fuzzy->isChecked() ? SearchMode::Fuzzy : SearchMode::Exact;
     const PersonnelFilter filter =
         searchCondition(QLatin1String(kPickerCriteria[index].column), false, mode, {m_text->text(), {}, {}});
-    try {
+    if (!runCommand([&] {
         openPickerList(m_data, filter.condition, filter.params);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), this);
+    }, {QStringLiteral("错误"), {}, this}))
         return;
-    }
     accept();
 }
 

@@ -9,10 +9,10 @@
 #include "data/DbError.h"
 #include "data/ListModel.h"
 #include "data/Values.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QButtonGroup>
@@ -38,13 +38,10 @@ namespace {
 bool applyPersonnelSearch(Database &db, ListModel &personnel, const PersonnelFilter &filter, const std::function<void()> &listChanged,
                           QWidget *parent)
 {
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         loadPersonnelList(db, personnel, filter);
-    } catch (const AppError &e) {
-        Msg::error(e.message(), QStringLiteral("错误"), parent);
+    }, {QStringLiteral("错误"), {}, parent}))
         return false;
-    }
     if (listChanged)
         listChanged();
     return true;

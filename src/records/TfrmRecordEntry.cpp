@@ -5,10 +5,10 @@
 #include "data/ListModel.h"
 #include "data/Values.h"
 #include "personnel/TfrmPicker.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/OptionalDateBox.h"
 #include "ui/WidgetKit.h"
 
@@ -341,28 +341,29 @@ void TfrmRecordEntry::save()
 {
     ++m_saveRound; // a field check still waiting is the save's to make
     RecordEntry values = entry();
-    try {
-        const auto refusal = m_mode == Mode::Return ? checkReturnEntry(m_kind, values)
-                                                    : checkRecordEntry(m_data.UniCon1(), m_kind, values);
-        if (refusal) {
-            m_checking = true;
-            Msg::show(refusal->icon, refusal->caption, refusal->text, this);
-            m_checking = false;
-            focusColumn(refusal->focusColumn);
-            return;
-        }
-        BusyCursor busy;
-        if (m_mode == Mode::Add) {
-            m_list.setCurrentKey(addRecord(m_data.UniCon1(), m_kind, values));
-        } else if (m_mode == Mode::Edit) {
-            changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
-        } else {
-            saveReturn(m_data.UniCon1(), m_kind, m_recordId, values);
-        }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return; // the texts stay for correction
+    std::optional<RecordRefusal> refusal;
+    if (!runCommand([&] {
+            refusal = m_mode == Mode::Return ? checkReturnEntry(m_kind, values)
+                                             : checkRecordEntry(m_data.UniCon1(), m_kind, values);
+        }))
+        return;
+    if (refusal) {
+        m_checking = true;
+        Msg::show(refusal->icon, refusal->caption, refusal->text, this);
+        m_checking = false;
+        focusColumn(refusal->focusColumn);
+        return;
     }
+    // A failed write leaves the texts for correction.
+    if (!runCommand([&] {
+            if (m_mode == Mode::Add)
+                m_list.setCurrentKey(addRecord(m_data.UniCon1(), m_kind, values));
+            else if (m_mode == Mode::Edit)
+                changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
+            else
+                saveReturn(m_data.UniCon1(), m_kind, m_recordId, values);
+        }))
+        return;
     if (m_mode == Mode::Return) {
         Msg::info(QStringLiteral("保存成功！"));
         accept();

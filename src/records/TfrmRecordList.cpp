@@ -12,10 +12,11 @@
 #include "data/ItemCaptions.h"
 #include "report/TfrmDesigner.h"
 #include "report/TfrmPreview.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/BusyCursor.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 
 #include <QAction>
 #include <algorithm>
@@ -195,13 +196,10 @@ void TfrmRecordList::applyColumnCaptions()
 
 void TfrmRecordList::loadList()
 {
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         applyColumnCaptions();
         openRecordList(m_data.UniCon1(), m_list, m_kind);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 void TfrmRecordList::setUpFooter()
@@ -266,11 +264,9 @@ void TfrmRecordList::deleteRecord()
         return;
     if (!Msg::ask(deleteQuestion()))
         return;
-    try {
+    runCommand([&] {
         qh::deleteRecord(m_data.UniCon1(), m_kind, m_list.currentKey().toLongLong());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 QString TfrmRecordList::deleteQuestion() const
@@ -330,14 +326,11 @@ void TfrmRecordList::exportList()
 
 void TfrmRecordList::showExpiring(const ExpiryItem &item)
 {
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         const int days = expiryDays(m_data.UniCon1(), m_kind);
         openRecordList(m_data.UniCon1(), m_list, m_kind, expiryFilter(m_kind, item, QDate::currentDate(), days));
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     if (m_list.isEmpty())
         Msg::info(kindText(item.emptyMessage));
 }

@@ -3,10 +3,10 @@
 #include "data/DM_Data.h"
 #include "data/Values.h"
 #include "personnel/EntryWindowKit.h"
-#include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QComboBox>
@@ -133,13 +133,10 @@ void TfrmRecordSearch::search()
         (choice.criterion < 0 ? static_cast<QWidget *>(m_criterion) : integer ? m_number : m_amount)->setFocus();
         return;
     }
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         openRecordList(m_data.UniCon1(), m_data.UniQuery8(), m_kind, filter);
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
         return;
-    }
     accept();
 }
 

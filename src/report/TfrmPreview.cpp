@@ -5,6 +5,7 @@
 #include "ReportEngine.h"
 #include "ui/BusyCursor.h"
 #include "ui/LongTask.h"
+#include "ui/RunCommand.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "ui/WidgetKit.h"
@@ -191,16 +192,9 @@ bool TfrmPreview::savePdf()
         m_engine.title() + QStringLiteral(".pdf"));
     if (file.isEmpty())
         return false;
-    try {
-        LongTask task(this, QStringLiteral("正在导出PDF……"), m_engine.pageCount());
-        m_engine.exportPdf(file, [&task](int page) { task.advance(page); });
-    } catch (const WorkCancelled &) {
-        return false; // the partial file is gone, an earlier file is as it was
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return false;
-    }
-    return true;
+    // A stopped export leaves no partial file, and an earlier file as it was.
+    return runLongWork({this, QStringLiteral("正在导出PDF……"), m_engine.pageCount()},
+                       [&](LongTask &task) { m_engine.exportPdf(file, [&task](int page) { task.advance(page); }); });
 }
 
 void TfrmPreview::printPages()
@@ -215,15 +209,13 @@ void TfrmPreview::printPages()
     QPrintDialog dialog(&printer, this);
     if (runModal(&dialog) != QDialog::Accepted)
         return;
-    try {
-        LongTask task(this, QStringLiteral("正在打印……"), m_engine.pageCount());
+    runLongWork({this, QStringLiteral("正在打印……"), m_engine.pageCount()}, [&](LongTask &task) {
         m_engine.printTo(printer, [&task, &printer](int page) {
             if (task.cancelRequested())
                 printer.abort(); // nothing of a stopped job reaches the printer
             task.advance(page);
         });
-    } catch (const WorkCancelled &) {
-    }
+    });
 }
 
 void TfrmPreview::pageSetup()

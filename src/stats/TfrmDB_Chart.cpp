@@ -5,10 +5,10 @@
 #include "export/TDBGridToExcel.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QBarCategoryAxis>
@@ -126,15 +126,12 @@ void TfrmDB_Chart::chooseCategory(int category)
 
 void TfrmDB_Chart::showCategory(int category)
 {
-    try {
-        BusyCursor busy;
+    runCommand([&] {
         m_statistic = computeStatistic(m_data.UniCon1(), category);
         m_shown = category;
         rebuildChart();
         rebuildTable();
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 namespace {

@@ -6,11 +6,11 @@
 #include "data/ListModel.h"
 #include "data/Values.h"
 #include "personnel/TfrmPicker.h"
-#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QComboBox>
@@ -182,18 +182,15 @@ bool TfrmNoteEntry::save()
             widget->setFocus();
         return false;
     }
-    try {
-        BusyCursor busy;
+    if (!runCommand([&] {
         if (m_mode == TfrmRecordEntry::Mode::Add) {
             // The new note is shown at the end of the list, as the current row.
             m_list.setCurrentKey(addNote(m_data.UniCon1(), m_kind, values));
         } else {
             changeNote(m_data.UniCon1(), m_kind, m_noteId, values);
         }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-        return false; // the texts stay for another try
-    }
+    }))
+        return false;
     if (m_mode == TfrmRecordEntry::Mode::Add) {
         Msg::info(kindText(m_kind.addedMessage), QStringLiteral("提醒"));
         clearForNext();

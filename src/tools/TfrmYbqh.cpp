@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 #include "ui/Msg.h"
+#include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
 #include <QComboBox>
@@ -120,11 +121,9 @@ void TfrmYbqh::deleteRecord()
                   QStringLiteral("】省，城市为〖") + m_list.fieldText(QStringLiteral("city")) +
                   QStringLiteral("〗的记录吗？")))
         return;
-    try {
+    runCommand([&] {
         deleteRow(m_list.database(), QStringLiteral("ybqh"), QStringLiteral("id"), m_list.currentKey());
-    } catch (const AppError &e) {
-        Msg::error(e.message());
-    }
+    });
 }
 
 TfrmYbqhEdit::TfrmYbqhEdit(ListModel &list, const QString &province, const QString &city, QWidget *parent)
@@ -182,14 +181,11 @@ void TfrmYbqhEdit::saveClicked()
         return;
     }
     const bool samePair = m_editing && province == m_oldProvince && city == m_oldCity;
-    try {
-        if (!samePair && pairExists(m_list.database(), province, city)) {
-            Msg::warning(m_editing ? QStringLiteral("修改后的省份和城市名与数据库中已有记录重复！")
-                                   : QStringLiteral("要保存的省份和城市名与数据库中已有记录重复！"),
-                         QStringLiteral("记录重复"));
-            m_province->setFocus();
+    bool duplicate = false;
+    if (!runCommand([&] {
+        duplicate = !samePair && pairExists(m_list.database(), province, city);
+        if (duplicate)
             return;
-        }
         const Record values = {{QStringLiteral("province"), province},
                                {QStringLiteral("city"), city},
                                {QStringLiteral("tel_id"), m_area->text().trimmed()},
@@ -200,8 +196,13 @@ void TfrmYbqhEdit::saveClicked()
         } else {
             m_list.setCurrentKey(insertRow(db, QStringLiteral("ybqh"), QStringLiteral("id"), values));
         }
-    } catch (const AppError &e) {
-        Msg::error(e.message());
+    }))
+        return;
+    if (duplicate) {
+        Msg::warning(m_editing ? QStringLiteral("修改后的省份和城市名与数据库中已有记录重复！")
+                               : QStringLiteral("要保存的省份和城市名与数据库中已有记录重复！"),
+                     QStringLiteral("记录重复"));
+        m_province->setFocus();
         return;
     }
     Msg::info(QStringLiteral("保存成功！"), QStringLiteral("成功"));

@@ -20,17 +20,20 @@ namespace {
 // window itself closes only when the work has ended.
 class ProgressWindow : public QDialog {
 public:
-    explicit ProgressWindow(QWidget *owner) : QDialog(owner) {}
+    ProgressWindow(QWidget *owner, bool stoppable) : QDialog(owner), m_stoppable(stoppable) {}
     bool cancelRequested = false;
 
-    void reject() override { cancelRequested = true; }
+    void reject() override { cancelRequested = m_stoppable; }
 
 protected:
     void closeEvent(QCloseEvent *event) override
     {
-        cancelRequested = true;
+        cancelRequested = m_stoppable;
         event->ignore();
     }
+
+private:
+    bool m_stoppable;
 };
 
 ProgressWindow *progressWindow(QDialog *dialog)
@@ -40,31 +43,35 @@ ProgressWindow *progressWindow(QDialog *dialog)
 
 } // namespace
 
-LongTask::LongTask(QWidget *owner, const QString &what, int steps)
+LongTask::LongTask(QWidget *owner, const QString &what, int steps, Stop stop)
 {
-    auto *window = new ProgressWindow(owner ? owner->window() : nullptr);
+    auto *window = new ProgressWindow(owner ? owner->window() : nullptr, stop == Stoppable);
     window->setObjectName(QString::fromLatin1(kWindowName));
     window->setWindowTitle(QStringLiteral("请稍候"));
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(window);
-    auto *label = new QLabel(what, window);
-    label->setObjectName(QStringLiteral("TaskLbl"));
+    m_label = new QLabel(what, window);
+    m_label->setObjectName(QStringLiteral("TaskLbl"));
     m_bar = new QProgressBar(window);
     m_bar->setObjectName(QStringLiteral("TaskProgress"));
     m_bar->setRange(0, qMax(steps, 0)); // no steps: a bar that only shows the work goes on
     m_bar->setValue(0);
     m_bar->setMinimumWidth(320);
-    QPushButton *cancel = namedButton(window, QStringLiteral("取消"), "TaskCancelBtn");
-    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
-    layout->addWidget(label);
+    layout->addWidget(m_label);
     layout->addWidget(m_bar);
-    layout->addLayout(buttonRow({cancel}));
+    QPushButton *cancel = nullptr;
+    if (stop == Stoppable) {
+        cancel = namedButton(window, QStringLiteral("取消"), "TaskCancelBtn");
+        QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+        layout->addLayout(buttonRow({cancel}));
+    }
     m_window = window;
     window->show();
     window->raise();
     window->activateWindow();
-    cancel->setFocus();
+    if (cancel)
+        cancel->setFocus();
     QApplication::processEvents();
     m_sinceEvents.start();
 }
@@ -77,6 +84,18 @@ LongTask::~LongTask()
 QDialog *LongTask::window() const
 {
     return m_window.data();
+}
+
+void LongTask::beginStage(const QString &what, int steps)
+{
+    if (m_label)
+        m_label->setText(what);
+    if (m_bar) {
+        m_bar->setRange(0, qMax(steps, 0));
+        m_bar->setValue(0);
+    }
+    QApplication::processEvents();
+    m_sinceEvents.restart();
 }
 
 bool LongTask::cancelRequested() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QDialog;
+class QLabel;
 class QProgressBar;
 class QWidget;
 
@@ -17,8 +18,11 @@ namespace qh {
 // click, a key or 关闭 elsewhere never reach a window whose rows are in use.
 class LongTask {
 public:
+    // Work that may stop midway (an export, a backup) offers 取消; work that
+    // must end once begun (a restore, a compaction) shows no 取消 and ignores Esc.
+    enum Stop { Stoppable, RunsToEnd };
     // `steps` 0: the work's length is unknown; the bar only shows it goes on.
-    LongTask(QWidget *owner, const QString &what, int steps);
+    LongTask(QWidget *owner, const QString &what, int steps, Stop stop = Stoppable);
     ~LongTask();
     LongTask(const LongTask &) = delete;
     LongTask &operator=(const LongTask &) = delete;
@@ -26,6 +30,8 @@ public:
     // Reports `done` steps and lets the progress window's own events through
     // (a few times a second); throws WorkCancelled once the operator asked to stop.
     void advance(int done);
+    // A new stage of the same work: its own text and length, the bar from the start.
+    void beginStage(const QString &what, int steps);
     bool cancelRequested() const;
     // The progress window, for tests that press its buttons.
     QDialog *window() const;
@@ -35,6 +41,7 @@ public:
 private:
     QPointer<QDialog> m_window;
     QProgressBar *m_bar = nullptr;
+    QLabel *m_label = nullptr;
     QElapsedTimer m_sinceEvents;
 };
 

@@ -12,6 +12,7 @@
 #include "maintenance/ExitBackup.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/TfrmBackup.h"
+#include "ui/LongTask.h"
 #include "ui/Dialogs.h"
 #include "ui/TestRecorder.h"
 
@@ -25,6 +26,8 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QDateTime>
+#include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
@@ -174,6 +177,30 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotASoundCopyUnderTheKeyAndLeavesThe
     EXPECT_TRUE(restoreRefusal(plain, TempArchive::key())->contains(QStringLiteral("没有加密")));
     EXPECT_EQ(fileHash(live), before) << "the live file is untouched";
     EXPECT_EQ(people(), 3);
+}
+
+// The copy runs under the progress window, the only window that takes input
+// meanwhile; 取消 there leaves no file behind and says nothing more.
+TEST_F(MaintenanceTest, TheBackupWindowsCopyRunsUnderTheProgressWindowAndCanBeStopped)
+{
+    TfrmBackup window(archive.dm());
+    const QString folder = archive.file(QStringLiteral("停止的备份"));
+    QDir().mkpath(folder);
+    setText(&window, "PathEdt", folder);
+    QString modalDuring;
+    QObject::connect(child<QProgressBar>(&window, "ProgressBar"), &QProgressBar::valueChanged, [&](int percent) {
+        if (percent == 0 || !modalDuring.isEmpty())
+            return; // the bar set back before the copy begins
+        QWidget *modal = QApplication::activeModalWidget();
+        modalDuring = modal ? modal->objectName() : QStringLiteral("(none)");
+        if (modal)
+            modal->findChild<QPushButton *>(QStringLiteral("TaskCancelBtn"))->click();
+    });
+    recorder.answerNextQuestion(true);
+    EXPECT_FALSE(window.backUp());
+    EXPECT_EQ(modalDuring, QLatin1String(LongTask::kWindowName));
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确实要备份数据吗？")});
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no copy and no partial file";
 }
 
 TEST_F(MaintenanceTest, TheRestoreWindowKeepsASafetyCopyReplacesTheContentAndEndsTheProgram)

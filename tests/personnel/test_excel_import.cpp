@@ -9,7 +9,11 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "personnel/TfrmImport.h"
+#include "ui/LongTask.h"
 #include "ui/TestRecorder.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include <QFile>
 #include <QJsonArray>
@@ -550,6 +554,38 @@ TEST_F(ExcelImportTest, TheWindowChecksImportsAndResets)
     EXPECT_EQ(child<QLabel>(&window, "CountLbl")->text(), QStringLiteral("0"));
     EXPECT_EQ(window.progressBar()->value(), 0);
     EXPECT_EQ(seen, (QList<int>{1, 2, 3, 1, 2, 3})) << "the checking pass, then the import pass";
+}
+
+// Both passes run under the progress window, the only window that takes input
+// meanwhile; 取消 during the import pass leaves the archive as it was.
+TEST_F(ExcelImportTest, TheWindowsImportRunsUnderTheProgressWindowAndCanBeStopped)
+{
+    TestRecorder recorder;
+    ListModel &personnel = archive.dm().UniQuery1();
+    loadPersonnelList(archive.db(), personnel);
+    const int shown = personnel.rowCount();
+    TfrmImport window(archive.dm());
+    activate(&window);
+    recorder.answerNextFile(book(QStringLiteral("three.xlsx"), {row(QStringLiteral("W1"), QStringLiteral("甲")),
+                                                               row(QStringLiteral("W2"), QStringLiteral("乙")),
+                                                               row(QStringLiteral("W3"), QStringLiteral("丙"))}));
+    click(&window, "BrowseBtn");
+    QStringList modalDuring;
+    int calls = 0;
+    window.setProgressObserver([&](int) {
+        QWidget *modal = QApplication::activeModalWidget();
+        modalDuring << (modal ? modal->objectName() : QString());
+        if (++calls == 5) // the second row of the import pass
+            modal->findChild<QPushButton *>(QStringLiteral("TaskCancelBtn"))->click();
+    });
+    click(&window, "OkBtn");
+    EXPECT_EQ(modalDuring, QStringList(5, QString::fromLatin1(LongTask::kWindowName)));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << "a stopped import says nothing: " << recorder.texts().join(u'|').toStdString();
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID like 'W%'")).toInt(), 0);
+    EXPECT_EQ(personnel.rowCount(), shown);
+    EXPECT_EQ(child<QLabel>(&window, "ProgressLbl")->text(), QStringLiteral("导入进度："));
+    EXPECT_EQ(window.progressBar()->value(), 0);
+    EXPECT_TRUE(child<QPushButton>(&window, "OkBtn")->isEnabled());
 }
 
 TEST_F(ExcelImportTest, TheTemplateOpensOrItsAbsenceIsSaid)
