@@ -1,5 +1,7 @@
 #include "ChangeRules.h"
 
+#include "personnel/PersonnelSearch.h"
+
 #include "personnel/PersonnelRemoval.h"
 
 #include "data/Database.h"
@@ -139,23 +141,9 @@ RecordKind makeFormerEmployeeArchive()
     k.exportQuestion = "确实要导出离职历史信息到EXCEL文件吗？";
     k.searchCaption = "系统查询";
     k.searchGroup = "人员离职历史资料查询";
-    const CriterionKind date = CriterionKind::Date;
-    k.criteria = {{"编号", "BID"},           {"姓名", "Name"},           {"曾用名", "Cym"},
-                  {"性别", "Sex"},           {"出生日期", "BirthDate", date}, {"籍贯", "NativePlace"},
-                  {"民族", "Nation"},        {"政治面貌", "Polity"},     {"入党团时间", "PolityDate", date},
-                  {"婚姻状况", "Marriage"},  {"文化程度", "Literacy"},   {"毕业学校", "School"},
-                  {"所学专业", "Specialty"}, {"毕业时间", "Bysj", date}, {"户口所在地", "Hukou"},
-                  {"参加工作时间", "JobDate", date}, {"联系电话", "Phone1"}, {"手机号码", "Mobile"},
-                  {"身份证号码", "CodeID"},  {"电子邮件", "Email"},      {"家庭住址", "Address"},
-                  {"兴趣爱好", "Interest"},  {"档案号", "dah"},          {"登记日期", "regdate", date},
-                  {"登记人", "reguser"},     {"部门", "Department"},     {"职称", "Technical"},
-                  {"职称聘任时间", "TechnicalDate", date}, {"职务", "Business"}, {"职务任职时间", "BusinessDate", date},
-                  {"工种", "WorkType"},      {"入本单位时间", "EmployDate", date}, {"户口是否挂靠", "Hkgk"},
-                  {"户口挂靠时间", "Hkgksj", date}, {"户口迁出时间", "Hkqcsj", date}, {"转正定级情况", "Zzdjqk"},
-                  {"计划生育情况", "Jhsyqk"}, {"年度考核情况", "Ndkhqk"}, {"工资银行帐号", "Gongzi"},
-                  {"住房公积金帐号", "Zhufang"}, {"养老保险帐号", "Yanglao"}, {"医疗保险帐号", "Yiliao"},
-                  {"个人简历", "grjl"},      {"家庭成员", "jtcy"},       {"学历教育", "xljy"},
-                  {"奖惩考核", "jckh"},      {"工作经历", "gzjl"}};
+    // The criteria of the personnel list's simple search.
+    for (const SearchCriterion &c : simpleSearchCriteria())
+        k.criteria.append({c.caption, c.column, c.isDate ? CriterionKind::Date : CriterionKind::Text});
     return k;
 }
 

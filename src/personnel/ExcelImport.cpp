@@ -7,6 +7,8 @@
 #include "data/Transaction.h"
 
 #include <QDate>
+#include "data/PersonnelItems.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -16,33 +18,23 @@ namespace {
 
 using V = ImportValue;
 
-const std::vector<ImportColumn> kColumns = {
-    {"档案号", "dah", V::Text},           {"编号", "BID", V::Text},
-    {"姓名", "Name", V::Text},            {"曾用名", "Cym", V::Text},
-    {"性别", "Sex", V::Text},             {"民族", "Nation", V::Text},
-    {"出生日期", "BirthDate", V::Date},   {"政治面貌", "Polity", V::Text},
-    {"入党团时间", "PolityDate", V::Date}, {"婚姻状况", "Marriage", V::Text},
-    {"籍贯", "NativePlace", V::Text},     {"家族住址", "Address", V::Text},
-    {"兴趣爱好", "Interest", V::Text},    {"文化程度", "Literacy", V::Text},
-    {"所学专业", "Specialty", V::Text},   {"毕业学校", "School", V::Text},
-    {"毕业时间", "Bysj", V::Date},        {"身份证号码", "CodeID", V::Text},
-    {"工种", "WorkType", V::Text},        {"职称", "Technical", V::Text},
-    {"职务", "Business", V::Text},        {"部门", "Department", V::Text},
-    {"参加工作时间", "JobDate", V::Date}, {"工龄", "gl", V::Integer},
-    {"入本单位时间", "EmployDate", V::Date}, {"本单位工龄", "bdwgl", V::Integer},
-    {"养老保险帐号", "Yanglao", V::Text}, {"医疗保险帐号", "Yiliao", V::Text},
-    {"住房公积金帐号", "Zhufang", V::Text}, {"联系电话", "Phone1", V::Text},
-    {"手机号码", "Mobile", V::Text},      {"电子邮件", "Email", V::Text},
-    {"转正定级情况", "Zzdjqk", V::Text},  {"计划生育情况", "Jhsyqk", V::Text},
-    {"年度考核情况", "Ndkhqk", V::Text},  {"个人简历", "grjl", V::Text},
-    {"家庭成员", "jtcy", V::Text},        {"学历教育", "xljy", V::Text},
-    {"奖惩考核", "jckh", V::Text},        {"工作经历", "gzjl", V::Text},
-    {"户口所在地", "Hukou", V::Text},     {"户口是否挂靠", "Hkgk", V::Text},
-    {"户口挂靠时间", "Hkgksj", V::Date},  {"户口迁出时间", "Hkqcsj", V::Date},
-    {"职务任职时间", "BusinessDate", V::Date}, {"职称聘任时间", "TechnicalDate", V::Date},
-    {"工资银行帐号", "Gongzi", V::Text},  {"登记日期", "regdate", V::Date},
-    {"登记人", "reguser", V::Text},
-};
+// The template's columns in its order.
+const std::vector<ImportColumn> kColumns = [] {
+    std::vector<ImportColumn> all;
+    for (const char *column :
+         {"dah", "BID", "Name", "Cym", "Sex", "Nation", "BirthDate", "Polity", "PolityDate", "Marriage", "NativePlace",
+          "Address", "Interest", "Literacy", "Specialty", "School", "Bysj", "CodeID", "WorkType", "Technical", "Business",
+          "Department", "JobDate", "gl", "EmployDate", "bdwgl", "Yanglao", "Yiliao", "Zhufang", "Phone1", "Mobile", "Email",
+          "zzdjqk", "jhsyqk", "ndkhqk", "grjl", "jtcy", "xljy", "jckh", "gzjl", "Hukou", "Hkgk", "hkgksj", "hkqcsj",
+          "BusinessDate", "TechnicalDate", "Gongzi", "regdate", "reguser"}) {
+        const PersonnelItem &item = personnelItem(column);
+        const ImportValue kind = item.dated                                ? V::Date
+                                 : item.entry == PersonFieldKind::Seniority ? V::Integer
+                                                                             : V::Text;
+        all.push_back({item.importHeader ? item.importHeader : item.caption, item.column, kind});
+    }
+    return all;
+}();
 
 const char *const kRequiredHeaders[] = {"编号", "姓名", "工龄", "登记日期", "本单位工龄", "户口是否挂靠"};
 

@@ -1,32 +1,13 @@
 #pragma once
 
+#include "data/PersonnelItems.h"
+
 #include <QVector>
 
 namespace qh {
 
-// What kind of field shows a personnel column in the entry windows.
-enum class PersonFieldKind {
-    Text,       // one-line text box
-    Number,     // the personnel number
-    Sex,        // drop-down "男"/"女", typing accepted
-    Code,       // drop-down filled from a code table, typing accepted
-    Date,       // date picker
-    Seniority,  // integer text box filled from a date picker
-    Operator,   // drop-down of operator names, typing accepted
-    Department, // department path with its picker button
-    YesNo,      // choose-only drop-down "是"/"否"
-    Memo        // multi-line text on its own tab page
-};
-
-// One field of the registration and editing windows.
-struct PersonField {
-    const char *column;     // column of baseinfo
-    const char *label;      // built-in label
-    const char *captionKey; // item key of zdsz; nullptr for items with a fixed caption
-    PersonFieldKind kind;
-    const char *codeTable = nullptr; // for Code fields
-    const char *codeColumn = nullptr;
-};
+// One field of the registration and editing windows: a personnel item.
+using PersonField = PersonnelItem;
 
 // The groups in their order on screen, which is also the tab order.
 const QVector<PersonField> &basicInfoFields(); // group "基本信息"

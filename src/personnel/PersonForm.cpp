@@ -143,14 +143,14 @@ QWidget *PersonForm::buildField(const PersonField &spec)
 {
     QWidget *editor = nullptr;
     const auto changed = [this] { markModified(); };
-    switch (spec.kind) {
+    switch (spec.entry) {
     case PersonFieldKind::Text:
     case PersonFieldKind::Number:
     case PersonFieldKind::Seniority: {
         auto *edit = new QLineEdit(this);
         connect(edit, &QLineEdit::textChanged, this, changed);
         tipWhenCut(edit, kFieldWidth);
-        if (spec.kind == PersonFieldKind::Seniority) {
+        if (spec.entry == PersonFieldKind::Seniority) {
             edit->setValidator(asciiNumberValidator(edit, true));
             new FocusOutHook(edit, [edit] {
                 if (edit->text().isEmpty())
@@ -165,7 +165,7 @@ QWidget *PersonForm::buildField(const PersonField &spec)
     case PersonFieldKind::Operator:
     case PersonFieldKind::YesNo: {
         auto *combo = new QComboBox(this);
-        const bool chooseOnly = spec.kind == PersonFieldKind::YesNo;
+        const bool chooseOnly = spec.entry == PersonFieldKind::YesNo;
         combo->setEditable(!chooseOnly);
         if (chooseOnly) {
             combo->addItems({QStringLiteral("是"), QStringLiteral("否")});
@@ -302,7 +302,7 @@ void PersonForm::fillLists(Database &db)
     fill(QStringLiteral("Sex"), {QStringLiteral("男"), QStringLiteral("女")});
     for (const QVector<PersonField> *group : {&basicInfoFields(), &unitInfoFields()}) {
         for (const PersonField &spec : *group) {
-            if (spec.kind == PersonFieldKind::Code)
+            if (spec.entry == PersonFieldKind::Code)
                 fill(QLatin1String(spec.column),
                      codeValues(db, QLatin1String(spec.codeTable), QLatin1String(spec.codeColumn)));
         }
@@ -317,7 +317,7 @@ void PersonForm::applyCaptions(Database &db)
         const PersonField *spec = it.value();
         if (!spec->captionKey)
             continue;
-        if (spec->kind == PersonFieldKind::Memo) {
+        if (spec->entry == PersonFieldKind::Memo) {
             QWidget *page = field(it.key());
             holders.insert(QLatin1String(spec->captionKey), [this, page](const QString &caption) {
                 m_memoPages->setTabText(m_memoPages->indexOf(page), caption);
@@ -388,7 +388,7 @@ Record PersonForm::values(const QString &number) const
     for (const QVector<PersonField> *group : {&basicInfoFields(), &unitInfoFields(), &memoFields()}) {
         for (const PersonField &spec : *group) {
             const QString column = QLatin1String(spec.column);
-            switch (spec.kind) {
+            switch (spec.entry) {
             case PersonFieldKind::Number:
                 record.append({column, number});
                 break;
@@ -422,7 +422,7 @@ void PersonForm::showFields(const ListModel &list, int row)
             QString stored = list.text(row, column);
             // An empty seniority (an imported row without dates) shows as the box
             // does once left empty, so that the row can be saved.
-            if (spec.kind == PersonFieldKind::Seniority && stored.trimmed().isEmpty())
+            if (spec.entry == PersonFieldKind::Seniority && stored.trimmed().isEmpty())
                 stored = QStringLiteral("0");
             setText(column, stored);
         }
@@ -440,7 +440,7 @@ void PersonForm::clearFields()
     const QScopedValueRollback quiet(m_loading, true);
     for (const QVector<PersonField> *group : {&basicInfoFields(), &unitInfoFields(), &memoFields()}) {
         for (const PersonField &spec : *group) {
-            switch (spec.kind) {
+            switch (spec.entry) {
             case PersonFieldKind::Date:
             case PersonFieldKind::Seniority:
             case PersonFieldKind::Operator:

@@ -20,7 +20,7 @@ struct SearchCriterion {
 enum class SearchInput { Text, Sex, Code, Operator, Department, YesNo, DateRange };
 
 struct AdvancedCriterion {
-    const char *caption;
+    QString caption;
     const char *column;
     SearchInput input;
     const char *codeTable = nullptr;

@@ -4,6 +4,8 @@
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ItemCaptions.h"
+#include "data/PersonnelItems.h"
+#include "personnel/PersonnelColumns.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 #include "ui/RunCommand.h"
@@ -23,44 +25,6 @@
 
 namespace qh {
 
-namespace {
-
-struct ExportItem {
-    const char *field;
-    const char *caption;
-    const char *captionKey; // nullptr: 编号, 姓名 and 性别, which are required
-};
-
-// One check box per column of the hidden personnel grid, in its order.
-const ExportItem kItems[] = {
-    {"BID", "编    号", nullptr},           {"Name", "姓    名", nullptr},
-    {"Cym", "曾 用 名", "Cym"},              {"Sex", "性    别", nullptr},
-    {"Nation", "民    族", "Nation"},        {"BirthDate", "出生日期", "BirthDate"},
-    {"NativePlace", "籍    贯", "NativePlace"}, {"Polity", "政治面貌", "Polity"},
-    {"PolityDate", "入党团时间", "PolityDate"}, {"Marriage", "婚姻状况", "Marriage"},
-    {"Address", "家庭住址", "Address"},      {"Hukou", "户口所在地", "Hukou"},
-    {"Literacy", "文化程度", "Literacy"},    {"Specialty", "所学专业", "Specialty"},
-    {"School", "毕业学校", "School"},        {"Bysj", "毕业时间", "Bysj"},
-    {"CodeID", "身份证号码", "CodeID"},      {"Phone1", "联系电话", "Phone1"},
-    {"Mobile", "手机号码", "Mobile"},        {"Email", "电子邮件", "Email"},
-    {"Interest", "兴趣爱好", "Interest"},    {"JobDate", "参加工作时间", "JobDate"},
-    {"gl", "工    龄", "gl"},                {"EmployDate", "入本单位时间", "EmployDate"},
-    {"bdwgl", "本单位工龄", "bdwgl"},        {"Hkgk", "户口是否挂靠", "Hkgk"},
-    {"hkgksj", "户口挂靠时间", "Hkgksj"},    {"hkqcsj", "户口迁出时间", "Hkqcsj"},
-    {"WorkType", "工    种", "WorkType"},    {"Department", "部    门", "Department"},
-    {"Technical", "职    称", "Technical"},  {"TechnicalDate", "职称聘任时间", "TechnicalDate"},
-    {"Business", "职    务", "Business"},    {"BusinessDate", "职务任职时间", "BusinessDate"},
-    {"zzdjqk", "转正定级情况", "Zzdjqk"},    {"jhsyqk", "计划生育情况", "Jhsyqk"},
-    {"ndkhqk", "年度考核情况", "Ndkhqk"},    {"Gongzi", "工资银行帐号", "Gongzi"},
-    {"Yiliao", "医疗保险帐号", "Yiliao"},    {"Yanglao", "养老保险帐号", "Yanglao"},
-    {"Zhufang", "住房公积金帐号", "Zhufang"}, {"grjl", "个人简历", "grjl"},
-    {"jtcy", "家庭成员", "jtcy"},            {"xljy", "学历教育", "xljy"},
-    {"jckh", "奖惩考核", "jckh"},            {"gzjl", "工作经历", "gzjl"},
-    {"dah", "档 案 号", "Dah"},
-};
-
-} // namespace
-
 TfrmExportInfo::TfrmExportInfo(DM_Data &data, DataGrid *hiddenGrid, QWidget *parent) : ModalWindow(parent), m_grid(hiddenGrid), m_data(data)
 {
     setObjectName(QStringLiteral("frmExportInfo"));
@@ -72,11 +36,14 @@ TfrmExportInfo::TfrmExportInfo(DM_Data &data, DataGrid *hiddenGrid, QWidget *par
     constexpr int kPerRow = 5;
     int at = 0;
     QHash<QString, CaptionSetter> holders;
-    for (const ExportItem &item : kItems) {
-        auto *check = new QCheckBox(QString::fromUtf8(item.caption), group);
-        check->setObjectName(QStringLiteral("chk_") + QLatin1String(item.field));
+    // One check box per column of the hidden personnel grid, in its order;
+    // 编号, 姓名 and 性别 are required and keep their captions.
+    for (const GridColumn &column : personnelDesignColumns()) {
+        const PersonnelItem &item = *findPersonnelItem(column.field);
+        auto *check = new QCheckBox(QString::fromUtf8(item.label), group);
+        check->setObjectName(QStringLiteral("chk_") + column.field);
         grid->addWidget(check, at / kPerRow, at % kPerRow);
-        m_checks.insert(QLatin1String(item.field), check);
+        m_checks.insert(column.field, check);
         if (item.captionKey)
             holders.insert(QLatin1String(item.captionKey), [check](const QString &caption) { check->setText(caption); });
         ++at;

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterChain.h"
 #include "ui/Dialogs.h"
+#include "data/PersonnelItems.h"
 #include "ui/BusyCursor.h"
 #include "ui/Msg.h"
 #include "ui/RunCommand.h"
@@ -30,10 +31,13 @@ namespace qh {
 
 namespace {
 
-// The narrowing criteria of "条件查询".
-const SearchCriterion kPickerCriteria[] = {
-    {"编号", "BID"}, {"姓名", "Name"}, {"性别", "Sex"}, {"民族", "Nation"}, {"籍贯", "NativePlace"}, {"家庭住址", "Address"},
+// The picker's columns with its own widths; they are also the narrowing
+// criteria of "条件查询", under their built-in captions.
+struct PickerColumn {
+    const char *column;
+    int width;
 };
+const PickerColumn kPickerColumns[] = {{"BID", 90}, {"Name", 90}, {"Sex", 45}, {"Nation", 80}, {"NativePlace", 100}, {"Address", 200}};
 
 void openPickerList(DM_Data &data, const QString &condition, const QVariantList &params)
 {
@@ -52,15 +56,18 @@ TfrmPicker::TfrmPicker(DM_Data &data, PickerCaller caller, QWidget *parent) : Mo
     auto *layout = new QVBoxLayout(this);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grdPersons"));
-    QVector<GridColumn> columns = {
-        {QStringLiteral("BID"), QStringLiteral("编号"), 90},      {QStringLiteral("Name"), QStringLiteral("姓名"), 90},
-        {QStringLiteral("Sex"), QStringLiteral("性别"), 45},      {QStringLiteral("Nation"), QStringLiteral("民族"), 80},
-        {QStringLiteral("NativePlace"), QStringLiteral("籍贯"), 100},
-        {QStringLiteral("Address"), QStringLiteral("家庭住址"), 200},
-    };
-    ApplyItemCaptions(m_data.UniCon1(), {{QStringLiteral("Nation"), [&columns](const QString &t) { columns[3].caption = t; }},
-                             {QStringLiteral("NativePlace"), [&columns](const QString &t) { columns[4].caption = t; }},
-                             {QStringLiteral("Address"), [&columns](const QString &t) { columns[5].caption = t; }}});
+    // The picker's own widths, the items' captions (renamed ones as renamed).
+    QVector<GridColumn> columns;
+    QHash<QString, CaptionSetter> captions;
+    for (const PickerColumn &picked : kPickerColumns) {
+        const PersonnelItem &item = personnelItem(picked.column);
+        columns.append({QString::fromLatin1(picked.column), QString::fromUtf8(item.caption), picked.width});
+        if (item.captionKey) {
+            const int at = int(columns.size()) - 1;
+            captions.insert(QLatin1String(item.captionKey), [&columns, at](const QString &t) { columns[at].caption = t; });
+        }
+    }
+    ApplyItemCaptions(m_data.UniCon1(), captions);
     m_grid->setColumns(columns);
     m_grid->setList(&m_data.UniQuery7());
     m_grid->setHint(QStringLiteral("请双击鼠标左键或按回车键选定！"));
@@ -126,8 +133,8 @@ TfrmPickerSearch::TfrmPickerSearch(DM_Data &data, QWidget *parent) : ModalWindow
     setWindowTitle(QStringLiteral("条件查询"));
     auto *layout = new QVBoxLayout(this);
     QStringList captions;
-    for (const SearchCriterion &c : kPickerCriteria)
-        captions << QString::fromUtf8(c.caption);
+    for (const PickerColumn &picked : kPickerColumns)
+        captions << QString::fromUtf8(personnelItem(picked.column).caption);
     const SearchGroup g = makeSearchGroup(this, captions, 1);
     m_fuzzy = g.fuzzy;
     m_criterion = g.criterion;
@@ -155,7 +162,7 @@ void TfrmPickerSearch::search()
     }
     const SearchMode mode = m_fuzzy->isChecked() ? SearchMode::Fuzzy : SearchMode::Exact;
     const PersonnelFilter filter =
-        searchCondition(QLatin1String(kPickerCriteria[index].column), false, mode, {m_text->text(), {}, {}});
+        searchCondition(QLatin1String(kPickerColumns[index].column), false, mode, {m_text->text(), {}, {}});
     if (!runCommand([&] {
         openPickerList(m_data, filter.condition, filter.params);
     }, {QStringLiteral("错误"), {}, this}))

@@ -155,7 +155,7 @@ TfrmAdvancedSearch::TfrmAdvancedSearch(DM_Data &data, std::function<void()> list
     textRows = (textRows + 2) / 3;
     for (const AdvancedCriterion &c : advancedSearchCriteria()) {
         const QString column = QLatin1String(c.column);
-        auto *check = new QCheckBox(QString::fromUtf8(c.caption), group);
+        auto *check = new QCheckBox(c.caption, group);
         check->setObjectName(QStringLiteral("chk_") + column);
         m_checks.insert(column, check);
         QWidget *input = buildInput(c);
