@@ -72,4 +72,15 @@ inline void activate(QWidget *window)
     QApplication::processEvents();
 }
 
+// The visible top-level window of that name (a progress window, say), or nullptr.
+template <class T = QWidget>
+T *shownTopLevel(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<T *>(w);
+    }
+    return nullptr;
+}
+
 } // namespace qh::test

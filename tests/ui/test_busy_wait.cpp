@@ -1,4 +1,5 @@
 #include "support/TempArchive.h"
+#include "support/UiDriver.h"
 
 #include "data/Database.h"
 #include "ui/ArchiveBusyWait.h"
@@ -19,11 +20,7 @@ namespace {
 
 QDialog *waitingWindow()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(LongTask::kWindowName) && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    }
-    return nullptr;
+    return qh::test::shownTopLevel<QDialog>(LongTask::kWindowName);
 }
 
 struct Seen {

@@ -16,13 +16,11 @@ using qh::ui::TestRecorder;
 
 namespace {
 
+// The progress window of the work running now: the topmost modal window.
 QDialog *progressWindow()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(LongTask::kWindowName) && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    }
-    return nullptr;
+    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    return window && window->objectName() == QLatin1String(LongTask::kWindowName) ? window : nullptr;
 }
 
 } // namespace
