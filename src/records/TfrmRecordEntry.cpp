@@ -188,30 +188,12 @@ bool TfrmRecordEntry::isSelectOnClick(QWidget *widget) const
 
 QString TfrmRecordEntry::fieldText(const QString &column) const
 {
-    QWidget *widget = m_widgets.value(column);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *picker = qobject_cast<QDateEdit *>(widget))
-        return values::dateText(picker->date());
-    if (auto *choice = qobject_cast<QComboBox *>(widget))
-        return choice->currentText();
-    return {};
+    return qh::fieldText(m_widgets.value(column));
 }
 
 void TfrmRecordEntry::setFieldText(const QString &column, const QString &value)
 {
-    QWidget *widget = m_widgets.value(column);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        edit->setText(value);
-        edit->setCursorPosition(0); // a long value shows its beginning
-    } else if (auto *picker = qobject_cast<QDateEdit *>(widget)) {
-        const QDate day = values::parseDate(value.left(10));
-        if (day.isValid())
-            picker->setDate(day);
-    } else if (auto *choice = qobject_cast<QComboBox *>(widget)) {
-        const int index = choice->findText(value);
-        choice->setCurrentIndex(index < 0 ? 0 : index);
-    }
+    qh::setFieldText(m_widgets.value(column), value);
 }
 
 void TfrmRecordEntry::focusColumn(const QString &column)

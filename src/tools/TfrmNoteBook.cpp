@@ -119,33 +119,12 @@ TfrmNoteEntry::TfrmNoteEntry(DM_Data &data, const RecordKind &kind, TfrmRecordEn
 
 QString TfrmNoteEntry::fieldText(const QString &column) const
 {
-    QWidget *widget = m_widgets.value(column);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
-        return memo->toPlainText();
-    if (auto *picker = qobject_cast<QDateEdit *>(widget))
-        return values::dateText(picker->date());
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    return {};
+    return qh::fieldText(m_widgets.value(column));
 }
 
 void TfrmNoteEntry::setFieldText(const QString &column, const QString &value)
 {
-    QWidget *widget = m_widgets.value(column);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        edit->setText(value);
-        edit->setCursorPosition(0);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
-        memo->setPlainText(value);
-    } else if (auto *picker = qobject_cast<QDateEdit *>(widget)) {
-        const QDate day = values::parseDate(value.left(10));
-        if (day.isValid())
-            picker->setDate(day);
-    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        combo->setCurrentText(value);
-    }
+    qh::setFieldText(m_widgets.value(column), value);
 }
 
 void TfrmNoteEntry::pickEmployee()

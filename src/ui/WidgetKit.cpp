@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,6 +80,40 @@ QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectN
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QString::fromLatin1(values::kDateFormat));
     return picker;
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(field))
+        return edit->text();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(field))
+        return memo->toPlainText();
+    if (auto *picker = qobject_cast<const QDateEdit *>(field))
+        return values::dateText(picker->date());
+    if (auto *combo = qobject_cast<const QComboBox *>(field))
+        return combo->currentText();
+    return {};
+}
+
+void setFieldText(QWidget *field, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
+        memo->setPlainText(text);
+    } else if (auto *picker = qobject_cast<QDateEdit *>(field)) {
+        const QDate day = values::parseDate(text.left(10));
+        if (day.isValid())
+            picker->setDate(day);
+    } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        if (combo->isEditable()) {
+            combo->setCurrentText(text);
+        } else {
+            const int index = combo->findText(text);
+            combo->setCurrentIndex(index < 0 ? 0 : index);
+        }
+    }
 }
 
 } // namespace qh

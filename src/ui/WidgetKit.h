@@ -39,4 +39,10 @@ QComboBox *editableList(QWidget *parent, const char *objectName, const QStringLi
 // A date picker with a drop-down calendar showing yyyy-MM-dd, on `date`.
 QDateEdit *datePicker(QWidget *parent, const QDate &date, const QString &objectName = {});
 
+// The text an entry field holds (a date picker's as yyyy-mm-dd), and setting
+// it: a long text shows its beginning, a choose-only list falls back to its
+// first item, a date picker keeps its date for a text that is no date.
+QString fieldText(const QWidget *field);
+void setFieldText(QWidget *field, const QString &text);
+
 } // namespace qh
