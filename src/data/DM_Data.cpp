@@ -29,15 +29,23 @@ DM_Data::~DM_Data()
 std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &key)
 {
     std::unique_ptr<Database> db = Database::open(path, key);
-    // A zero-byte or foreign file opens as an empty database; say so before any window reads it.
-    for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
-        if (!db->hasTable(QString::fromLatin1(table)))
-            throw DbError(QStringLiteral("数据库文件“%1”不是本系统的数据库（缺少数据表 %2），"
-                                         "请重新安装软件或用备份恢复数据。")
-                              .arg(QDir::toNativeSeparators(path), QString::fromLatin1(table)));
-    }
+    // Said before any window reads it.
+    const QString missing = missingArchiveTable(*db);
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("数据库文件“%1”不是本系统的数据库（缺少数据表 %2），"
+                                     "请重新安装软件或用备份恢复数据。")
+                          .arg(QDir::toNativeSeparators(path), missing));
     addLaterIndexes(*db);
     return std::make_unique<DM_Data>(std::move(db));
+}
+
+QString DM_Data::missingArchiveTable(Database &db)
+{
+    for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
+        if (!db.hasTable(QString::fromLatin1(table)))
+            return QString::fromLatin1(table);
+    }
+    return {};
 }
 
 QString DM_Data::unwritableReason() const

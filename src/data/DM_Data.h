@@ -21,6 +21,9 @@ public:
     // Opens persondata.mdb with the key setting; throws DbError on failure, also
     // for a file that opens but lacks the archive's tables (an empty file, say).
     static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
+    // The first table of this system's archive that the database lacks, or an
+    // empty text: a zero-byte or foreign file opens as an empty database.
+    static QString missingArchiveTable(Database &db);
 
     // Why changes to the open archive could not be saved (the file is
     // read-only, or its folder where the engine keeps its journal); empty

@@ -4,6 +4,7 @@
 
 #include "ExitBackup.h"
 #include "data/BaseSettings.h"
+#include "data/DM_Data.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
@@ -81,11 +82,9 @@ CheckedBackup checkBackupFile(const QString &file, const QString &key, const QSt
         const ResultSet check = checked.copy->query(QStringLiteral("PRAGMA integrity_check"));
         if (check.rowCount() != 1 || check.value(0, 0).toString() != QLatin1String("ok"))
             return refuse(damaged);
-        for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
-            if (!checked.copy->hasTable(QLatin1String(table)))
-                return refuse(QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！")
-                                  .arg(shown, QLatin1String(table)));
-        }
+        const QString missing = DM_Data::missingArchiveTable(*checked.copy);
+        if (!missing.isEmpty())
+            return refuse(QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！").arg(shown, missing));
     } catch (const AppError &) {
         // It opened under the key, so a page that cannot be read is damage, not another key.
         return refuse(damaged);

@@ -2,6 +2,7 @@
 #include "support/UiDriver.h"
 
 #include "admin/PasswordHash.h"
+#include "admin/PermissionCatalog.h"
 #include "admin/Session.h"
 #include "personnel/GridSettings.h"
 #include "app/MainCommands.h"
@@ -257,6 +258,19 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconAndIsWired)
         ASSERT_NE(main.commandAction(id), nullptr) << c.id;
         EXPECT_FALSE(main.commandAction(id)->icon().isNull()) << c.id;
         EXPECT_TRUE(main.commandAction(id)->isEnabled()) << c.id << " has no window";
+    }
+}
+
+// A command's permission is a column of the permission catalogue, and a
+// command the catalogue names by its own column asks for exactly that one.
+TEST(MainCommands, EveryPermissionIsOneOfTheCatalogue)
+{
+    for (const MainCommand &c : mainCommands()) {
+        if (!c.permission)
+            continue;
+        EXPECT_NE(findPermission(QLatin1String(c.permission)), nullptr) << c.id << " asks for " << c.permission;
+        if (findPermission(QLatin1String(c.id)))
+            EXPECT_STREQ(c.permission, c.id) << "the command is named after another permission";
     }
 }
 
