@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationName(qh::applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("qinghe"));
-    QApplication::setWindowIcon(QIcon(qh::paths::inProgramDir(QStringLiteral("qinghe.png"))));
+    QApplication::setWindowIcon(QIcon(qh::paths::inDeliveredDir(QStringLiteral("qinghe.png"))));
     qh::applyApplicationFont();
     qh::loadChineseTranslations();
     qh::initialiseIconTheme();

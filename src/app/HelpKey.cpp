@@ -20,7 +20,7 @@ namespace {
 
 QString manualFile()
 {
-    return paths::inProgramDir(QStringLiteral("help/index.html"));
+    return paths::inDeliveredDir(QStringLiteral("help/index.html"));
 }
 
 // The ids of the manual's sections, read from the file each time (it is small).

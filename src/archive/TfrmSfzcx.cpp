@@ -63,7 +63,7 @@ TfrmSfzcx::TfrmSfzcx(QWidget *parent, const QString &regionFile) : ModalWindow(p
     connect(m_number, &QLineEdit::returnPressed, this, &TfrmSfzcx::searchClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QString file = regionFile.isEmpty() ? paths::inProgramDir(QStringLiteral("regioncode.dat")) : regionFile;
+    const QString file = regionFile.isEmpty() ? paths::inDeliveredDir(QStringLiteral("regioncode.dat")) : regionFile;
     if (!m_regions.LoadRegionTable(file))
         Msg::info(QStringLiteral("找不到身份证数据文件。"), QStringLiteral("身份证号码查询"));
 }

@@ -176,7 +176,7 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
     // Delivered with the program; an installed copy's data folder has none of its own.
     QString table = QDir(context.appDir).filePath(QStringLiteral("regioncode.dat"));
     if (!QFileInfo::exists(table))
-        table = paths::inProgramDir(QStringLiteral("regioncode.dat"));
+        table = paths::inDeliveredDir(QStringLiteral("regioncode.dat"));
     regions.LoadRegionTable(table);
     const QString region = regions.RegionName(info.regionCode);
     QTextStream &out = *context.out;

@@ -67,9 +67,18 @@ void setDataFolder(const QString &dir)
     dataDir() = dir;
 }
 
-QString inProgramDir(const QString &relative)
+QString deliveredDir(const QString &program)
 {
-    return QDir(programDir()).filePath(relative);
+    QFile marker(QDir(program).filePath(QString::fromLatin1(kInstalledMarker)));
+    if (!marker.open(QIODevice::ReadOnly))
+        return program;
+    const QString named = QString::fromUtf8(marker.readLine()).trimmed();
+    return named.isEmpty() ? program : QDir::cleanPath(QDir(program).absoluteFilePath(named));
+}
+
+QString inDeliveredDir(const QString &relative)
+{
+    return QDir(deliveredDir(programDir())).filePath(relative);
 }
 
 QString prepareDataFolder(const QString &program, QString *error)
@@ -93,7 +102,7 @@ QString prepareDataFolder(const QString &program, QString *error)
             return QString();
         }
     }
-    const QDir delivered(program);
+    const QDir delivered(deliveredDir(program));
     for (const char *file : {"persondata.mdb", "background.jpg"}) {
         if (!copyMissing(delivered.filePath(QString::fromLatin1(file)), data.filePath(QString::fromLatin1(file)), error))
             return QString();

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Where the program's files live. The program folder holds what is delivered
-// with it (help, region codes, the import template). The data folder holds
+// Where the program's files live. The delivered folder holds what comes with
+// the program (help, region codes, the import template, the empty archive):
+// the program folder itself, or for a package the folder its marker names. The data folder holds
 // what the operators change: the database, the key setting, the backup and
 // photo folders, the report templates and the background picture. A copy
 // run from a build or unpacked folder keeps both in one place; an installed
@@ -16,9 +17,14 @@ QString appDir();
 void setAppDirForTesting(const QString &dir);
 // The folder of the executable.
 QString programDir();
-QString inProgramDir(const QString &relative);
+// The folder of the delivered files of the program in `program`, and a file in
+// that of the running program.
+QString deliveredDir(const QString &program);
+QString inDeliveredDir(const QString &relative);
 
-// The marker file that the package installs beside the executable.
+// The marker file that the package installs beside the executable. Its first
+// line, when there is one, names the delivered folder (absolute, or relative
+// to the program folder), which a package keeps apart from its programs.
 inline constexpr const char *kInstalledMarker = "qinghe.installed";
 bool isInstalledCopy(const QString &program);
 

@@ -44,7 +44,8 @@ QString canonical(const QString &path)
 bool isInstallationFile(const QString &target)
 {
     const QString file = canonical(target);
-    QStringList folders{QDir(paths::programDir()).canonicalPath(), QDir(paths::appDir()).canonicalPath()};
+    QStringList folders{QDir(paths::programDir()).canonicalPath(), QDir(paths::deliveredDir(paths::programDir())).canonicalPath(),
+                        QDir(paths::appDir()).canonicalPath()};
     folders.removeAll(QString());
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders)) {

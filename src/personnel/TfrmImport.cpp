@@ -186,7 +186,7 @@ bool TfrmImport::importRows()
 
 void TfrmImport::openTemplate()
 {
-    const QString file = paths::inProgramDir(QString::fromUtf8(kTemplateName));
+    const QString file = paths::inDeliveredDir(QString::fromUtf8(kTemplateName));
     if (!QFileInfo::exists(file)) {
         Msg::error(QStringLiteral("没有找到会员数据导入模板文件“%1”，请核对！").arg(QString::fromUtf8(kTemplateName)),
                    QStringLiteral("错误"), this);

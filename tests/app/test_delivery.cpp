@@ -97,3 +97,42 @@ TEST(Delivery, TheInstalledMarkerAloneSendsTheDataToTheUsersFolder)
     else
         qputenv("XDG_DATA_HOME", home);
 }
+
+// A package keeps its programs and its delivered files apart: the marker names
+// the delivered folder, from which a user's data folder is filled, and the
+// programs' own folder is never taken for a data folder.
+TEST(Delivery, AMarkerNamingTheDeliveredFolderIsFollowed)
+{
+    QTemporaryDir root;
+    const QDir program(root.filePath(QStringLiteral("lib/qinghe")));
+    const QDir delivered(root.filePath(QStringLiteral("share/qinghe")));
+    ASSERT_TRUE(QDir().mkpath(program.path()));
+    ASSERT_TRUE(QDir().mkpath(delivered.filePath(QStringLiteral("report"))));
+    for (const QString &name : {QStringLiteral("persondata.mdb"), QStringLiteral("report/baseinfo.rmf")}) {
+        QFile file(delivered.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    }
+    QFile marker(program.filePath(QString::fromLatin1(qh::paths::kInstalledMarker)));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("../../share/qinghe\n");
+    marker.close();
+    EXPECT_EQ(qh::paths::deliveredDir(program.path()), delivered.path());
+
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QString userData = root.filePath(QStringLiteral("home-data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData));
+    qunsetenv("QINGHE_DATA_DIR");
+    QString error;
+    EXPECT_EQ(qh::paths::prepareDataFolder(program.path(), &error), userData + QStringLiteral("/qinghe")) << error.toStdString();
+    QFile copied(userData + QStringLiteral("/qinghe/report/baseinfo.rmf"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("report/baseinfo.rmf"));
+    EXPECT_TRUE(QFileInfo::exists(userData + QStringLiteral("/qinghe/persondata.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("persondata.mdb"))));
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
+}
+

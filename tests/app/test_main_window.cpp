@@ -269,8 +269,9 @@ TEST(MainCommands, EveryPermissionIsOneOfTheCatalogue)
         if (!c.permission)
             continue;
         EXPECT_NE(findPermission(QLatin1String(c.permission)), nullptr) << c.id << " asks for " << c.permission;
-        if (findPermission(QLatin1String(c.id)))
+        if (findPermission(QLatin1String(c.id))) {
             EXPECT_STREQ(c.permission, c.id) << "the command is named after another permission";
+        }
     }
 }
 

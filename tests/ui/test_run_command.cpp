@@ -49,8 +49,9 @@ TEST(RunCommand, ReportsTheFailureAsTheCommandSaysIt)
         TestRecorder recorder;
         EXPECT_EQ(runCommand(c.work, c.failure), c.succeeds) << c.what;
         EXPECT_EQ(recorder.texts(), c.texts) << c.what;
-        if (!c.texts.isEmpty())
+        if (!c.texts.isEmpty()) {
             EXPECT_EQ(recorder.last().caption, c.caption) << c.what;
+        }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what << ": the hourglass is gone";
     }
 }
