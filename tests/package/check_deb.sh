@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder and checks what it holds:
-# the program folder, the launcher in the Office menu with its icon, the
-# command line on the PATH, the declared dependencies, and no user data.
+# programs and delivered files where Debian puts them, the launcher in the
+# Office menu with its icon, the command line on the PATH, manual pages, the
+# declared dependencies and no user data; then lets the distribution's own
+# checkers (lintian, desktop-file-validate, appstreamcli) judge it.
 set -euo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -11,37 +13,66 @@ deb=$(bash "$root/scripts/make_deb.sh" "$build" "$out")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 has() { grep -qx "./$1" <<<"$files" || fail "the package lacks $1"; }
-for f in opt/qinghe/qinghe opt/qinghe/qinghe-cli opt/qinghe/qinghe-xlsread opt/qinghe/persondata.mdb opt/qinghe/regioncode.dat \
-         opt/qinghe/background.jpg opt/qinghe/qinghe.png opt/qinghe/help/index.html "opt/qinghe/人事资料导入模板.xls" \
-         opt/qinghe/report/baseinfo.rmf usr/share/applications/qinghe.desktop \
+for f in usr/lib/qinghe/qinghe usr/lib/qinghe/qinghe-cli usr/lib/qinghe/qinghe-xlsread usr/lib/qinghe/qinghe.installed \
+         usr/share/qinghe/persondata.mdb usr/share/qinghe/regioncode.dat usr/share/qinghe/background.jpg \
+         usr/share/qinghe/qinghe.png usr/share/qinghe/help/index.html "usr/share/qinghe/人事资料导入模板.xls" \
+         usr/share/qinghe/report/baseinfo.rmf usr/share/applications/qinghe.desktop \
+         usr/share/metainfo/cn.qinghe.qinghe.metainfo.xml usr/share/doc/qinghe/copyright usr/share/doc/qinghe/changelog.gz \
+         usr/share/man/man1/qinghe.1.gz usr/share/man/man1/qinghe-cli.1.gz \
          usr/share/icons/hicolor/256x256/apps/qinghe.png usr/bin/qinghe usr/bin/qinghe-cli \
          usr/share/bash-completion/completions/qinghe-cli; do
   has "$f"
 done
 for img in $(grep -o 'src="img/[^"]*"' "$root/deliver/help/index.html" | sed 's/src="//; s/"$//' | sort -u); do
-  has "opt/qinghe/help/$img"
+  has "usr/share/qinghe/help/$img"
 done
-if grep -Eq '^\./opt/qinghe/(qinghe\.ini|pic/|backup/.+)' <<<"$files"; then fail "user data in the package"; fi
-dpkg-deb -c "$deb" | grep -q 'usr/bin/qinghe-cli -> /opt/qinghe/qinghe-cli' || fail "qinghe-cli is not linked into /usr/bin"
+if grep -Eq '^\./opt/' <<<"$files"; then fail "files under /opt"; fi
+if grep -Eq '^\./usr/(lib|share)/qinghe/(qinghe\.ini|pic/|backup/)' <<<"$files"; then fail "user data in the package"; fi
+dpkg-deb -c "$deb" | grep -q 'usr/bin/qinghe-cli -> ../lib/qinghe/qinghe-cli' || fail "qinghe-cli is not linked into /usr/bin"
 control=$(dpkg-deb -f "$deb")
 for dep in libsqlcipher0 libqt6widgets6 libfreexl1 libminizip1 fonts-wqy-microhei; do
   grep -q "^Depends:.*$dep" <<<"$control" || fail "Depends lacks $dep"
 done
 tmp=$(mktemp -d)
 dpkg-deb -x "$deb" "$tmp"
+grep -qx /usr/share/qinghe "$tmp/usr/lib/qinghe/qinghe.installed" || fail "the marker does not name /usr/share/qinghe"
+# The extracted tree stands in for the installed one: its marker names the delivered folder there.
+echo "$tmp/usr/share/qinghe" >"$tmp/usr/lib/qinghe/qinghe.installed"
 desktop="$tmp/usr/share/applications/qinghe.desktop"
 grep -q '^Categories=Office;' "$desktop" || fail "the launcher is not in the Office menu"
-grep -q '^Exec=/opt/qinghe/qinghe$' "$desktop" || fail "the launcher does not start the program"
+grep -q '^Exec=qinghe$' "$desktop" || fail "the launcher does not start the program"
 grep -q '^Icon=qinghe$' "$desktop" || fail "the launcher has no icon"
 # The packaged database opens under the default key and holds the delivered operator.
-echo 888 | QINGHE_DATA_DIR="$tmp/data" "$tmp/opt/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
+echo 888 | QINGHE_DATA_DIR="$tmp/data" "$tmp/usr/lib/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
   || fail "the packaged archive does not pass its check"
 [ -f "$tmp/data/persondata.mdb" ] || fail "the data folder did not get the delivered database"
 # The marker, not the folder's permissions, sends an installed copy's data to the user's folder
-# (root may write /opt, yet its archive still lives in its home).
-[ -f "$tmp/opt/qinghe/qinghe.installed" ] || fail "the package lacks its installed-copy marker"
-echo 888 | HOME="$tmp/home" XDG_DATA_HOME= "$tmp/opt/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
+# (root may write the program folders, yet its archive still lives in its home).
+echo 888 | HOME="$tmp/home" XDG_DATA_HOME= "$tmp/usr/lib/qinghe/qinghe-cli" check --operator 管理员 >/dev/null \
   || fail "the installed copy does not open its user's archive"
 [ -f "$tmp/home/.local/share/qinghe/persondata.mdb" ] || fail "the installed copy did not fill the user's data folder"
+[ -f "$tmp/home/.local/share/qinghe/report/baseinfo.rmf" ] || fail "the user's data folder lacks the report templates"
+# Also as root, a key change or a backup works on the user's own archive: the delivered files stay as packaged.
+before=$(md5sum "$tmp/usr/share/qinghe/persondata.mdb")
+printf '888\nnew-key-1\nnew-key-1\n' | HOME="$tmp/home" XDG_DATA_HOME= "$tmp/usr/lib/qinghe/qinghe-cli" rekey --operator 管理员 >/dev/null \
+  || fail "rekey of the user's archive failed"
+[ "$(md5sum "$tmp/usr/share/qinghe/persondata.mdb")" = "$before" ] || fail "rekey changed the delivered archive"
+[ ! -e "$tmp/usr/share/qinghe/qinghe.ini" ] && [ ! -e "$tmp/usr/lib/qinghe/qinghe.ini" ] || fail "a setting was written beside the program"
+[ -f "$tmp/home/.local/share/qinghe/qinghe.ini" ] || fail "the new key is not in the user's data folder"
+# The manual pages read without a complaint of the formatter, and the CLI's page lists every subcommand.
+for page in qinghe qinghe-cli; do
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$tmp/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual page of $page: $warnings"
+done
+cli_page=$(LC_ALL=C.UTF-8 man -l "$tmp/usr/share/man/man1/qinghe-cli.1.gz" 2>/dev/null)
+for sub in $("$tmp/usr/lib/qinghe/qinghe-cli" help | sed -n 's/^  qinghe-cli \([a-z]*\).*/\1/p'); do
+  grep -q "qinghe-cli $sub" <<<"$cli_page" || fail "the manual page lacks the subcommand $sub"
+done
+grep -q '退出码' <<<"$cli_page" || fail "the manual page lacks the exit codes"
+# The distribution's checkers: no error and no warning (an override only where its file says why).
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$tmp/usr/share/metainfo/cn.qinghe.qinghe.metainfo.xml" >/dev/null || fail "appstreamcli validate"
+verdict=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+[ -z "$verdict" ] || fail "lintian: $verdict"
 rm -rf "$tmp"
 echo "ok $(basename "$deb") $(du -k "$deb" | cut -f1) KB"
