@@ -191,7 +191,7 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
 
 // Writes the list to the workbook with cells framed, as the windows' exports do; the exit status.
 int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &widths, const QStringList &titles,
-               const QString &file, CliContext &context)
+               const QString &file, CliContext &context, const QString &sheet, const QSet<QString> &dateFields)
 {
     if (list.isEmpty()) {
         *context.err << "表格内没有要导出的数据！\n";
@@ -199,6 +199,8 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
     }
     WorkbookWriter writer;
     writer.Grid = true;
+    writer.SheetName = sheet;
+    writer.DateFields = dateFields;
     int rows = 0;
     try {
         rows = writer.write(list.rows(), fields, widths, titles, file, [&context](int count) {
@@ -233,11 +235,15 @@ int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &con
     list.open(db, recordListSql(kind, condition), params);
     QStringList fields;
     QVector<int> widths;
+    QSet<QString> dates;
     for (const RecordColumn &column : kind.columns) {
         fields << QLatin1String(column.field);
         widths << column.width / 7;
+        if (column.kind == ColumnKind::Date)
+            dates.insert(QLatin1String(column.field));
     }
-    return exportRows(list, fields, widths, recordColumnTitles(db, kind), args.positional[0], context);
+    return exportRows(list, fields, widths, recordColumnTitles(db, kind), args.positional[0], context,
+                      WorkbookWriter::sheetNameFor(kindText(kind.listCaption)), dates);
 }
 
 // Refuses an output that would destroy something (the archive, an installed file) or is a folder.
@@ -287,11 +293,14 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
     QStringList chosen = args.option(QStringLiteral("columns")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList fields, titles;
     QVector<int> widths;
+    QSet<QString> dates;
     for (const GridColumn &c : personnelDesignColumns()) {
         if (!chosen.isEmpty() && !chosen.contains(c.field, Qt::CaseInsensitive))
             continue;
         fields << c.field;
         widths << c.width / 7;
+        if (c.kind == ColumnKind::Date)
+            dates.insert(c.field);
         QString title = c.caption;
         for (const ItemCaption &item : captions) {
             if (item.key.compare(c.field, Qt::CaseInsensitive) == 0)
@@ -303,7 +312,7 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
         *context.err << "没有可导出的列。\n";
         return 2;
     }
-    return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context);
+    return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context, QStringLiteral("人事档案"), dates);
 }
 
 // The tables `export --table` takes, as its usage lists them: every side-record kind and history.

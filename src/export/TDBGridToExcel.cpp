@@ -35,7 +35,11 @@ int TDBGridToExcel::ExportGrid(DataGrid *grid)
         fields << columns[c].field;
         captions << columns[c].caption;
         widths << header->sectionSize(c) / 7;
+        if (columns[c].kind == ColumnKind::Date)
+            DateFields.insert(columns[c].field);
     }
+    if (SheetName.isEmpty())
+        SheetName = sheetNameFor(DefaultName);
     return ExportDataSet(*list, fields, widths, captions);
 }
 

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/OutputFile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,7 @@ struct WorkbookWriter::Plan {
         QStringList levels;  // header text per header row
         double width;        // characters
         bool text;           // gets the text format "@"
+        enum Shape { Plain, Date, Percent } shape = Plain;
     };
     QVector<Column> columns;
     int headerRows = 1;
@@ -94,7 +96,64 @@ bool cutToCellLimit(std::string &text)
     return true;
 }
 
+// The day a cell of a date column reads as yyyy-mm-dd (a time after it is
+// dropped), for the spreadsheet's date cells (from 1900); false for any other text.
+bool readDay(const QByteArrayView bytes, lxw_datetime &day)
+{
+    if (bytes.size() < 10 || bytes[4] != '-' || bytes[7] != '-' || (bytes.size() > 10 && bytes[10] != ' '))
+        return false;
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return false;
+        digits[n++] = bytes[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int dayOfMonth = digits[6] * 10 + digits[7];
+    if (year < 1900 || !QDate::isValid(year, month, dayOfMonth))
+        return false;
+    day = {year, month, dayOfMonth, 0, 0, 0.0};
+    return true;
+}
+
+// A share as the statistics show it ("12.50%"), as the fraction it stands for.
+bool readPercent(const QByteArrayView bytes, double &fraction)
+{
+    if (bytes.isEmpty() || bytes.back() != '%')
+        return false;
+    bool ok = false;
+    const double value = QByteArray(bytes.data(), bytes.size() - 1).toDouble(&ok);
+    fraction = value / 100.0;
+    return ok;
+}
+
+// A name the spreadsheet accepts for a sheet: none of []:*?/\, at most 31 characters.
+QString validSheetName(QString name)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    for (QChar c : forbidden)
+        name.remove(c);
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    return name.left(31);
+}
+
 } // namespace
+
+QString WorkbookWriter::sheetNameFor(const QString &listCaption)
+{
+    QString name = listCaption.trimmed();
+    for (const QString &suffix : {QStringLiteral("信息管理"), QStringLiteral("管理"), QStringLiteral("信息")}) {
+        if (name.endsWith(suffix) && name.size() > suffix.size()) {
+            name.chop(suffix.size());
+            break;
+        }
+    }
+    return validSheetName(name);
+}
 
 QString WorkbookWriter::cutCellsMessage(const QVector<CutCell> &cuts)
 {
@@ -200,6 +259,10 @@ WorkbookWriter::Plan WorkbookWriter::plan(const ResultSet &list, const QStringLi
         } else {
             column.text = type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CHAR"));
         }
+        if (DateFields.contains(fields[i]))
+            column.shape = Plan::Column::Date;
+        else if (PercentFields.contains(fields[i]))
+            column.shape = Plan::Column::Percent;
         plan.headerRows = qMax(plan.headerRows, int(column.levels.size()));
         plan.columns << column;
     }
@@ -288,10 +351,18 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
     for (lxw_format *f : {textFormat, otherFormat})
         applyFont(f, DataFont);
     format_set_num_format(textFormat, "@");
+    lxw_format *dateFormat = workbook_add_format(workbook);
+    lxw_format *percentFormat = workbook_add_format(workbook);
+    for (lxw_format *f : {dateFormat, percentFormat})
+        applyFont(f, DataFont);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    format_set_align(dateFormat, LXW_ALIGN_LEFT);
+    format_set_num_format(percentFormat, "0.00%");
     if (Grid) {
-        for (lxw_format *f : {headFormat, textFormat, otherFormat})
+        for (lxw_format *f : {headFormat, textFormat, otherFormat, dateFormat, percentFormat})
             format_set_border(f, LXW_BORDER_THIN);
     }
+    const QString sheetBase = validSheetName(SheetName);
 
     const int rows = list.rowCount();
     const int columnCount = int(list.columns().size());
@@ -300,8 +371,17 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
     std::string text;
     int written = 0;
     int row = 0;
+    int sheets = 0;
     while (row < rows) {
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+        ++sheets;
+        QByteArray sheetName;
+        if (!sheetBase.isEmpty()) {
+            const QString number = sheets > 1 ? QString::number(sheets) : QString();
+            sheetName = (sheetBase.left(31 - number.size()) + number).toUtf8();
+        }
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetName.constData());
+        if (!sheet)
+            throw AppError(cannotWriteMessage());
         for (int c = 0; c < n; ++c) {
             const Plan::Column &column = plan.columns[c];
             worksheet_set_column(sheet, lxw_col_t(plan.firstCol + c), lxw_col_t(plan.firstCol + c), column.width,
@@ -345,8 +425,12 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
             }
         }
 
+        // The header stays in view, and its last row filters the data below.
+        const int firstDataRow = plan.firstRow + plan.headerRows;
+        worksheet_freeze_panes(sheet, lxw_row_t(firstDataRow), 0);
+
         // Data until the sheet's 65,536 rows are used.
-        int sheetRow = plan.firstRow + plan.headerRows;
+        int sheetRow = firstDataRow;
         for (; row < rows && sheetRow < kSheetRows; ++row, ++sheetRow) {
             const QByteArray &packed = list.rawRow(row);
             for (int c = 0; c < n; ++c) {
@@ -357,6 +441,16 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
                 switch (RowBuffer::cellType(packed, columnCount, column.source)) {
                 case RowBuffer::Text: {
                     const QByteArrayView bytes = RowBuffer::cellBytes(packed, columnCount, column.source);
+                    lxw_datetime day;
+                    double fraction;
+                    if (column.shape == Plan::Column::Date && readDay(bytes, day)) {
+                        worksheet_write_datetime(sheet, r, col, &day, dateFormat);
+                        break;
+                    }
+                    if (column.shape == Plan::Column::Percent && readPercent(bytes, fraction)) {
+                        worksheet_write_number(sheet, r, col, fraction, percentFormat);
+                        break;
+                    }
                     text.assign(bytes.data(), size_t(bytes.size())); // NUL-terminated copy
                     if (bytes.size() > kCellChars && cutToCellLimit(text))
                         m_cutCells.append({row + 1, column.levels.last()});
@@ -382,6 +476,8 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
             if (progress)
                 progress(written);
         }
+        worksheet_autofilter(sheet, lxw_row_t(firstDataRow - 1), lxw_col_t(plan.firstCol), lxw_row_t(sheetRow - 1),
+                             lxw_col_t(lastCol));
     }
     const lxw_error closed = workbook_close(unfinished.release()); // frees the workbook too
     if (closed != LXW_NO_ERROR || !zipLooksComplete(file))

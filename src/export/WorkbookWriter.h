@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -12,8 +13,9 @@ class ResultSet;
 // Writes columns of a list's rows into a new Excel workbook (.xlsx); it reads
 // a copy of the rows, so nothing the operator does meanwhile changes what is written.
 // A new worksheet with the header repeated starts every 65,536 rows; text
-// columns carry the text format "@"; captions with "|" make header levels,
-// equal neighbours merged. The file is written beside the target and renamed
+// columns carry the text format "@" (numbers with leading zeros stay text);
+// captions with "|" make header levels, equal neighbours merged. Every sheet
+// keeps its header in view (frozen) with a filter on its last header row. The file is written beside the target and renamed
 // over it when complete. Failures are AppErrors with the message to show.
 class WorkbookWriter {
 public:
@@ -37,6 +39,17 @@ public:
     QFont DataFont;
     // Frames every header and data cell.
     bool Grid = false;
+    // The worksheets' name (the list's: 劳动合同, 人事档案); a second sheet is
+    // "名称2" and so on. Empty: the spreadsheet's own Sheet1, Sheet2, ...
+    QString SheetName;
+    // Fields written as real dates shown yyyy-mm-dd (a cell that is no whole
+    // date stays text), and as numbers shown as percentages ("12.50%").
+    QSet<QString> DateFields;
+    QSet<QString> PercentFields;
+    // The name a worksheet of a list gets: the list's caption without a
+    // trailing "信息管理", "管理" or "信息", without the characters a sheet
+    // name may not hold, at most 31 characters.
+    static QString sheetNameFor(const QString &listCaption);
     // Rows between two progress reports of the window (100 to 5000, else 1000).
     int MAX_VAR_ONCE() const { return m_maxVarOnce; }
     void setMaxVarOnce(int rows);

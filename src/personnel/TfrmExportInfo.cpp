@@ -119,6 +119,7 @@ int TfrmExportInfo::exportTicked()
     runCommand([&] {
         TDBGridToExcel exporter(this);
         exporter.Grid = true; // cells framed, as the main window's export does
+        exporter.SheetName = QStringLiteral("人事档案");
         rows = exporter.ExportGrid(m_grid);
     }, {QStringLiteral("错误"), {}, this});
     m_progressLabel->hide();

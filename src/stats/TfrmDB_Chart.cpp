@@ -304,6 +304,7 @@ void TfrmDB_Chart::exportTable()
     TDBGridToExcel exporter(this);
     exporter.Grid = true;
     exporter.DefaultName = statTitle(m_captions.value(m_shown).remove(QLatin1Char(' ')));
+    exporter.PercentFields = {QStringLiteral("Share")};
     exporter.ExportGrid(m_table);
 }
 

@@ -145,6 +145,7 @@ TEST_F(ExporterTest, SeventyThousandRowsGiveTwoSheetsWithTheHeaderRepeated)
     db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 70000) "
                            "insert into baseinfo (id, BID, Name) select i, printf('%06d', i), 'N' || i from n"));
     list().open(db, QStringLiteral("select BID, Name from baseinfo order by id"));
+    exporter.SheetName = QStringLiteral("人事档案");
     QSignalSpy begin(&exporter, &TDBGridToExcel::OnWorkBegin);
     QSignalSpy work(&exporter, &TDBGridToExcel::OnWork);
     QSignalSpy end(&exporter, &TDBGridToExcel::OnWorkEnd);
@@ -163,6 +164,63 @@ TEST_F(ExporterTest, SeventyThousandRowsGiveTwoSheetsWithTheHeaderRepeated)
     EXPECT_EQ(second["second"].toArray()[0].toString(), QStringLiteral("065536"));
     EXPECT_EQ(second["count"].toInt(), 1 + 70000 - 65535);
     EXPECT_EQ(second["last"].toArray()[1].toString(), QStringLiteral("N70000"));
+    EXPECT_EQ(first["name"].toString(), QStringLiteral("人事档案"));
+    EXPECT_EQ(second["name"].toString(), QStringLiteral("人事档案2"));
+}
+
+// In a spreadsheet the list sorts and filters as it should: whole dates are
+// dates shown yyyy-mm-dd (anything else in a date column stays as written),
+// the header stays in view with a filter on it, and the sheet is named after the list.
+TEST_F(ExporterTest, DateColumnsHoldDatesAndTheHeaderIsFrozenWithAFilter)
+{
+    Database &db = archive.db();
+    db.exec(QStringLiteral("delete from baseinfo"));
+    db.exec(QStringLiteral("insert into baseinfo (id, BID, Name, BirthDate) values "
+                           "(1, '0001', '甲', '1991-02-03'), (2, '0002', '乙', '1991-02'), (3, '0003', '丙', ''), "
+                           "(4, '0004', '丁', '1899-12-31'), (5, '0005', '戊', '1991-02-30'), (6, '0006', '己', '2000-01-31 08:30'), "
+                           "(7, '0007', '庚', NULL)"));
+    list().open(db, QStringLiteral("select * from baseinfo order by id"));
+    DataGrid grid;
+    grid.setColumns({{QStringLiteral("BID"), QStringLiteral("编号"), 70},
+                     {QStringLiteral("Name"), QStringLiteral("姓名"), 70},
+                     {QStringLiteral("BirthDate"), QStringLiteral("出生日期"), 90, ColumnKind::Date}});
+    grid.setList(&list());
+    exporter.DefaultName = QStringLiteral("劳动合同管理");
+    ASSERT_EQ(exporter.ExportGrid(&grid), 7);
+    const QJsonObject sheet = readBack(target)[0].toObject();
+    EXPECT_EQ(sheet["name"].toString(), QStringLiteral("劳动合同"));
+    EXPECT_EQ(sheet["freeze"].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(sheet["filter"].toString(), QStringLiteral("A1:C8"));
+    struct Case {
+        int row;
+        const char *type;
+        const char *value;
+    };
+    const Case cases[] = {
+        {1, "datetime", "1991-02-03 00:00:00"}, {2, "str", "1991-02"},    {3, "NoneType", nullptr},
+        {4, "str", "1899-12-31"},               {5, "str", "1991-02-30"}, {6, "datetime", "2000-01-31 00:00:00"},
+        {7, "NoneType", nullptr},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(cell(sheet, "types", c.row, 2).toString(), QLatin1String(c.type)) << c.row;
+        if (c.value) {
+            EXPECT_EQ(cell(sheet, "rows", c.row, 2).toString(), QString::fromUtf8(c.value)) << c.row;
+        }
+    }
+    EXPECT_EQ(cell(sheet, "formats", 1, 2).toString(), QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(cell(sheet, "types", 1, 0).toString(), QStringLiteral("str")) << "a number with leading zeros stays text";
+}
+
+TEST(ExporterSheetNames, AListsCaptionNamesItsSheet)
+{
+    const QPair<const char *, const char *> cases[] = {
+        {"劳动合同管理", "劳动合同"},   {"日常培训信息管理", "日常培训"}, {"员工调动信息", "员工调动"},
+        {"人员通讯录", "人员通讯录"},   {"按“性别”统计人数", "按“性别”统计人数"},
+        {"a/b:c*d?e[f]g\\h", "abcdefgh"}, {"管理", "管理"},
+        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"},
+    };
+    for (const auto &[caption, name] : cases)
+        EXPECT_EQ(WorkbookWriter::sheetNameFor(QString::fromUtf8(caption)), QString::fromUtf8(name)) << caption;
 }
 
 TEST_F(ExporterTest, EmptyListWritesNothing)

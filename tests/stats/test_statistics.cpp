@@ -194,12 +194,18 @@ TEST_F(StatisticsTest, ThePictureIsWrittenFromTheChartTabOnlyAndTheTableExports)
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), book,
                                                       QStringLiteral("full")});
     ASSERT_TRUE(python.waitForFinished(60000));
-    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array()[0].toObject()["rows"].toArray();
+    const QJsonObject sheet = QJsonDocument::fromJson(python.readAllStandardOutput()).array()[0].toObject();
+    const QJsonArray rows = sheet["rows"].toArray();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toArray(), (QJsonArray{"性别", "人数", "所占百分比(%)"}));
     EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("女"));
     EXPECT_EQ(rows[1].toArray()[1].toDouble(), 5.0);
-    EXPECT_EQ(rows[2].toArray()[2].toString(), QStringLiteral("37.50%"));
+    // The share is a number the spreadsheet shows as a percentage.
+    EXPECT_DOUBLE_EQ(rows[2].toArray()[2].toDouble(), 0.375);
+    EXPECT_EQ(sheet["formats"].toArray()[2].toArray()[2].toString(), QStringLiteral("0.00%"));
+    EXPECT_EQ(sheet["name"].toString(), QStringLiteral("按“性别”统计人数"));
+    EXPECT_EQ(sheet["freeze"].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(sheet["filter"].toString(), QStringLiteral("A1:C3"));
 }
 
 TEST_F(StatisticsTest, TheCommandLinePrintsTheTable)

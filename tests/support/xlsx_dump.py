@@ -15,6 +15,9 @@ def full(ws):
         "borders": [[c.border.left.style if c.border and c.border.left else None for c in r] for r in rows],
         "merged": sorted(str(m) for m in ws.merged_cells.ranges),
         "widths": {k: v.width for k, v in ws.column_dimensions.items()},
+        "types": [[type(c.value).__name__ for c in r] for r in rows],
+        "freeze": ws.freeze_panes,
+        "filter": ws.auto_filter.ref,
     }
 
 
