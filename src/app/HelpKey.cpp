@@ -1,5 +1,7 @@
 #include "HelpKey.h"
 
+#include "TfrmHelp.h"
+
 #include "data/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -46,12 +48,8 @@ void openManual(const QString &section)
         Msg::error(QStringLiteral("找不到帮助文件“%1”，重新安装软件可能会解决问题。").arg(QDir::toNativeSeparators(file)));
         return;
     }
-    QUrl url = QUrl::fromLocalFile(file);
-    if (!section.isEmpty())
-        url.setFragment(section);
-    if (!openUrl(url))
-        Msg::info(QStringLiteral("没有找到可以打开帮助文件的程序，请先安装网页浏览器。\n帮助文件：%1")
-                      .arg(QDir::toNativeSeparators(file)));
+    // The program's own window: a desktop browser may drop the section of a file address.
+    TfrmHelp::showManual(file, section);
 }
 
 QString manualSectionOf(QWidget *window)

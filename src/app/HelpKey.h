@@ -7,9 +7,9 @@ class QWidget;
 
 namespace qh {
 
-// Opens the user manual (help/index.html in the program folder), at the
-// section with the given id when the manual has one. Says so when the
-// manual or a program to show it is missing.
+// Shows the user manual (help/index.html of the delivered files) in the help
+// window, at the section with the given id when the manual has one. Says so
+// when the manual is missing.
 void openManual(const QString &section = QString());
 
 // The manual's section of a window: its object name when the manual has

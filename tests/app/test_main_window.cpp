@@ -9,6 +9,7 @@
 #include "app/NavigationTree.h"
 #include "app/LoginWindows.h"
 #include "app/TfrmGridSet.h"
+#include "app/TfrmHelp.h"
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
 #include "data/DatabaseKey.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -234,20 +236,24 @@ TEST_F(MainWindowTest, RefusedPermissionOpensNothing)
     QFile::copy(QStringLiteral(QH_APP_DIR "/help/index.html"), archive.file(QStringLiteral("help/index.html")));
     recorder.clear();
     main.commandAction(QStringLiteral("help"))->trigger();
-    ASSERT_EQ(recorder.urlsOpened().size(), 1);
-    EXPECT_TRUE(recorder.urlsOpened().first().endsWith(QStringLiteral("/help/index.html")));
+    ASSERT_NE(TfrmHelp::current(), nullptr);
+    EXPECT_TRUE(TfrmHelp::current()->isVisible());
+    EXPECT_TRUE(TfrmHelp::current()->browser()->source().path().endsWith(QStringLiteral("/help/index.html")));
+    TfrmHelp::current()->close();
     main.commandAction(QStringLiteral("calculator"))->trigger();
     EXPECT_EQ(recorder.programsStarted().size() + recorder.messages().size(), 1)
         << "either a calculator starts or the message says none is installed";
 
-    // A desktop without a browser: help and the web site say so instead of doing nothing.
+    // A desktop without a browser: the manual shows in the program's own window
+    // all the same, and the web site says so instead of doing nothing.
     recorder.setNoDesktopPrograms();
     recorder.clear();
     main.commandAction(QStringLiteral("help"))->trigger();
+    EXPECT_TRUE(TfrmHelp::current()->isVisible());
+    TfrmHelp::current()->close();
     main.commandAction(QStringLiteral("website"))->trigger();
-    ASSERT_EQ(recorder.messages().size(), 2);
-    EXPECT_TRUE(recorder.messages()[0].text.startsWith(QStringLiteral("没有找到可以打开帮助文件的程序")));
-    EXPECT_TRUE(recorder.messages()[1].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_TRUE(recorder.messages()[0].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
 }
 
 TEST_F(MainWindowTest, EveryCommandHasItsIconAndIsWired)

@@ -2,6 +2,9 @@
 #include "support/UiDriver.h"
 
 #include "app/HelpKey.h"
+#include "app/TfrmHelp.h"
+#include "admin/TfrmCzy.h"
+#include "maintenance/TfrmBackup.h"
 #include "app/MainCommands.h"
 #include "app/TfrmMain.h"
 #include "admin/Session.h"
@@ -10,6 +13,12 @@
 #include "ui/TestRecorder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -82,30 +91,90 @@ TEST(Manual, EveryNamedWindowHasTheSectionItsF1Opens)
         EXPECT_TRUE(ids.contains(window)) << window.toStdString() << " has no section for its F1";
 }
 
-TEST(Manual, F1InAWindowOpensItsSectionAndTheMainCommandOpensTheStart)
+// F1 shows the manual in the program's own window with the window's heading
+// at the top (a desktop browser may drop the section of a file address);
+// 使用说明 shows the start.
+TEST(Manual, F1InAWindowShowsItsHeadingAtTheTopAndTheMainCommandTheStart)
 {
     TempArchive archive;
     ASSERT_TRUE(QDir().mkpath(archive.file(QStringLiteral("help"))));
-    ASSERT_TRUE(QFile::copy(kHelpDir + QStringLiteral("/index.html"), archive.file(QStringLiteral("help/index.html"))));
+    for (QDirIterator it(QStringLiteral(QH_APP_DIR "/help"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = archive.file(QStringLiteral("help/") + QDir(QStringLiteral(QH_APP_DIR "/help")).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
     TestRecorder recorder;
     HelpKey::install();
-    TfrmImport window(archive.dm());
-    activate(&window);
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(child<QLineEdit>(&window, "FileEdt"), &f1);
-    ASSERT_EQ(recorder.urlsOpened().size(), 1);
-    EXPECT_TRUE(recorder.urlsOpened()[0].endsWith(QStringLiteral("help/index.html#frmImport")))
-        << recorder.urlsOpened()[0].toStdString();
+    session() = Session{administratorName(), true, false};
+    auto topLine = [] {
+        QTextBrowser *browser = TfrmHelp::current()->browser();
+        // An anchor stands in the text as an object character.
+        return browser->cursorForPosition(QPoint(4, 4)).block().text().remove(QChar::ObjectReplacementCharacter).trimmed();
+    };
+    auto pressF1 = [](QWidget *window) {
+        activate(window);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &f1);
+        QApplication::processEvents();
+    };
+    struct Case {
+        std::function<QWidget *()> make;
+        const char *section;
+        const char *heading;
+    };
+    const Case cases[] = {
+        {[&] { return new TfrmImport(archive.dm()); }, "frmImport", "EXCEL导入"},
+        {[&] { return new TfrmBackup(archive.dm()); }, "frmBackup", "数据备份"},
+        {[&] { return new TfrmCzy(archive.dm()); }, "frmCzy", "添加或删除操作员"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QWidget> window(c.make());
+        pressF1(window.get());
+        ASSERT_NE(TfrmHelp::current(), nullptr) << c.section;
+        EXPECT_TRUE(TfrmHelp::current()->isVisible());
+        EXPECT_EQ(TfrmHelp::current()->browser()->source().fragment(), QLatin1String(c.section));
+        EXPECT_EQ(topLine(), QString::fromUtf8(c.heading)) << c.section;
+    }
+    EXPECT_TRUE(recorder.urlsOpened().isEmpty()) << "no desktop program is asked";
 
     // A window without its own section opens the section of the window it came from.
+    TfrmImport window(archive.dm());
     QDialog inner(&window);
     inner.setObjectName(QStringLiteral("frmNoSectionOfItsOwn"));
     EXPECT_EQ(manualSectionOf(&inner), QStringLiteral("frmImport"));
 
-    session() = Session{administratorName(), true, false};
     TfrmMain main(archive.dm());
     main.runCommand(QStringLiteral("help"));
-    ASSERT_EQ(recorder.urlsOpened().size(), 2);
-    EXPECT_TRUE(recorder.urlsOpened()[1].endsWith(QStringLiteral("help/index.html")));
+    EXPECT_FALSE(TfrmHelp::current()->browser()->source().hasFragment());
+    EXPECT_EQ(TfrmHelp::current()->browser()->verticalScrollBar()->value(), 0);
+
+    // Find: the next place that holds the text, from the start again at the end.
+    auto *find = child<QLineEdit>(TfrmHelp::current(), "FindEdt");
+    find->setText(QStringLiteral("数据恢复"));
+    EXPECT_TRUE(TfrmHelp::current()->findNext());
+    EXPECT_EQ(TfrmHelp::current()->browser()->textCursor().selectedText(), QStringLiteral("数据恢复"));
+    find->setText(QStringLiteral("没有这样的文字ZZZ"));
+    EXPECT_FALSE(TfrmHelp::current()->findNext());
+    TfrmHelp::current()->close();
     session() = Session{};
+}
+
+// Every picture states its size, so that the layout is final before the
+// pictures load and a jump to a section lands on its heading.
+TEST(Manual, EveryPictureStatesItsSize)
+{
+    const QString text = manualText();
+    static const QRegularExpression img(QStringLiteral("<img [^>]*>"));
+    int seen = 0;
+    for (auto it = img.globalMatch(text); it.hasNext();) {
+        const QString tag = it.next().captured(0);
+        const QString src = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).match(tag).captured(1);
+        const QImage picture(kHelpDir + QLatin1Char('/') + src);
+        ASSERT_FALSE(picture.isNull()) << src.toStdString();
+        EXPECT_TRUE(tag.contains(QStringLiteral("width=\"%1\"").arg(picture.width()))) << tag.toStdString();
+        EXPECT_TRUE(tag.contains(QStringLiteral("height=\"%1\"").arg(picture.height()))) << tag.toStdString();
+        ++seen;
+    }
+    EXPECT_GE(seen, 61);
 }

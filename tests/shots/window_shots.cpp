@@ -3,6 +3,7 @@
 // Usage: qinghe-shots OUTPUT_DIR   (run under a display, e.g. Xvfb)
 
 #include "support/TempArchive.h"
+#include "app/TfrmHelp.h"
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmfuzhi.h"
@@ -156,6 +157,14 @@ int main(int argc, char **argv)
         std::unique_ptr<QWidget> window(make());
         qh::session().loginSucceeded = true; // keep the login and lock windows from ending anything
         shoot(window.get(), out.filePath(name + QStringLiteral(".png")));
+    }
+
+    // The manual in its own window, at the import window's section.
+    {
+        qh::TfrmHelp *help = qh::TfrmHelp::showManual(QStringLiteral(QH_APP_DIR "/help/index.html"), QStringLiteral("frmImport"));
+        help->move(40, 40);
+        shoot(help, out.filePath(QStringLiteral("help.png")));
+        help->close();
     }
 
     // The perpetual calendar on a month with a leap month and solar terms, and its hint panel.
