@@ -189,6 +189,23 @@ void BM_StatisticByDepartment(benchmark::State &state)
         benchmark::DoNotOptimize(computeStatistic(archive(), 7).groups.size());
 }
 BENCHMARK(BM_StatisticByDepartment)->Unit(benchmark::kMillisecond);
+// The age statistic next to its bare group-by of the birth dates.
+void BM_AgeStatistic_Floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Statement st(archive().handle(),
+                     QStringLiteral("select BirthDate, count(*) from baseinfo where sflz=0 group by BirthDate"));
+        while (st.step())
+            benchmark::DoNotOptimize(st.columnCount());
+    }
+}
+void BM_AgeStatistic(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeStatistic(archive(), kAgeCategory).groups.size());
+}
+BENCHMARK(BM_AgeStatistic_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgeStatistic)->Unit(benchmark::kMillisecond);
 
 void BM_SortByName_Floor(benchmark::State &state) { sortKeysFloor(state, QStringLiteral("Name")); }
 void BM_SortByName(benchmark::State &state) { sortList(state, QStringLiteral("Name")); }

@@ -39,16 +39,27 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
 
 int recomputeSeniority(Database &db, const QDate &today)
 {
-    const ResultSet rows = db.query(QStringLiteral("select id, JobDate, EmployDate from baseinfo where sflz=0"));
+    const ResultSet rows = db.query(QStringLiteral("select id, JobDate, EmployDate, gl, bdwgl from baseinfo where sflz=0"));
     Transaction transaction(db);
     Statement update(db.handle(), QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
     const auto years = [&today](const QString &date) -> QVariant {
         const auto value = SeniorityYears(date, today);
         return value ? QVariant(*value) : QVariant();
     };
+    const auto same = [](const QVariant &stored, const QVariant &computed) {
+        if (stored.isNull() || computed.isNull())
+            return stored.isNull() && computed.isNull();
+        bool isNumber = false;
+        return stored.toLongLong(&isNumber) == computed.toLongLong() && isNumber;
+    };
     for (int r = 0; r < rows.rowCount(); ++r) {
-        update.bindAll({years(rows.text(r, QStringLiteral("JobDate"))), years(rows.text(r, QStringLiteral("EmployDate"))),
-                        rows.value(r, QStringLiteral("id"))});
+        const QVariant seniority = years(rows.text(r, QStringLiteral("JobDate")));
+        const QVariant here = years(rows.text(r, QStringLiteral("EmployDate")));
+        // Only rows whose values change are written: a second run on the same
+        // day reads the list and writes nothing (no record with its photo is rewritten).
+        if (same(rows.value(r, QStringLiteral("gl")), seniority) && same(rows.value(r, QStringLiteral("bdwgl")), here))
+            continue;
+        update.bindAll({seniority, here, rows.value(r, QStringLiteral("id"))});
         update.step();
         update.reset();
     }

@@ -61,7 +61,10 @@ QStringList statCategoryCaptions(Database &db)
 
 int ageInYears(const QDate &birth, const QDateTime &now)
 {
-    const qint64 ms = QDateTime(birth, QTime(0, 0)).msecsTo(now);
+    // From the birthday's midnight to now, counted in calendar days and the
+    // time of day: no time-zone object per employee (and no hour of a former
+    // summer time makes anyone older or younger).
+    const qint64 ms = birth.daysTo(now.date()) * qint64(86400000) + now.time().msecsSinceStartOfDay();
     return int(std::floor(double(ms) / (365.25 * 86400000.0)));
 }
 

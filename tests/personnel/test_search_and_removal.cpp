@@ -405,6 +405,11 @@ TEST_F(RemovalTest, RecomputationOnNewYearsDayRaisesEveryCurrentSeniorityByOne)
     EXPECT_EQ(count(QStringLiteral("select gl from baseinfo where BID='0005'")), 99) << "former employees keep theirs";
     EXPECT_TRUE(db().scalar(QStringLiteral("select gl from baseinfo where BID='0004'")).isNull());
     EXPECT_TRUE(db().scalar(QStringLiteral("select bdwgl from baseinfo where BID='0004'")).isNull());
+
+    // A second run on the same day finds every value as it should be and writes no row.
+    const qint64 changesBefore = db().scalar(QStringLiteral("select total_changes()")).toLongLong();
+    EXPECT_EQ(recomputeSeniority(db(), QDate(2027, 1, 1)), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("select total_changes()")).toLongLong(), changesBefore);
 }
 
 TEST_F(RemovalTest, AFailedRecomputationLeavesEveryRowAsItWas)
