@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,34 @@ TEST_F(ExporterTest, DateColumnsHoldDatesAndTheHeaderIsFrozenWithAFilter)
     }
     EXPECT_EQ(cell(sheet, "formats", 1, 2).toString(), QStringLiteral("yyyy-mm-dd"));
     EXPECT_EQ(cell(sheet, "types", 1, 0).toString(), QStringLiteral("str")) << "a number with leading zeros stays text";
+}
+
+// Where LibreOffice is installed, it reads the workbook as the operator will
+// see it: dates as yyyy-mm-dd, the share as a percentage, text as written.
+TEST_F(ExporterTest, LibreOfficeShowsDatesAndSharesAsWritten)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    Database &db = archive.db();
+    list().open(db, QStringLiteral("select BID, BirthDate, '37.50%' as Share from baseinfo order by id"));
+    exporter.DateFields = {QStringLiteral("BirthDate")};
+    exporter.PercentFields = {QStringLiteral("Share")};
+    ASSERT_EQ(exportColumns({"BID", "BirthDate", "Share"}, {"编号", "出生日期", "所占百分比(%)"}), 2);
+    QProcess convert;
+    convert.setWorkingDirectory(archive.dir());
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + archive.file(QStringLiteral("office-profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           // UTF-8, cells as shown (their number formats applied)
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+                           QStringLiteral("--outdir"), archive.dir(), target});
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    QFile csv(archive.file(QStringLiteral("out.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral("0012,,37.50%"));
+    EXPECT_EQ(lines[2].trimmed(), QStringLiteral("0013,1991-02-03,37.50%"));
 }
 
 TEST(ExporterSheetNames, AListsCaptionNamesItsSheet)
