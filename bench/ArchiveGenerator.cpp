@@ -223,6 +223,13 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
         "NewTech, OldBuss, NewBuss, Operator, Memo) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     Statement resignation(db->handle(), QStringLiteral(
         "insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) values (?,?,?,?,?,?,?,?,?)"));
+    Statement post(db->handle(), QStringLiteral(
+        "insert into gangwei (ID, BID, G_XinZhi, G_Date, G_Shuming, G_Memo) values (?,?,?,?,?,?)"));
+    Statement injury(db->handle(), QStringLiteral(
+        "insert into gongshang (ID, BID, Shang_Date, Shang_Degree, Xiuyang_Date, Hui_Degree, SG_Date) values (?,?,?,?,?,?,?)"));
+    Statement reinstatement(db->handle(), QStringLiteral(
+        "insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, LZ_Reg, Fz_Dept1, Fz_WorkType, "
+        "Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     auto run = [&report](Statement &st, const QVariantList &values) {
         st.reset();
         st.bindAll(values);
@@ -235,7 +242,7 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
     const int width = qMax(4, int(QString::number(total).size()));
     const QDate today = QDate::currentDate();
     qint64 contractId = 0, trainingId = 0, certificateId = 0, salaryId = 0, leaveId = 0, duesId = 0, transferId = 0,
-           resignationId = 0;
+           resignationId = 0, postId = 0, injuryId = 0, reinstatementId = 0;
     for (int i = 1; i <= total; ++i) {
         // Former employees are spread through the registration order.
         const bool left = former > 0 && i % 21 == 0 && resignationId < former;
@@ -265,7 +272,7 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
             male ? QStringLiteral("男") : QStringLiteral("女"),
             random.chance(0.9) ? QStringLiteral("汉族") : random.pick(nations), values::dateText(birth),
             region.fullName.left(6), polity,
-            polity == QLatin1String("群众") ? QString() : values::dateText(random.dateBetween(birth.addYears(16), today)),
+            polity == QStringLiteral("群众") ? QString() : values::dateText(random.dateBetween(birth.addYears(16), today)),
             random.pick(marriages),
             region.fullName + QStringLiteral("%1路%2号").arg(random.pick(kGivenChars)).arg(random.between(1, 300)),
             region.fullName, random.pick(literacies), random.pick(specialties), random.pick(kSchools),
@@ -274,7 +281,7 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
             QStringLiteral("1") + QChar(u'3' + random.between(0, 6)) + random.digits(9),
             QStringLiteral("staff%1@qinghe.example").arg(i), random.pick(kHobbies), values::dateText(jobDate),
             today.year() - jobDate.year(), regdate, today.year() - employDate.year(), hkgk,
-            hkgk == QLatin1String("是") ? regdate : QString(), QString(), worktype, department, technical,
+            hkgk == QStringLiteral("是") ? regdate : QString(), QString(), worktype, department, technical,
             values::dateText(random.dateBetween(employDate, today)), business,
             values::dateText(random.dateBetween(employDate, today)), QStringLiteral("试用期满，按期转正"),
             QStringLiteral("无违反计划生育情况"), random.chance(0.8) ? QStringLiteral("合格") : QStringLiteral("优秀"),
@@ -329,7 +336,7 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
                         random.pick(kSurnames) + random.pick(kGivenChars), values::dateText(from.addDays(days)),
                         from.addDays(days) < today ? QStringLiteral("已销假") : QStringLiteral("未销假")});
         }
-        if (polity == QLatin1String("中共党员")) {
+        if (polity == QStringLiteral("中共党员")) {
             QString previous;
             for (int d = 0; d < random.between(1, 4); ++d) {
                 const QDate from = today.addMonths(-3 * (4 - d));
@@ -342,6 +349,28 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
             run(transfer, {++transferId, bid, values::dateText(random.dateBetween(employDate, today)),
                            random.pick(departments), department, worktype, worktype, technical, technical, business,
                            business, QStringLiteral("管理员"), QStringLiteral("工作需要")});
+        }
+        // One or two posts held since joining.
+        for (int g = random.between(1, 2); g > 0; --g) {
+            run(post, {++postId, bid, random.chance(0.8) ? QStringLiteral("专职") : QStringLiteral("兼职"),
+                       values::dateText(random.dateBetween(employDate, today)), business + QStringLiteral("岗"),
+                       random.chance(0.2) ? QStringLiteral("竞聘上岗") : QString()});
+        }
+        if (random.chance(0.03)) {
+            const QDate hurt = random.dateBetween(employDate, today);
+            run(injury, {++injuryId, bid, values::dateText(hurt), random.chance(0.8) ? QStringLiteral("轻伤") : QStringLiteral("重伤"),
+                         values::dateText(hurt.addDays(random.between(7, 90))),
+                         random.chance(0.9) ? QStringLiteral("痊愈") : QStringLiteral("基本恢复"),
+                         values::dateText(hurt.addDays(random.between(1, 5)))});
+        }
+        // A few current employees left once and came back.
+        if (!left && random.chance(0.01)) {
+            const QDate gone = random.dateBetween(employDate, today.addYears(-1));
+            const QDate back = random.dateBetween(gone.addMonths(1), qMin(gone.addYears(2), today));
+            run(reinstatement, {++reinstatementId, bid, values::dateText(gone), random.pick(departments), worktype,
+                                business, technical, random.pick(reasons), QStringLiteral("管理员"), department, worktype,
+                                technical, business, values::dateText(back), QStringLiteral("工作需要"),
+                                QStringLiteral("管理员")});
         }
         if (left) {
             run(resignation, {++resignationId, bid, values::dateText(random.dateBetween(employDate, today)), department,

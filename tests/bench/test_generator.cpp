@@ -40,6 +40,16 @@ TEST(ArchiveGenerator, WritesRealisticConsistentRecords)
     EXPECT_GT(db->scalar(QStringLiteral("select count(*) from ldht")).toInt(), 420);
     EXPECT_GT(db->scalar(QStringLiteral("select count(*) from peixun")).toInt(), 2 * 420);
     EXPECT_GT(db->scalar(QStringLiteral("select count(*) from personchang")).toInt(), 10);
+    // Every list of the program has rows to show, and the values agree with each other.
+    const auto count = [&db](const char *sql) { return db->scalar(QString::fromUtf8(sql)).toInt(); };
+    EXPECT_GE(count("select count(*) from gangwei"), 420);
+    EXPECT_GT(count("select count(*) from gongshang"), 0);
+    EXPECT_GT(count("select count(*) from fzda"), 0);
+    EXPECT_GT(count("select count(*) from dfgl"), 0);
+    EXPECT_EQ(count("select count(*) from baseinfo where Polity='中共党员' and BID not in (select BID from dfgl)"), 0)
+        << "every party member pays dues";
+    EXPECT_EQ(count("select count(*) from baseinfo where Hkgk='是' and coalesce(hkgksj,'')=''"), 0);
+    EXPECT_EQ(count("select count(*) from baseinfo where Polity='群众' and coalesce(PolityDate,'')<>''"), 0);
     const int photos = db->scalar(QStringLiteral("select count(*) from baseinfo where p_type='jpg'")).toInt();
     EXPECT_GT(photos, 40);
     EXPECT_LT(photos, 140);
