@@ -581,17 +581,65 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     OutputFile output(target);
-    {
-        // A copy is as private as the archive (the default key is no secret).
-        if (!output.createOwnerOnly())
-            throw DbError(explainedMessage(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))), SQLITE_CANTOPEN);
-        // The copy is keyed before the first page is written, so it is never plaintext.
-        auto copy = create(output.partialPath(), m_key);
+    // A copy is as private as the archive (the default key is no secret).
+    if (!output.createOwnerOnly())
+        throw DbError(explainedMessage(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))), SQLITE_CANTOPEN);
+    if (inTransaction()) {
+        // This connection's own open write is not in the file yet: the engine copies the pages it sees.
+        auto copy = create(output.partialPath(), m_key); // keyed before the first page is written
         const int rc = copyPages(copy->m_db, m_db, *this, progress);
         if (rc != SQLITE_DONE)
             throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
+    } else {
+        copyFileBytes(output.partialPath(), progress);
     }
     output.commit();
+}
+
+void Database::copyFileBytes(const QString &to, const std::function<void(int, int)> &progress)
+{
+    // A read transaction holds the file's shared lock from its first read to
+    // its end: no program writes the archive meanwhile, and the encrypted pages
+    // are copied as they are (same key, nothing decrypted).
+    exec(QStringLiteral("BEGIN"));
+    struct EndOfRead {
+        Database &db;
+        ~EndOfRead()
+        {
+            if (db.m_db && !sqlite3_get_autocommit(db.m_db))
+                sqlite3_exec(db.m_db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    } endOfRead{*this};
+    scalar(QStringLiteral("select count(*) from sqlite_master"));
+
+    QFile source(m_path);
+    QFile copy(to);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DbError(explainedMessage(SQLITE_CANTOPEN, source.errorString()), SQLITE_CANTOPEN);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(explainedMessage(SQLITE_CANTOPEN, copy.errorString()), SQLITE_CANTOPEN);
+    const qint64 size = source.size();
+    const int pages = int((size + kCipherPageSize - 1) / kCipherPageSize);
+    QByteArray chunk(256 * kCipherPageSize, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 read = source.read(chunk.data(), chunk.size());
+        if (read <= 0)
+            throw DbError(explainedMessage(SQLITE_IOERR, source.errorString()), SQLITE_IOERR);
+        errno = 0;
+        if (copy.write(chunk.constData(), read) != read || !copy.flush()) {
+            const int code = errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR;
+            throw DbError(explainedMessage(code, copy.errorString()), code);
+        }
+        done += read;
+        if (progress)
+            progress(int((done + kCipherPageSize - 1) / kCipherPageSize), pages);
+    }
+    copy.close();
+    // The copy opens under the key and holds every page of the archive.
+    const std::unique_ptr<Database> check = openWith(to, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
+    if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != pages)
+        throw DbError(explainedMessage(SQLITE_CORRUPT, QStringLiteral("page count")), SQLITE_CORRUPT);
 }
 
 void Database::restoreFrom(Database &source, const std::function<void(int, int)> &progress)

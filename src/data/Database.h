@@ -174,10 +174,13 @@ public:
         return m_db;
     }
 
-    // Writes a consistent copy of the open database to `target` through the
-    // online backup API, encrypted with this file's key. The copy is written
-    // beside the target and renamed over it only when complete, so an earlier
-    // copy survives a failure. `progress` gets (pages copied, pages in all).
+    // Writes a consistent copy of the open database to `target`, encrypted with
+    // this file's key: the file's encrypted pages as they are, under a read
+    // lock (or, while this connection has a write open, the pages it sees
+    // through the online backup API). The copy is written beside the target,
+    // checked to open under the key with every page, and renamed over the
+    // target only when complete, so an earlier copy survives a failure.
+    // `progress` gets (pages copied, pages in all).
     void backupTo(const QString &target, const std::function<void(int, int)> &progress = {});
 
     // Replaces the whole content of this open database with that of `source`
@@ -204,6 +207,8 @@ private:
     void announce(const QList<RowChange> &changes);
     // Opens the file again under the first of m_reopenKeys that reads it,
     // after a key change that did not complete; DbError when none does yet.
+    // The file's bytes into `to` under a read transaction; see backupTo.
+    void copyFileBytes(const QString &to, const std::function<void(int, int)> &progress);
     void reopenIfNeeded();
     static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs = -1);
 
