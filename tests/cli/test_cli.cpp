@@ -211,16 +211,17 @@ TEST_F(CliTest, TheProgramsLeaveNoCoreDump)
             : QStringList{};
         running.start(QStringLiteral(QH_APP_DIR "/") + QLatin1String(program), args);
         ASSERT_TRUE(running.waitForStarted(10000));
-        QString limits;
-        for (int i = 0; i < 50 && !limits.contains(QLatin1String("Max core file size")); ++i) {
+        // The program lowers its limit first thing in main(); on a busy machine
+        // the first look may come before that, so it looks again for a while.
+        QString line;
+        for (int i = 0; i < 50 && !line.simplified().startsWith(QStringLiteral("Max core file size 0 0")); ++i) {
             QThread::msleep(100);
             QFile file(QStringLiteral("/proc/%1/limits").arg(running.processId()));
             if (file.open(QIODevice::ReadOnly))
-                limits = QString::fromLatin1(file.readAll());
+                line = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n')).filter(QStringLiteral("Max core file size")).value(0);
         }
         running.kill();
         running.waitForFinished(10000);
-        const QString line = limits.split(QLatin1Char('\n')).filter(QStringLiteral("Max core file size")).value(0);
         EXPECT_TRUE(line.simplified().startsWith(QStringLiteral("Max core file size 0 0"))) << line.toStdString();
     }
 }
