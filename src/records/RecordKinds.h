@@ -162,6 +162,9 @@ struct RecordKind {
     // hint (nullptr: the usual one), the footer's label and the printout's
     // memo that gets the row count after its prefix.
     bool permissionsInside = true;
+    // Rows of their own (the note books): no employee in the entry form, its
+    // fields in one column, 保存(&S) and 退出(&X), messages under "提醒".
+    bool standalone = false;
     const char *printCaption = "报表打印";
     bool designable = true;
     const char *listHint = nullptr;

@@ -342,4 +342,52 @@ int expiryDays(Database &db, const RecordKind &kind)
     return db.scalar(QStringLiteral("select %1 from baseset").arg(Database::quoteIdentifier(column))).toInt();
 }
 
+namespace {
+
+// The texts of a standalone record's fields, trimmed, by column.
+Record storedStandalone(const RecordKind &kind, const QHash<QString, QString> &values)
+{
+    Record record;
+    for (const RecordField &field : kind.fields) {
+        const QString column = QLatin1String(field.column);
+        record.append({column, values.value(column).trimmed()});
+    }
+    return record;
+}
+
+} // namespace
+
+std::optional<RecordRefusal> checkStandaloneEntry(const RecordKind &kind, QHash<QString, QString> &values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        it.value() = it.value().trimmed();
+    for (const RecordField &field : kind.fields) {
+        const QString column = QLatin1String(field.column);
+        if (field.requiredMessage && values.value(column).isEmpty())
+            return RecordRefusal{QString::fromUtf8(field.requiredMessage), QStringLiteral("提示"), MsgIcon::Information,
+                                 column};
+        if (field.quoteMessage && values.value(column).contains(QLatin1Char('\'')))
+            return RecordRefusal{QString::fromUtf8(field.quoteMessage), QStringLiteral("提示"), MsgIcon::Information,
+                                 column};
+    }
+    return std::nullopt;
+}
+
+qint64 addStandaloneRecord(Database &db, const RecordKind &kind, const QHash<QString, QString> &values)
+{
+    const QString key = QLatin1String(kind.keyColumn);
+    Transaction transaction(db);
+    const qint64 id = db.nextId(QLatin1String(kind.table), key);
+    Record stored{{key, id}};
+    stored += storedStandalone(kind, values);
+    insertRow(db, QLatin1String(kind.table), key, stored);
+    transaction.commit();
+    return id;
+}
+
+void changeStandaloneRecord(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values)
+{
+    updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, storedStandalone(kind, values));
+}
+
 } // namespace qh

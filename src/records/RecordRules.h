@@ -103,4 +103,13 @@ int expiryDays(Database &db, const RecordKind &kind);
 // "输入的不是货币型数据！请检查。"
 QString notMoneyMessage();
 
+// Records that stand on their own (the note books: no employee). Their
+// texts by column: required fields first (caption "提示"), then the
+// single-quote checks; the texts are trimmed on the way.
+std::optional<RecordRefusal> checkStandaloneEntry(const RecordKind &kind, QHash<QString, QString> &values);
+// Adds the row in one transaction (id = the last id + 1) and returns its id.
+qint64 addStandaloneRecord(Database &db, const RecordKind &kind, const QHash<QString, QString> &values);
+// Changes exactly the row with the id, in one transaction.
+void changeStandaloneRecord(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values);
+
 } // namespace qh

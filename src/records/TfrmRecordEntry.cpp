@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -34,6 +35,10 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     setObjectName(QStringLiteral("frm") + QLatin1String(kind.table) + QStringLiteral("_add"));
     setWindowTitle(mode == Mode::Return ? QStringLiteral("销假")
                                         : kindText(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
+    if (kind.standalone) {
+        buildStandaloneForm();
+        return;
+    }
     const auto captions = readItemCaptions(m_data.UniCon1());
 
     auto *group = new QGroupBox(this);
@@ -172,6 +177,111 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     first->setFocus();
 }
 
+void TfrmRecordEntry::buildStandaloneForm()
+{
+    // One column of labelled fields; the employee picker, where the kind has
+    // one, beside the first field copies an employee's values.
+    auto *grid = new QGridLayout;
+    QList<QWidget *> chain;
+    bool takesLines = false;
+    for (int i = 0; i < m_kind.fields.size(); ++i) {
+        const RecordField &f = m_kind.fields[i];
+        QWidget *widget = nullptr;
+        if (f.kind == EntryKind::DatePicker) {
+            widget = datePicker(this, QDate::currentDate());
+        } else if (f.kind == EntryKind::EditableChoice) {
+            QComboBox *combo = editableList(this, f.objectName, f.choices);
+            combo->setCurrentIndex(-1);
+            widget = combo;
+        } else if (f.kind == EntryKind::Memo) {
+            auto *memo = new QPlainTextEdit(this);
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            memo->setTabChangesFocus(true);
+            memo->setMinimumSize(360, 160);
+            widget = memo;
+            takesLines = true;
+        } else {
+            auto *edit = new QLineEdit(this);
+            edit->setMinimumWidth(220);
+            widget = edit;
+        }
+        widget->setObjectName(QLatin1String(f.objectName));
+        auto *label = new QLabel(kindText(f.caption) + QStringLiteral("："), this);
+        label->setBuddy(widget);
+        grid->addWidget(label, i, 0, f.kind == EntryKind::Memo ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
+        if (i == 0 && m_kind.pickerCaller != PickerCaller::None) {
+            auto *row = new QHBoxLayout;
+            m_pick = new QToolButton(this);
+            m_pick->setObjectName(QStringLiteral("PickBtn"));
+            m_pick->setText(QStringLiteral("…"));
+            m_pick->setToolTip(QStringLiteral("点击选择"));
+            m_pick->setFocusPolicy(Qt::NoFocus);
+            connect(m_pick, &QToolButton::clicked, this, &TfrmRecordEntry::pickEmployee);
+            row->addWidget(widget, 1);
+            row->addWidget(m_pick);
+            grid->addLayout(row, i, 1);
+        } else {
+            grid->addWidget(widget, i, 1);
+        }
+        m_widgets.insert(QLatin1String(f.column), widget);
+        chain << widget;
+    }
+
+    m_ok = namedButton(this, QStringLiteral("保存(&S)"), "SaveBtn");
+    QPushButton *quit = namedButton(this, QStringLiteral("退出(&X)"), "ExitBtn");
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonRow({m_ok, quit}));
+    // A form with a text of several lines keeps Enter for its line breaks: in
+    // its one-line boxes Enter does nothing, so no button may take it either.
+    if (!takesLines) {
+        new EnterChain(chain, m_ok, this);
+    } else {
+        for (QPushButton *button : {m_ok, quit}) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+    }
+    connect(m_ok, &QPushButton::clicked, this, &TfrmRecordEntry::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_mode == Mode::Edit) {
+        for (const RecordField &f : m_kind.fields)
+            setFieldText(QLatin1String(f.column), m_list.fieldText(QLatin1String(f.column)));
+    }
+    // A new row starts at the field after its date.
+    if (QWidget *first = chain.value(m_kind.fields.value(0).kind == EntryKind::DatePicker ? 1 : 0))
+        first->setFocus();
+}
+
+void TfrmRecordEntry::saveStandalone()
+{
+    QHash<QString, QString> values;
+    for (const RecordField &f : m_kind.fields)
+        values.insert(QLatin1String(f.column), fieldText(QLatin1String(f.column)));
+    if (const auto refusal = checkStandaloneEntry(m_kind, values)) {
+        Msg::show(refusal->icon, refusal->caption, refusal->text, this);
+        if (QWidget *widget = m_widgets.value(refusal->focusColumn))
+            widget->setFocus();
+        return;
+    }
+    // A failed write leaves the texts for another try.
+    if (!runCommand([&] {
+            if (m_mode == Mode::Add)
+                m_list.setCurrentKey(addStandaloneRecord(m_data.UniCon1(), m_kind, values));
+            else
+                changeStandaloneRecord(m_data.UniCon1(), m_kind, m_recordId, values);
+        }))
+        return;
+    if (m_mode == Mode::Add) {
+        Msg::info(kindText(m_kind.addedMessage), QStringLiteral("提醒"));
+        clearForNext();
+    } else {
+        Msg::info(kindText(m_kind.changedMessage), QStringLiteral("提醒"));
+        accept();
+    }
+}
+
 void TfrmRecordEntry::followDerivedDate()
 {
     const DerivedDate &d = m_kind.derivedDate;
@@ -294,6 +404,22 @@ void TfrmRecordEntry::fillFromCurrentRow()
 
 void TfrmRecordEntry::clearForNext()
 {
+    if (m_kind.standalone) {
+        // What the kind keeps stays (a note's date); the rest empties, and the
+        // first emptied field takes the next entry.
+        QWidget *next = nullptr;
+        for (const RecordField &f : m_kind.fields) {
+            const QString column = QLatin1String(f.column);
+            if (m_kind.keptAfterAdd.contains(column))
+                continue;
+            setFieldText(column, QString());
+            if (!next)
+                next = m_widgets.value(column);
+        }
+        if (next)
+            next->setFocus();
+        return;
+    }
     m_bid->clear();
     for (const EmployeeField &f : m_kind.employeeFields)
         setFieldText(QLatin1String(f.column), QString());
@@ -321,6 +447,10 @@ RecordEntry TfrmRecordEntry::entry() const
 
 void TfrmRecordEntry::save()
 {
+    if (m_kind.standalone) {
+        saveStandalone();
+        return;
+    }
     ++m_saveRound; // a field check still waiting is the save's to make
     RecordEntry values = entry();
     std::optional<RecordRefusal> refusal;

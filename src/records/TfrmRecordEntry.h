@@ -16,7 +16,9 @@ class ListModel;
 // The entry form of a kind of side record ("劳动合同信息录入" / "…修改"): 编号
 // with the employee picker, the employee's values read-only, the kind's fields
 // in Enter order, 确定(&O) and 取消(&C). Adding keeps the form open for the next
-// record; editing changes the list's current record and closes.
+// record; editing changes the list's current record and closes. A kind whose
+// rows stand on their own (the note books) gets its fields in one column,
+// 保存(&S) and 退出(&X), and no employee.
 class TfrmRecordEntry : public ModalWindow {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildStandaloneForm();
+    void saveStandalone();
     void pickEmployee();
     void followDerivedDate();
     bool isSelectOnClick(QWidget *widget) const;

@@ -19,6 +19,7 @@ RecordKind makeAddressBook()
     k.listOrder = "order by id";
     k.keyColumn = "id";
     k.permissionsInside = false;
+    k.standalone = true;
     k.printCaption = "打印";
     k.designable = false;
     k.listHint = "双击修改，单击列表头进行排序";
@@ -64,6 +65,7 @@ RecordKind makeDailyNotes()
     k.listOrder = "order by id";
     k.keyColumn = "id";
     k.permissionsInside = false;
+    k.standalone = true;
     k.printCaption = "打印";
     k.designable = false;
     k.listHint = "";
@@ -94,16 +96,6 @@ RecordKind makeDailyNotes()
     return k;
 }
 
-Record storedNote(const RecordKind &kind, const QHash<QString, QString> &values)
-{
-    Record record;
-    for (const RecordField &field : kind.fields) {
-        const QString column = QLatin1String(field.column);
-        record.append({column, values.value(column).trimmed()});
-    }
-    return record;
-}
-
 } // namespace
 
 const RecordKind &addressBook()
@@ -116,39 +108,6 @@ const RecordKind &dailyNotes()
 {
     static const RecordKind kind = makeDailyNotes();
     return kind;
-}
-
-std::optional<RecordRefusal> checkNoteEntry(const RecordKind &kind, QHash<QString, QString> &values)
-{
-    for (auto it = values.begin(); it != values.end(); ++it)
-        it.value() = it.value().trimmed();
-    for (const RecordField &field : kind.fields) {
-        const QString column = QLatin1String(field.column);
-        if (field.requiredMessage && values.value(column).isEmpty())
-            return RecordRefusal{QString::fromUtf8(field.requiredMessage), QStringLiteral("提示"), MsgIcon::Information,
-                                 column};
-        if (field.quoteMessage && values.value(column).contains(QLatin1Char('\'')))
-            return RecordRefusal{QString::fromUtf8(field.quoteMessage), QStringLiteral("提示"), MsgIcon::Information,
-                                 column};
-    }
-    return std::nullopt;
-}
-
-qint64 addNote(Database &db, const RecordKind &kind, const QHash<QString, QString> &values)
-{
-    const QString key = QLatin1String(kind.keyColumn);
-    Transaction transaction(db);
-    const qint64 id = db.nextId(QLatin1String(kind.table), key);
-    Record stored{{key, id}};
-    stored += storedNote(kind, values);
-    insertRow(db, QLatin1String(kind.table), key, stored);
-    transaction.commit();
-    return id;
-}
-
-void changeNote(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values)
-{
-    updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, storedNote(kind, values));
 }
 
 } // namespace qh

@@ -347,7 +347,7 @@ int main(int argc, char **argv)
         for (const auto &[book, name] : {std::pair{&qh::addressBook(), QStringLiteral("addressbook")},
                                          std::pair{&qh::dailyNotes(), QStringLiteral("notes")}}) {
             qh::TfrmNoteBook list(archive.dm(), *book);
-            qh::TfrmNoteEntry entry(archive.dm(), *book, qh::TfrmRecordEntry::Mode::Edit);
+            qh::TfrmRecordEntry entry(archive.dm(), *book, qh::TfrmRecordEntry::Mode::Edit);
             shoot(&entry, out.filePath(name + QStringLiteral("-entry.png")));
             shoot(&list, out.filePath(name + QStringLiteral(".png")));
         }

@@ -11,6 +11,7 @@
 #include "report/TfrmDesigner.h"
 #include "report/TfrmPreview.h"
 #include "tools/NoteBooks.h"
+#include "records/TfrmRecordEntry.h"
 #include "tools/TfrmNoteBook.h"
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
@@ -72,7 +73,7 @@ TEST_F(NoteBookTest, AddressEntriesAreCheckedInOrderAndTheFormStaysForTheNext)
     EXPECT_EQ(window.action("DesignBtn"), nullptr) << "no report design here";
     EXPECT_EQ(window.action("PrintBtn")->text(), QStringLiteral("打印"));
     recorder.onNextDialog([&](QDialog *d) {
-        auto *form = qobject_cast<TfrmNoteEntry *>(d);
+        auto *form = qobject_cast<TfrmRecordEntry *>(d);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("新增人员通讯录"));
         form->save();
@@ -137,7 +138,7 @@ TEST_F(NoteBookTest, ThePickerFillsNamePhonesAndMailAndKeepsTheRest)
               {id});
     TfrmNoteBook window(archive.dm(), addressBook());
     recorder.onNextDialog([&](QDialog *d) {
-        auto *form = qobject_cast<TfrmNoteEntry *>(d);
+        auto *form = qobject_cast<TfrmRecordEntry *>(d);
         child<QComboBox>(d, "SexCmb")->setCurrentText(QStringLiteral("男"));
         setText(d, "QQEdt", QStringLiteral("555"));
         setText(d, "HousePhoneEdt", QStringLiteral("88886666"));
@@ -203,7 +204,7 @@ TEST_F(NoteBookTest, NotesKeepTheirDateBetweenSavesAndTheirLineBreaks)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("日常记事"));
     const QDate day(2026, 12, 1);
     recorder.onNextDialog([&](QDialog *d) {
-        auto *form = qobject_cast<TfrmNoteEntry *>(d);
+        auto *form = qobject_cast<TfrmRecordEntry *>(d);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(child<QDateEdit>(d, "DTjsrq")->date(), QDate::currentDate());
         child<QDateEdit>(d, "DTjsrq")->setDate(day);
