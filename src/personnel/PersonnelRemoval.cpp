@@ -5,6 +5,9 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 
+#include <memory>
+#include <vector>
+
 namespace qh {
 
 std::optional<PersonRow> firstMissingPerson(Database &db, const QList<PersonRow> &rows)
@@ -23,16 +26,28 @@ std::optional<PersonRow> firstMissingPerson(Database &db, const QList<PersonRow>
 void removePersons(Database &db, const QList<PersonRow> &rows)
 {
     Transaction transaction(db);
+    // Each statement is prepared once for all the employees, and each table's
+    // name is checked once, not once an employee.
+    const auto run = [](Statement &st, const QVariant &value) {
+        st.reset();
+        st.bindAll({value});
+        const bool row = st.step();
+        return row ? st.column(0) : QVariant();
+    };
+    Statement removeRow(db.handle(), QStringLiteral("delete from baseinfo where id=?"));
+    Statement stillHeld(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=?"));
+    std::vector<std::unique_ptr<Statement>> removeRecords;
+    for (const QString &table : referringTables())
+        removeRecords.push_back(std::make_unique<Statement>(
+            db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
     for (const PersonRow &row : rows) {
-        db.exec(QStringLiteral("delete from baseinfo where id=?"), {row.id});
+        run(removeRow, row.id);
         db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
-        const bool numberStillHeld =
-            db.scalar(QStringLiteral("select count(*) from baseinfo where BID=?"), {row.number}).toLongLong() > 0;
-        if (numberStillHeld)
+        // Records under a number that another personnel row still holds stay.
+        if (run(stillHeld, row.number).toLongLong() > 0)
             continue;
-        for (const QString &table : referringTables())
-            db.exec(QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table))),
-                    {row.number});
+        for (const std::unique_ptr<Statement> &remove : removeRecords)
+            run(*remove, row.number);
     }
     transaction.commit();
 }
