@@ -44,4 +44,13 @@ inline long peakKilobytes()
     return -1;
 }
 
+// Sets the peak back to the memory resident now ("5" to clear_refs), so that a
+// measurement's peak is its own and not that of an earlier benchmark of the
+// same run; false where the kernel does not offer it.
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 } // namespace qh::bench

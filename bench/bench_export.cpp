@@ -84,6 +84,7 @@ void BM_ExportPersonnelList(benchmark::State &state)
         captions << c.caption;
         widths << c.width / 7;
     }
+    bench::resetPeak(); // this measurement's own peak
     const long before = bench::peakKilobytes();
     int rows = 0;
     for (auto _ : state) {

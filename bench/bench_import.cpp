@@ -104,6 +104,7 @@ void BM_ReadXlsxSheet(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const QString file = workbook("xlsx", rows);
+    bench::resetPeak(); // the peak of this reading, not of the benchmarks before it
     const long before = bench::peakKilobytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(countImportRows(file));

@@ -62,6 +62,7 @@ void BM_CardsToPdf(benchmark::State &state)
     engine.bindList(&people());
     engine.prepare();
     const QString file = QDir::temp().filePath(QStringLiteral("qinghe-cards.pdf"));
+    bench::resetPeak(); // this measurement's own peak
     const long before = bench::peakKilobytes();
     for (auto _ : state)
         engine.exportPdf(file);
