@@ -596,7 +596,7 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
     output.commit();
 }
 
-void Database::copyFileBytes(const QString &to, const std::function<void(int, int)> &progress)
+void Database::copyFileBytes(const QString &partial, const std::function<void(int, int)> &progress)
 {
     // A read transaction holds the file's shared lock from its first read to
     // its end: no program writes the archive meanwhile, and the encrypted pages
@@ -613,10 +613,14 @@ void Database::copyFileBytes(const QString &to, const std::function<void(int, in
     scalar(QStringLiteral("select count(*) from sqlite_master"));
 
     QFile source(m_path);
-    QFile copy(to);
+    // `partial` is the OutputFile's temporary file beside the target, made
+    // empty and owner-only by backupTo: the target itself is replaced only by
+    // its rename once the copy is whole, so a full disk or a kill leaves an
+    // earlier copy intact. ExistingOnly: never a file this call would create.
+    QFile copy(partial);
     if (!source.open(QIODevice::ReadOnly))
         throw DbError(explainedMessage(SQLITE_CANTOPEN, source.errorString()), SQLITE_CANTOPEN);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
         throw DbError(explainedMessage(SQLITE_CANTOPEN, copy.errorString()), SQLITE_CANTOPEN);
     const qint64 size = source.size();
     const int pages = int((size + kCipherPageSize - 1) / kCipherPageSize);
@@ -637,7 +641,7 @@ void Database::copyFileBytes(const QString &to, const std::function<void(int, in
     }
     copy.close();
     // The copy opens under the key and holds every page of the archive.
-    const std::unique_ptr<Database> check = openWith(to, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
+    const std::unique_ptr<Database> check = openWith(partial, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
     if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != pages)
         throw DbError(explainedMessage(SQLITE_CORRUPT, QStringLiteral("page count")), SQLITE_CORRUPT);
 }

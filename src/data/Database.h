@@ -207,8 +207,8 @@ private:
     void announce(const QList<RowChange> &changes);
     // Opens the file again under the first of m_reopenKeys that reads it,
     // after a key change that did not complete; DbError when none does yet.
-    // The file's bytes into `to` under a read transaction; see backupTo.
-    void copyFileBytes(const QString &to, const std::function<void(int, int)> &progress);
+    // The file's bytes into the OutputFile's partial file under a read transaction; see backupTo.
+    void copyFileBytes(const QString &partial, const std::function<void(int, int)> &progress);
     void reopenIfNeeded();
     static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs = -1);
 
