@@ -3,7 +3,6 @@
 #include "TfrmHelp.h"
 
 #include "data/AppPaths.h"
-#include "ui/Dialogs.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 #include <QWidget>
 
 namespace qh {

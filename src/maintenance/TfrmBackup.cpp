@@ -13,7 +13,6 @@
 #include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -9,9 +9,7 @@
 #include "ui/RunCommand.h"
 #include "ui/WidgetKit.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "TfrmNoteBook.h"
 
-#include "NoteBooks.h"
 #include "ui/DataGrid.h"
 
 #include <QHeaderView>
