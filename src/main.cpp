@@ -6,6 +6,7 @@
 #include "app/TfrmMain.h"
 #include "data/AppPaths.h"
 #include "data/ProcessGuard.h"
+#include "history/HistoryRules.h"
 #include "ui/ArchiveBusyWait.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     qh::paths::setDataFolder(dataFolder);
+    qh::installHistoryCaptions();
     const std::unique_ptr<qh::DM_Data> data = qh::createDataModule(qh::paths::appDir());
     if (!data || qh::App::endRequested())
         return 1;

@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 #include "PermissionCatalog.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/Transaction.h"
@@ -54,8 +55,9 @@ bool passwordMatches(Database &db, const QString &operatorName, const QString &t
 
 void setOperatorPassword(Database &db, const QString &operatorName, const QString &password)
 {
-    db.exec(QStringLiteral("update operator set userpass=? where username=?"),
-            {hashPassword(password, defaultHashCost()), operatorName});
+    changelog::CommandScope command(QStringLiteral("修改口令"));
+    updateRow(db, QStringLiteral("operator"), QStringLiteral("username"), operatorName,
+              {{QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}});
 }
 
 void openOperatorList(Database &db, ListModel &list)
@@ -72,6 +74,7 @@ void openPermissionList(Database &db, ListModel &list)
 
 qint64 addOperator(Database &db, const QString &name, const QString &password)
 {
+    changelog::CommandScope command(QStringLiteral("添加操作员"));
     return insertRow(db, QStringLiteral("operator"), QStringLiteral("id"),
                      {{QStringLiteral("username"), name},
                       {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}})
@@ -80,6 +83,7 @@ qint64 addOperator(Database &db, const QString &name, const QString &password)
 
 void deleteOperator(Database &db, qint64 id)
 {
+    changelog::CommandScope command(QStringLiteral("删除操作员"));
     deleteRow(db, QStringLiteral("operator"), QStringLiteral("id"), id);
 }
 
@@ -102,7 +106,30 @@ void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &gran
         const QString column = QString::fromLatin1(p.column);
         columns.append({column, granted.contains(column) ? 1 : 0});
     }
+    changelog::CommandScope command(QStringLiteral("设置操作员权限"));
     updateRow(db, QStringLiteral("operator"), QStringLiteral("id"), operatorId, columns);
+}
+
+void addMissingPermissionColumns(Database &db)
+{
+    if (db.isReadOnly())
+        return;
+    const QStringList present = db.columnNames(QStringLiteral("operator"));
+    QStringList missing;
+    for (const Permission &p : permissionCatalog()) {
+        if (!present.contains(QString::fromLatin1(p.column), Qt::CaseInsensitive))
+            missing << QString::fromLatin1(p.column);
+    }
+    if (missing.isEmpty())
+        return;
+    // A command added in a later version is the administrator's alone until granted.
+    Transaction transaction(db);
+    for (const QString &column : missing) {
+        // As a script: the connection then reads the table's columns afresh.
+        db.execScript(QStringLiteral("alter table operator add column %1 INTEGER NOT NULL DEFAULT 0").arg(column));
+        db.exec(QStringLiteral("update operator set %1=1 where username=?").arg(column), {administratorName()});
+    }
+    transaction.commit();
 }
 
 } // namespace qh

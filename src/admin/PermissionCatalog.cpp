@@ -17,6 +17,7 @@ const std::vector<Permission> &permissionCatalog()
     {"birthalert", "系统管理", "生日提醒"},
     {"grid_set", "系统管理", "设置主表格列显示"},
     {"grid_save", "系统管理", "保存主表格属性"},
+    {"biangengjilu", "系统管理", "变更记录"},
     {"nationset", "基本设置", "民族类型设置"},
     {"marrset", "基本设置", "婚姻状况设置"},
     {"zhengset", "基本设置", "政治面貌设置"},

@@ -1,5 +1,6 @@
 #include "UnitSettings.h"
 
+#include "data/ChangeLog.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
@@ -18,6 +19,7 @@ std::optional<QString> checkUnitInfo(const BaseSettings &unit)
 
 void saveUnitInfo(Database &db, const BaseSettings &unit, bool withTitle)
 {
+    changelog::CommandScope command(QStringLiteral("单位信息修改"));
     Record columns{{QStringLiteral("fr"), unit.fr}, {QStringLiteral("yx"), unit.yx}, {QStringLiteral("dh"), unit.dh},
                    {QStringLiteral("cz"), unit.cz}, {QStringLiteral("dz"), unit.dz}, {QStringLiteral("jj"), unit.jj}};
     if (withTitle)
@@ -29,11 +31,20 @@ void renameItem(Database &db, const QString &key, const QString &newName)
 {
     const QString name = newName.trimmed();
     Transaction transaction(db);
+    changelog::Entry entry;
+    entry.command = QStringLiteral("自定义项目名称");
+    entry.table = QStringLiteral("zdsz");
+    entry.rowKey = key;
+    entry.field = QStringLiteral("项目名称");
+    entry.oldValue = db.scalar(QStringLiteral("select zd_name from zdsz where biao='baseinfo' and zd=?"), {key}).toString();
+    entry.newValue = name;
     // sg keeps its value when the default caption is typed again.
     db.exec(QStringLiteral("update zdsz set zd_name=?, sg=case when ?=old_name then sg else 0 end "
                            "where biao='baseinfo' and zd=?"),
             {name, name, key});
     db.exec(QStringLiteral("update fieldshow set f_name=? where field_name=? and table_name='baseinfo'"), {name, key});
+    if (entry.oldValue != entry.newValue)
+        changelog::appendEntry(db, entry);
     transaction.commit();
 }
 
@@ -44,6 +55,11 @@ void restoreDefaultItemNames(Database &db)
     db.exec(QStringLiteral("update fieldshow set f_name=(select old_name from zdsz where zdsz.biao='baseinfo' and "
                            "zdsz.zd=fieldshow.field_name) where table_name='baseinfo' and field_name in "
                            "(select zd from zdsz where biao='baseinfo')"));
+    changelog::Entry entry;
+    entry.command = QStringLiteral("自定义项目名称");
+    entry.table = QStringLiteral("zdsz");
+    entry.newValue = QStringLiteral("全部项目名称恢复为默认名称");
+    changelog::appendEntry(db, entry);
     transaction.commit();
 }
 
@@ -64,6 +80,7 @@ std::optional<ParameterRefusal> checkOtherParameters(const BaseSettings &p)
 
 void saveOtherParameters(Database &db, const BaseSettings &p)
 {
+    changelog::CommandScope command(QStringLiteral("其它参数设置"));
     Record columns{{QStringLiteral("IsExit"), p.isExit ? 1 : 0},     {QStringLiteral("ishetong"), p.isHetong ? 1 : 0},
                    {QStringLiteral("iszhen"), p.isZhen ? 1 : 0},     {QStringLiteral("isjia"), p.isJia ? 1 : 0},
                    {QStringLiteral("isadd"), p.isAdd ? 1 : 0},       {QStringLiteral("alerhetong"), p.alerHetong},

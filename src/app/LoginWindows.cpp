@@ -5,6 +5,7 @@
 #include "admin/PasswordHash.h"
 #include "admin/Session.h"
 #include "data/AppPaths.h"
+#include "data/ChangeLog.h"
 #include "data/DM_Data.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -110,6 +111,7 @@ void TfrmLogin::okClicked()
         return;
     }
     session().currentOperator = name;
+    changelog::setOperator(name);
     session().loginSucceeded = true;
     accept();
 }
@@ -153,6 +155,7 @@ void TfrmReLogin::okClicked()
         return;
     }
     session().currentOperator = name;
+    changelog::setOperator(name);
     accept();
 }
 

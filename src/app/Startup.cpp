@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "admin/OperatorRules.h"
 #include "data/DatabaseKey.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -26,6 +27,7 @@ std::unique_ptr<DM_Data> createDataModule(const QString &appDir)
             App::requestEnd();
             return nullptr;
         }
+        addMissingPermissionColumns(data->UniCon1());
         return data;
     } catch (const DbError &e) {
         Msg::error(e.message());

@@ -4,6 +4,7 @@
 
 #include "personnel/PersonnelRemoval.h"
 
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
@@ -209,6 +210,7 @@ std::optional<RecordRefusal> checkTransfer(const TransferEntry &entry)
 
 void saveTransfer(Database &db, const EmployeeNow &employee, const TransferEntry &entry)
 {
+    changelog::CommandScope command(QStringLiteral("员工调动"));
     Transaction transaction(db);
     db.exec(QStringLiteral("insert into personchang (ID, BID, ChangDate, OldDeaPart, NewDeaPart, OldWorkType, "
                            "NewWorkType, OldTech, NewTech, OldBuss, NewBuss, Operator, Memo) "
@@ -234,6 +236,7 @@ std::optional<RecordRefusal> checkResignation(const ResignationEntry &entry)
 
 void saveResignation(Database &db, const EmployeeNow &employee, const ResignationEntry &entry)
 {
+    changelog::CommandScope command(QStringLiteral("员工离职"));
     Transaction transaction(db);
     db.exec(QStringLiteral("insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) "
                            "values (?,?,?,?,?,?,?,?,?)"),
@@ -244,12 +247,22 @@ void saveResignation(Database &db, const EmployeeNow &employee, const Resignatio
     db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
     if (db.changes() != 1)
         throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"));
+    changelog::Entry left;
+    left.table = QStringLiteral("baseinfo");
+    left.rowKey = QString::number(employee.rowId);
+    left.bid = employee.bid;
+    left.name = employee.name;
+    left.field = QStringLiteral("在职状态");
+    left.oldValue = QStringLiteral("在职");
+    left.newValue = QStringLiteral("离职（%1，%2）").arg(values::dateText(entry.date), entry.reason.trimmed());
+    changelog::appendEntry(db, left);
     db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId, RowChange::Changed});
     transaction.commit();
 }
 
 void removeFormerEmployee(Database &db, qint64 personId, const QString &bid)
 {
+    changelog::CommandScope command(QStringLiteral("删除离职员工档案"));
     Transaction transaction(db);
     const QVariant left = db.scalar(QStringLiteral("select sflz from baseinfo where id=? and BID=?"), {personId, bid});
     if (left.isNull() || left.toLongLong() != 1)
@@ -341,6 +354,7 @@ QString renumberedMessage(const QString &oldNumber, const QString &newNumber)
 void saveReinstatement(Database &db, const ResignedEmployee &chosen,
                        const ReinstatementEntry &entry, const QString &newNumber)
 {
+    changelog::CommandScope command(QStringLiteral("员工复职"));
     Transaction transaction(db);
     if (heldByCurrentEmployee(db, newNumber))
         throw DbError(QStringLiteral("编号〖%1〗已被其他在职员工使用，复职没有保存。").arg(newNumber));
@@ -361,6 +375,30 @@ void saveReinstatement(Database &db, const ResignedEmployee &chosen,
     db.exec(QStringLiteral("delete from lzda where ID=?"), {chosen.resignationId});
     if (db.changes() != 1)
         throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
+    // What the employee's record holds now against what it held on leaving.
+    changelog::Writer history(db);
+    changelog::Entry back;
+    back.table = QStringLiteral("baseinfo");
+    back.rowKey = QString::number(chosen.personId);
+    back.bid = newNumber;
+    back.name = chosen.name;
+    const auto field = [&](const QString &column, const QString &before, const QString &after) {
+        if (before == after)
+            return;
+        back.field = changelog::columnCaption(QStringLiteral("baseinfo"), column);
+        back.oldValue = before;
+        back.newValue = after;
+        history.append(back);
+    };
+    field(QStringLiteral("BID"), chosen.bid, newNumber);
+    field(QStringLiteral("Department"), chosen.department, entry.department.trimmed());
+    field(QStringLiteral("WorkType"), chosen.workType, entry.workType.trimmed());
+    field(QStringLiteral("Technical"), chosen.technical, entry.technical.trimmed());
+    field(QStringLiteral("Business"), chosen.business, entry.business.trimmed());
+    back.field = QStringLiteral("在职状态");
+    back.oldValue = QStringLiteral("离职");
+    back.newValue = QStringLiteral("复职（%1，%2）").arg(values::dateText(entry.date), entry.reason.trimmed());
+    history.append(back);
     db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), chosen.personId, RowChange::Changed});
     transaction.commit();
 }

@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "history/HistoryRules.h"
+#include "data/ChangeLog.h"
 #include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
 #include "personnel/PersonnelColumns.h"
@@ -153,10 +155,12 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         *context.err << "密码错误，请重新输入！\n";
         return nullptr;
     }
+    addMissingPermissionColumns(dm->UniCon1());
     if (!hasPermission(dm->UniCon1(), name, QString::fromLatin1(permission))) {
         *context.err << "对不起，您没有这个权限！\n";
         return nullptr;
     }
+    changelog::setOperator(name);
     status = 0;
     return dm;
 }
@@ -447,6 +451,27 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
     return 1;
 }
 
+// The change history, oldest first, one tab-separated entry a line.
+int history(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    HistoryFilter filter;
+    for (const auto &[option, date] : {std::pair{QStringLiteral("from"), &filter.from}, {QStringLiteral("to"), &filter.to}}) {
+        const QString text = args.option(option);
+        if (text.isEmpty())
+            continue;
+        *date = QDate::fromString(text, Qt::ISODate);
+        if (!date->isValid()) {
+            *context.err << "日期“" << text << "”不正确，请写成 年-月-日，如 2026-01-31。\n";
+            return 2;
+        }
+    }
+    filter.employee = args.option(QStringLiteral("employee"));
+    filter.operatorName = args.option(QStringLiteral("by"));
+    *context.out << "时间\t操作员\t命令\t编号\t姓名\t数据表\t项目\t原值\t新值\n";
+    forEachHistoryLine(dm->UniCon1(), filter, [&context](const QString &line) { *context.out << line << "\n"; });
+    return 0;
+}
+
 int report(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (!outputAllowed(args.positional.value(1), context))
@@ -613,6 +638,12 @@ const std::map<QString, Subcommand> &subcommands()
           operatorOptions, "datacomp", rekey}},
         {QStringLiteral("compact"),
          {QStringLiteral("compact --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", compact}},
+        {QStringLiteral("history"),
+         {QStringLiteral("history --operator 操作员 [--db 档案文件] [--wait 秒数] [--employee 编号或姓名] [--from 日期] [--to 日期] "
+                         "[--by 操作员]"),
+          operatorOptions + QStringList{QStringLiteral("employee"), QStringLiteral("from"), QStringLiteral("to"),
+                                        QStringLiteral("by")},
+          "biangengjilu", history}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", check}},
     };
@@ -632,6 +663,10 @@ QString optionHelp(const QString &option)
         {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
         {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
         {QStringLiteral("calendar"), QStringLiteral("--calendar         同时显示该月的月历")},
+        {QStringLiteral("employee"), QStringLiteral("--employee 编号或姓名 只列出这位员工的变更（按变更时的编号或姓名）")},
+        {QStringLiteral("from"), QStringLiteral("--from 日期        只列出这一天（年-月-日）及以后的变更")},
+        {QStringLiteral("to"), QStringLiteral("--to 日期          只列出这一天（年-月-日）及以前的变更")},
+        {QStringLiteral("by"), QStringLiteral("--by 操作员        只列出这位操作员所做的变更")},
     };
     const auto found = texts.find(option);
     return found == texts.end() ? QString() : found->second;
@@ -663,6 +698,7 @@ void printUsage(QTextStream &out)
 
 int runCli(const QStringList &args, CliContext &context)
 {
+    installHistoryCaptions();
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         printUsage(*context.out);
         return args.isEmpty() ? 2 : 0;

@@ -1,5 +1,6 @@
 #include "CodeTables.h"
 
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/Transaction.h"
@@ -60,6 +61,7 @@ bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &val
 
 qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value)
 {
+    changelog::CommandScope command(QString::fromUtf8(kind.itemWord) + QStringLiteral("设置"));
     const qint64 id = db.nextId(QLatin1String(kind.table));
     insertRow(db, QLatin1String(kind.table), QStringLiteral("id"),
               {{QStringLiteral("id"), id}, {QLatin1String(kind.valueColumn), value}});
@@ -68,6 +70,7 @@ qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &valu
 
 bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue)
 {
+    changelog::CommandScope command(QString::fromUtf8(kind.itemWord) + QStringLiteral("设置"));
     Transaction tx(db);
     const QString oldValue = db.scalar(QStringLiteral("select %1 from %2 where id=?")
                                            .arg(QLatin1String(kind.valueColumn), QLatin1String(kind.table)),
@@ -79,6 +82,15 @@ bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const Q
         if (kind.personnelColumn) {
             db.exec(QStringLiteral("update baseinfo set %1=? where %1=?").arg(QLatin1String(kind.personnelColumn)),
                     {newValue, oldValue});
+            // One entry for the employees renamed with the value, not one each.
+            if (const int renamed = db.changes(); renamed > 0) {
+                changelog::Entry entry;
+                entry.table = QStringLiteral("baseinfo");
+                entry.field = changelog::columnCaption(entry.table, QLatin1String(kind.personnelColumn));
+                entry.oldValue = oldValue;
+                entry.newValue = QStringLiteral("%1（%2 名员工随之改动）").arg(newValue).arg(renamed);
+                changelog::appendEntry(db, entry);
+            }
         }
     }
     updateRow(db, QLatin1String(kind.table), QStringLiteral("id"), id, {{QLatin1String(kind.valueColumn), newValue}});
@@ -88,6 +100,7 @@ bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const Q
 
 void deleteCodeValue(Database &db, const CodeTableKind &kind, qint64 id)
 {
+    changelog::CommandScope command(QString::fromUtf8(kind.itemWord) + QStringLiteral("设置"));
     deleteRow(db, QLatin1String(kind.table), QStringLiteral("id"), id);
 }
 

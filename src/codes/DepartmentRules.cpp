@@ -1,5 +1,6 @@
 #include "DepartmentRules.h"
 
+#include "data/ChangeLog.h"
 #include "data/DbError.h"
 
 #include "data/Database.h"
@@ -12,6 +13,19 @@ namespace {
 QString root()
 {
     return QString::fromUtf8(kDepartmentRoot);
+}
+
+// Added (no old name), renamed, or removed (no new name).
+void recordDepartment(Database &db, qint64 id, const QString &oldName, const QString &newName)
+{
+    changelog::Entry entry;
+    entry.command = QStringLiteral("部门类型设置");
+    entry.table = QStringLiteral("department_set");
+    entry.rowKey = QString::number(id);
+    entry.field = QStringLiteral("部门");
+    entry.oldValue = oldName;
+    entry.newValue = newName;
+    changelog::appendEntry(db, entry);
 }
 
 } // namespace
@@ -59,6 +73,7 @@ DepartmentResult addDepartment(Database &db, const DepartmentNode &parent, const
     db.exec(QStringLiteral("insert into department_set (id, pid, department, department_bak, haschild) "
                            "values (?,?,?,?,0)"),
             {id, pid, name, (topLevel ? root() : parent.name) + QLatin1Char('/') + name});
+    recordDepartment(db, id, {}, (topLevel ? root() : parent.name) + QLatin1Char('/') + name);
     tx.commit();
     return DepartmentResult::Done;
 }
@@ -89,6 +104,8 @@ DepartmentResult renameDepartment(Database &db, const DepartmentNode &node, cons
             {newName, id});
     db.exec(QStringLiteral("update department_set set department=?, department_bak=? where id=?"),
             {newName, (node.level == 1 ? root() : node.parentName) + QLatin1Char('/') + newName, id});
+    if (changed)
+        recordDepartment(db, id, node.name, newName);
     tx.commit();
     return DepartmentResult::Done;
 }
@@ -107,6 +124,7 @@ DepartmentResult deleteDepartment(Database &db, const DepartmentNode &node, cons
             db.exec(QStringLiteral("update department_set set haschild=0 where id=?"), {parentId});
     }
     db.exec(QStringLiteral("delete from department_set where id=?"), {id});
+    recordDepartment(db, id, node.name, {});
     tx.commit();
     return DepartmentResult::Done;
 }

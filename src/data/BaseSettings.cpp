@@ -1,5 +1,7 @@
 #include "BaseSettings.h"
 
+#include "ChangeLog.h"
+#include "Transaction.h"
 #include "Database.h"
 
 #include <QDir>
@@ -44,7 +46,14 @@ void writeBaseSettings(Database &db, const Record &columns)
     }
     if (sets.isEmpty())
         return;
+    Transaction transaction(db);
+    Record before;
+    const ResultSet old = db.query(QStringLiteral("select * from baseset limit 1"));
+    for (int c = 0; c < old.columnCount() && !old.isEmpty(); ++c)
+        before.append({old.columns().at(c), old.value(0, c)});
     db.exec(QStringLiteral("update baseset set %1").arg(sets.join(QLatin1Char(','))), params);
+    changelog::recordUpdate(db, QStringLiteral("baseset"), QVariant(), before, columns);
+    transaction.commit();
 }
 
 QString backupFolder(const QString &backPath, const QString &appDir)

@@ -1,5 +1,7 @@
 #include "DM_Data.h"
 
+#include "ChangeLog.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -62,9 +64,10 @@ QString DM_Data::unwritableReason() const
 
 void DM_Data::addLaterIndexes(Database &db)
 {
-    // Indexes added after archives were first written; an archive from before gets them once.
+    // Tables and indexes added after archives were first written; an archive from before gets them once.
     if (db.isReadOnly())
         return;
+    changelog::ensureTable(db);
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_baseinfo_stats ON baseinfo(sflz, Sex, Nation, Polity, "
                            "Marriage, Literacy, Specialty, gl, Department, Technical, Business, WorkType, bdwgl, BirthDate)"));
 }

@@ -1,5 +1,6 @@
 #include "RowWrites.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Transaction.h"
 
@@ -64,6 +65,7 @@ QVariant insertRow(Database &db, const QString &table, const QString &keyColumn,
         keyValue = db.scalar(QStringLiteral("select %1 from %2 where rowid=?")
                                  .arg(Database::quoteIdentifier(key), Database::quoteIdentifier(checked)),
                              {db.lastInsertRowId()});
+    changelog::recordInsert(db, checked, keyValue, values);
     db.noteRowChange({checked, key, keyValue, RowChange::Added});
     step.commit();
     return keyValue;
@@ -84,10 +86,12 @@ void updateRow(Database &db, const QString &table, const QString &keyColumn, con
         return;
     params << key;
     Transaction step(db);
+    const Record before = changelog::rowValues(db, checked, keyName, key, changes);
     db.exec(QStringLiteral("update %1 set %2 where %3=?")
                 .arg(Database::quoteIdentifier(checked), sets.join(QLatin1Char(',')), Database::quoteIdentifier(keyName)),
             params);
     requireOneRowChanged(db, QStringLiteral("修改"));
+    changelog::recordUpdate(db, checked, key, before, changes);
     db.noteRowChange({checked, keyName, key, RowChange::Changed});
     step.commit();
 }
@@ -97,9 +101,11 @@ void deleteRow(Database &db, const QString &table, const QString &keyColumn, con
     const QString checked = db.checkedTable(table);
     const QString keyName = db.checkedColumn(checked, keyColumn);
     Transaction step(db);
+    const Record before = changelog::rowValues(db, checked, keyName, key);
     db.exec(QStringLiteral("delete from %1 where %2=?").arg(Database::quoteIdentifier(checked), Database::quoteIdentifier(keyName)),
             {key});
     requireOneRowChanged(db, QStringLiteral("删除"));
+    changelog::recordDelete(db, checked, key, before);
     db.noteRowChange({checked, keyName, key, RowChange::Removed});
     step.commit();
 }

@@ -1,5 +1,6 @@
 #include "ArchiveCheck.h"
 
+#include "data/ChangeLog.h"
 #include "personnel/PersonEntryRules.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -76,6 +77,11 @@ QStringList archiveFindings(Database &db)
                 findings << QStringLiteral("%1 中有 %2 条记录找不到对应的人员").arg(table).arg(orphans.toInt());
         });
     }
+    runCheck(findings, QStringLiteral("检查变更记录的校验链"), [&] {
+        const changelog::ChainCheck chain = changelog::verifyChangeChain(db);
+        if (!chain.intact())
+            findings << changelog::brokenChainMessage(chain);
+    });
     return findings;
 }
 

@@ -1,6 +1,7 @@
 #include "DatabaseBuilder.h"
 
 #include "admin/PermissionCatalog.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 
@@ -105,6 +106,7 @@ void buildDeliveredDatabase(const QString &deliverDir, const QString &target, co
         Transaction tx(*db);
         db->execScript(schema);
         db->execScript(seed);
+        changelog::ensureTable(*db);
         loadPostcodes(*db, dir.filePath(QStringLiteral("db/ybqh.csv")));
         addAdministrator(*db, cost);
         tx.commit();

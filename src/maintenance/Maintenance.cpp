@@ -9,6 +9,8 @@
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
 #include "data/OutputFile.h"
+#include "admin/OperatorRules.h"
+#include "data/ChangeLog.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -116,6 +118,14 @@ void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &p
     // Another program's lists and cached rows would silently show the old archive.
     const SoleArchiveUse sole(live.path());
     live.restoreFrom(checkedCopy, progress);
+    // A copy from an older version gets what this version adds; then the
+    // restore is the first entry on the restored history.
+    changelog::ensureTable(live);
+    addMissingPermissionColumns(live);
+    changelog::Entry entry;
+    entry.command = QStringLiteral("数据恢复");
+    entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(checkedCopy.path()).fileName());
+    changelog::appendEntry(live, entry);
 }
 
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)
@@ -156,6 +166,14 @@ void initialiseArchive(Database &db)
             throw AppError(QString::fromUtf8(t.failure)); // the transaction takes back the tables emptied before
         }
     }
+    // The history stays, and says that the archive was emptied.
+    changelog::Entry entry;
+    entry.command = QStringLiteral("数据初始化");
+    QStringList emptied;
+    for (const InitialisedTable &t : initialisedTables())
+        emptied << changelog::tableCaption(QLatin1String(t.table));
+    entry.newValue = QStringLiteral("清空了：") + emptied.join(QStringLiteral("、"));
+    changelog::appendEntry(db, entry);
     transaction.commit();
 }
 
@@ -188,6 +206,10 @@ void changeArchiveKey(Database &db, const QString &settingsFile, const QString &
     }
     // Should this write fail, the pending key settles it at the next opening.
     storeDatabaseKey(settingsFile, newKey);
+    changelog::Entry entry;
+    entry.command = QStringLiteral("更改数据库密钥");
+    entry.newValue = QStringLiteral("数据库密钥已更改");
+    changelog::appendEntry(db, entry);
 }
 
 } // namespace qh

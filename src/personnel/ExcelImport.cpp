@@ -2,13 +2,15 @@
 
 #include "PersonRules.h"
 #include "archive/SheetReader.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
 
-#include <QDate>
 #include "data/PersonnelItems.h"
 
+#include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -290,6 +292,12 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
     qint64 nextId = NewPersonId(db);
     int rowsRead = 0;
     int rowNumber = 0;
+    // One history entry per imported employee, naming the workbook.
+    changelog::Writer history(db);
+    changelog::Entry imported;
+    imported.command = QStringLiteral("Excel导入");
+    imported.table = QStringLiteral("baseinfo");
+    imported.newValue = QStringLiteral("从“%1”导入").arg(QFileInfo(path).fileName());
     while (sheet.next(rowNumber)) {
         ++rowsRead;
         const SheetRow row = sheet.row();
@@ -297,7 +305,11 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
             // Checked again: the file may have changed since the checking pass.
             if (const auto refusal = rules.refusal(row, rowNumber))
                 throw AppError(rowMessage(rowNumber, *refusal));
+            imported.rowKey = QString::number(nextId);
+            imported.bid = row.cell("编号");
+            imported.name = row.cell("姓名");
             insert(personRecord(nextId++, row));
+            history.append(imported);
             ++outcome.imported;
         }
         if (progress)

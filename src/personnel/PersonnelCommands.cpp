@@ -1,5 +1,6 @@
 #include "PersonnelCommands.h"
 
+#include "data/ChangeLog.h"
 #include "admin/CheckPermission.h"
 #include "personnel/PersonnelRemoval.h"
 #include "data/DM_Data.h"
@@ -35,8 +36,10 @@ bool deletePersons(DM_Data &data, const QList<int> &rows, QWidget *parent)
     std::optional<PersonRow> missing;
     const bool ran = runCommand([&] {
         missing = firstMissingPerson(db, picked);
-        if (!missing)
+        if (!missing) {
+            changelog::CommandScope command(QStringLiteral("档案删除"));
             removePersons(db, picked);
+        }
     }, {QStringLiteral("错误"), {}, parent});
     if (!ran)
         return false;

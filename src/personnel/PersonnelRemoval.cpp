@@ -2,6 +2,7 @@
 
 #include "PersonEntryRules.h"
 #include "PersonRules.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 
@@ -40,14 +41,33 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     for (const QString &table : referringTables())
         removeRecords.push_back(std::make_unique<Statement>(
             db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
+    Statement readRow(db.handle(), QStringLiteral("select * from baseinfo where id=?"));
+    changelog::Writer history(db);
     for (const PersonRow &row : rows) {
+        // The history keeps the removed row's values (and how many records went with it).
+        Record before;
+        readRow.reset();
+        readRow.bindAll({row.id});
+        if (readRow.step()) {
+            for (int c = 0; c < readRow.columnCount(); ++c)
+                before.append({readRow.columnName(c), readRow.column(c)});
+        }
+        readRow.reset();
         run(removeRow, row.id);
         db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
+        QStringList recordsRemoved;
         // Records under a number that another personnel row still holds stay.
-        if (run(stillHeld, row.number).toLongLong() > 0)
-            continue;
-        for (const std::unique_ptr<Statement> &remove : removeRecords)
-            run(*remove, row.number);
+        if (run(stillHeld, row.number).toLongLong() == 0) {
+            for (size_t t = 0; t < removeRecords.size(); ++t) {
+                run(*removeRecords[t], row.number);
+                if (const int removed = db.changes(); removed > 0)
+                    recordsRemoved << QStringLiteral("%1 %2 条").arg(changelog::tableCaption(referringTables().at(qsizetype(t)))).arg(removed);
+            }
+        }
+        changelog::Entry entry = changelog::deletionEntry(db, QStringLiteral("baseinfo"), row.id, before);
+        if (!recordsRemoved.isEmpty())
+            entry.oldValue += QStringLiteral("；同时删除的记录：") + recordsRemoved.join(QStringLiteral("、"));
+        history.append(entry);
     }
     transaction.commit();
 }
@@ -67,6 +87,7 @@ int recomputeSeniority(Database &db, const QDate &today)
         bool isNumber = false;
         return stored.toLongLong(&isNumber) == computed.toLongLong() && isNumber;
     };
+    int changed = 0;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QVariant seniority = years(rows.text(r, QStringLiteral("JobDate")));
         const QVariant here = years(rows.text(r, QStringLiteral("EmployDate")));
@@ -77,7 +98,16 @@ int recomputeSeniority(Database &db, const QDate &today)
         update.bindAll({seniority, here, rows.value(r, QStringLiteral("id"))});
         update.step();
         update.reset();
+        ++changed;
     }
+    // One entry for the whole run, not one per employee.
+    changelog::Entry entry;
+    entry.table = QStringLiteral("baseinfo");
+    entry.field = QStringLiteral("工龄、本单位工龄");
+    entry.newValue = QStringLiteral("重新计算了 %1 名在职员工的工龄，%2 名员工的工龄有变化").arg(rows.rowCount()).arg(changed);
+    if (changelog::currentCommand().isEmpty())
+        entry.command = QStringLiteral("重新计算工龄");
+    changelog::appendEntry(db, entry);
     transaction.commit();
     return rows.rowCount();
 }

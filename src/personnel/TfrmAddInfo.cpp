@@ -1,5 +1,6 @@
 #include "TfrmAddInfo.h"
 
+#include "data/ChangeLog.h"
 #include "EntryWindowKit.h"
 #include "PersonForm.h"
 #include "admin/Session.h"
@@ -53,6 +54,7 @@ void TfrmAddInfo::save()
         return;
     }
     if (!runCommand([&] {
+        changelog::CommandScope command(QStringLiteral("档案登记"));
         Transaction transaction(db);
         Record record = m_form->values(number);
         const qint64 id = NewPersonId(db);

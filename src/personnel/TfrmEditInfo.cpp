@@ -1,5 +1,6 @@
 #include "TfrmEditInfo.h"
 
+#include "data/ChangeLog.h"
 #include "report/TfrmPreview.h"
 #include "EntryWindowKit.h"
 #include "PersonForm.h"
@@ -93,6 +94,7 @@ bool TfrmEditInfo::saveRow()
         return false;
     }
     const bool saved = runCommand([&] {
+        changelog::CommandScope command(QStringLiteral("档案修改"));
         Transaction transaction(m_data.UniCon1());
         // Every save carries the number into the side and history records, also unchanged.
         renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);

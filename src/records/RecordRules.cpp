@@ -1,5 +1,6 @@
 #include "RecordRules.h"
 
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
@@ -217,10 +218,17 @@ QString recordBid(Database &db, const RecordKind &kind, qint64 id)
         .toString();
 }
 
+// The history's name for a write of the kind: "劳动合同管理：新增".
+QString recordCommand(const RecordKind &kind, const char *action)
+{
+    return QString::fromUtf8(kind.listCaption) + QStringLiteral("：") + QString::fromUtf8(action);
+}
+
 } // namespace
 
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry)
 {
+    changelog::CommandScope command(recordCommand(kind, "新增"));
     Transaction transaction(db);
     const qint64 id = db.nextId(QLatin1String(kind.table), QLatin1String(kind.keyColumn));
     Record stored{{QLatin1String(kind.keyColumn), id}, {QStringLiteral("BID"), entry.bid}};
@@ -244,6 +252,7 @@ void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const 
         if (columns.isEmpty() || columns.contains(column))
             changes.append({column, value});
     }
+    changelog::CommandScope command(recordCommand(kind, "修改"));
     Transaction transaction(db);
     updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, changes);
     runHook(db, kind, recordBid(db, kind, id));
@@ -252,6 +261,7 @@ void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const 
 
 void deleteRecord(Database &db, const RecordKind &kind, qint64 id)
 {
+    changelog::CommandScope command(recordCommand(kind, "删除"));
     Transaction transaction(db);
     const QString bid = recordBid(db, kind, id);
     deleteRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id);
@@ -376,6 +386,7 @@ std::optional<RecordRefusal> checkStandaloneEntry(const RecordKind &kind, QHash<
 qint64 addStandaloneRecord(Database &db, const RecordKind &kind, const QHash<QString, QString> &values)
 {
     const QString key = QLatin1String(kind.keyColumn);
+    changelog::CommandScope command(recordCommand(kind, "新增"));
     Transaction transaction(db);
     const qint64 id = db.nextId(QLatin1String(kind.table), key);
     Record stored{{key, id}};
@@ -387,6 +398,7 @@ qint64 addStandaloneRecord(Database &db, const RecordKind &kind, const QHash<QSt
 
 void changeStandaloneRecord(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values)
 {
+    changelog::CommandScope command(recordCommand(kind, "修改"));
     updateRow(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, storedStandalone(kind, values));
 }
 

@@ -47,7 +47,7 @@ TEST(Operators, PermissionColumnsMatchTheCatalog)
 {
     TempArchive archive;
     const auto &catalog = permissionCatalog();
-    EXPECT_EQ(catalog.size(), 105u);
+    EXPECT_EQ(catalog.size(), 106u);
     QSet<QString> columns;
     for (const QString &c : archive.db().columnNames(QStringLiteral("operator")))
         columns.insert(c);
@@ -57,7 +57,7 @@ TEST(Operators, PermissionColumnsMatchTheCatalog)
     QSet<QString> listed;
     for (const Permission &p : catalog)
         listed.insert(QString::fromLatin1(p.column));
-    EXPECT_EQ(listed.size(), 105);
+    EXPECT_EQ(listed.size(), 106);
     EXPECT_EQ(columns, listed);
     EXPECT_EQ(permissionGroups(), (QStringList{"系统管理", "基本设置", "档案管理", "档案变动", "数据统计",
                                                "数据维护", "常用工具"}));

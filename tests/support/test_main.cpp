@@ -1,4 +1,5 @@
 #include "admin/PasswordHash.h"
+#include "history/HistoryRules.h"
 #include "ui/Application.h"
 #include "ui/TestRecorder.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
         [](const QString &what) { ADD_FAILURE() << what.toStdString(); });
     // Hashes at the lowest cost keep the tests quick; the format stays the same.
     qh::setDefaultHashCost(qh::HashCost::Minimal);
+    // The history names tables and items as both programs do.
+    qh::installHistoryCaptions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,396 @@
+#include "ChangeLog.h"
+
+#include "Database.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+namespace qh::changelog {
+
+namespace {
+
+QString g_operator;
+QString g_command;
+CaptionSource g_captions;
+
+const QString kTable = QStringLiteral("changelog");
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The employee's number column of a table, empty when its rows belong to nobody.
+QString employeeColumn(Database &db, const QString &table)
+{
+    for (const QString &column : db.columnNames(table)) {
+        if (column.compare(QLatin1String("BID"), Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return {};
+}
+
+QVariant valueOf(const Record &record, const QString &column)
+{
+    for (const auto &[name, value] : record) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool isBaseinfo(const QString &table)
+{
+    return table.compare(QLatin1String("baseinfo"), Qt::CaseInsensitive) == 0;
+}
+
+// The employee a row belongs to: number and name at the time of the change.
+void fillEmployee(Database &db, const QString &table, const Record &row, Entry &entry)
+{
+    const QString column = employeeColumn(db, table);
+    if (column.isEmpty())
+        return;
+    entry.bid = valueText(valueOf(row, column));
+    if (isBaseinfo(table)) {
+        entry.name = valueText(valueOf(row, QStringLiteral("Name")));
+        if (!entry.name.isEmpty() || entry.bid.isEmpty())
+            return;
+    }
+    if (entry.bid.isEmpty())
+        return;
+    // Current employees first: a number a former employee once had may be in use again.
+    entry.name = db.scalar(QStringLiteral("select Name from baseinfo where BID=? order by sflz, id limit 1"),
+                           {entry.bid})
+                     .toString();
+}
+
+// "caption：value；…" of a whole row's non-empty values.
+QString rowSummary(const QString &table, const Record &row)
+{
+    QStringList parts;
+    for (const auto &[column, value] : row) {
+        if (isSecretColumn(column))
+            continue;
+        const QString text = valueText(value);
+        if (text.isEmpty())
+            continue;
+        parts << columnCaption(table, column) + QStringLiteral("：") + text;
+    }
+    return parts.join(QStringLiteral("；"));
+}
+
+bool isNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    const QString x = valueText(a);
+    const QString y = valueText(b);
+    if (x == y)
+        return true;
+    // A number column read back as 3 is the 3 a window writes as text.
+    if (isNumberType(a) || isNumberType(b)) {
+        bool okX = false;
+        bool okY = false;
+        const double dx = x.toDouble(&okX);
+        const double dy = y.toDouble(&okY);
+        return okX && okY && dx == dy;
+    }
+    return false;
+}
+
+} // namespace
+
+void setOperator(const QString &name)
+{
+    g_operator = name;
+}
+
+QString currentOperator()
+{
+    return g_operator;
+}
+
+CommandScope::CommandScope(const QString &command) : m_previous(g_command)
+{
+    g_command = command;
+}
+
+CommandScope::~CommandScope()
+{
+    g_command = m_previous;
+}
+
+QString currentCommand()
+{
+    return g_command;
+}
+
+void setCaptionSource(CaptionSource source)
+{
+    g_captions = std::move(source);
+}
+
+QString tableCaption(const QString &table)
+{
+    const QString caption = g_captions ? g_captions(table, QString()) : QString();
+    return caption.isEmpty() ? table : caption;
+}
+
+QString columnCaption(const QString &table, const QString &column)
+{
+    const QString caption = g_captions ? g_captions(table, column) : QString();
+    return caption.isEmpty() ? column : caption;
+}
+
+void ensureTable(Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS changelog (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "at TEXT NOT NULL, operator TEXT, command TEXT, tbl TEXT, rowkey TEXT, BID TEXT, "
+                           "name TEXT, field TEXT, old_value TEXT, new_value TEXT, hash TEXT NOT NULL)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_changelog_bid ON changelog(BID)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_changelog_at ON changelog(at)"));
+}
+
+bool hasTable(Database &db)
+{
+    return db.hasTable(kTable);
+}
+
+QString entryHash(const Entry &e, const QString &previousHash)
+{
+    const QStringList parts{previousHash, QString::number(e.id), e.at,   e.operatorName, e.command,  e.table,
+                            e.rowKey,     e.bid,                 e.name, e.field,        e.oldValue, e.newValue};
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+Writer::Writer(Database &db) : m_db(db)
+{
+    // The next id follows the highest ever given (the engine's sequence), so
+    // an entry removed from the end leaves a gap the check finds.
+    const qint64 sequence =
+        db.scalar(QStringLiteral("select seq from sqlite_sequence where name='changelog'")).toLongLong();
+    const ResultSet last = db.query(QStringLiteral("select id, hash from changelog order by id desc limit 1"));
+    m_lastId = std::max(sequence, last.isEmpty() ? 0 : last.integer(0, QStringLiteral("id")));
+    m_lastHash = last.text(0, QStringLiteral("hash"));
+    m_insert = std::make_unique<Statement>(
+        db.handle(), QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
+                                    "old_value, new_value, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+}
+
+Writer::~Writer() = default;
+
+qint64 Writer::append(Entry e)
+{
+    e.id = m_lastId + 1;
+    if (e.at.isEmpty())
+        e.at = nowText();
+    if (e.operatorName.isEmpty())
+        e.operatorName = g_operator;
+    if (e.command.isEmpty())
+        e.command = g_command;
+    e.hash = entryHash(e, m_lastHash);
+    m_insert->reset();
+    m_insert->bindAll({e.id, e.at, e.operatorName, e.command, e.table, e.rowKey, e.bid, e.name, e.field, e.oldValue,
+                       e.newValue, e.hash});
+    m_insert->step();
+    m_lastId = e.id;
+    m_lastHash = e.hash;
+    return e.id;
+}
+
+void appendEntry(Database &db, const Entry &entry)
+{
+    Writer(db).append(entry);
+}
+
+QString valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QByteArray) {
+        const qsizetype size = value.toByteArray().size();
+        return size == 0 ? QString() : QStringLiteral("（图片或文件，%1 字节）").arg(size);
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return value.toString();
+}
+
+bool isSecretColumn(const QString &column)
+{
+    return column.compare(QLatin1String("userpass"), Qt::CaseInsensitive) == 0;
+}
+
+Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values)
+{
+    Entry e;
+    e.table = table;
+    e.rowKey = valueText(key);
+    e.command = g_command.isEmpty() ? QStringLiteral("新增") : g_command;
+    fillEmployee(db, table, values, e);
+    e.newValue = rowSummary(table, values);
+    return e;
+}
+
+Entry deletionEntry(Database &db, const QString &table, const QVariant &key, const Record &before)
+{
+    Entry e;
+    e.table = table;
+    e.rowKey = valueText(key);
+    e.command = g_command.isEmpty() ? QStringLiteral("删除") : g_command;
+    fillEmployee(db, table, before, e);
+    e.oldValue = rowSummary(table, before);
+    return e;
+}
+
+void recordInsert(Database &db, const QString &table, const QVariant &key, const Record &values)
+{
+    appendEntry(db, insertionEntry(db, table, key, values));
+}
+
+void recordUpdate(Database &db, const QString &table, const QVariant &key, const Record &before,
+                  const Record &changes)
+{
+    Entry base;
+    base.table = table;
+    base.rowKey = valueText(key);
+    base.command = g_command.isEmpty() ? QStringLiteral("修改") : g_command;
+    bool employeeKnown = false;
+    std::unique_ptr<Writer> writer;
+    for (const auto &[column, value] : changes) {
+        const QVariant old = valueOf(before, column);
+        if (sameValue(old, value))
+            continue;
+        if (!employeeKnown) {
+            fillEmployee(db, table, before, base);
+            employeeKnown = true;
+            writer = std::make_unique<Writer>(db);
+        }
+        Entry e = base;
+        e.field = columnCaption(table, column);
+        if (isSecretColumn(column)) {
+            e.newValue = QStringLiteral("（已更改）");
+        } else {
+            e.oldValue = valueText(old);
+            e.newValue = valueText(value);
+        }
+        writer->append(e);
+    }
+}
+
+void recordDelete(Database &db, const QString &table, const QVariant &key, const Record &before)
+{
+    appendEntry(db, deletionEntry(db, table, key, before));
+}
+
+Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    Record row;
+    const ResultSet rs = db.query(QStringLiteral("select * from %1 where %2=?")
+                                      .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn)),
+                                  {key});
+    if (rs.isEmpty())
+        return row;
+    for (int c = 0; c < rs.columnCount(); ++c)
+        row.append({rs.columns().at(c), rs.value(0, c)});
+    return row;
+}
+
+Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                 const Record &columns)
+{
+    QStringList names;
+    for (const auto &column : columns)
+        names << Database::quoteIdentifier(db.checkedColumn(table, column.first));
+    const QString employee = employeeColumn(db, table);
+    if (!employee.isEmpty()) {
+        names << Database::quoteIdentifier(employee);
+        if (isBaseinfo(table))
+            names << QStringLiteral("Name");
+    }
+    Record row;
+    if (names.isEmpty())
+        return row;
+    const ResultSet rs = db.query(QStringLiteral("select %1 from %2 where %3=?")
+                                      .arg(names.join(QLatin1Char(',')), Database::quoteIdentifier(table),
+                                           Database::quoteIdentifier(keyColumn)),
+                                  {key});
+    if (rs.isEmpty())
+        return row;
+    for (int c = 0; c < rs.columnCount(); ++c)
+        row.append({rs.columns().at(c), rs.value(0, c)});
+    return row;
+}
+
+ChainCheck verifyChangeChain(Database &db)
+{
+    ChainCheck check;
+    if (!hasTable(db))
+        return check;
+    Statement rows(db.handle(), QStringLiteral("select id, at, operator, command, tbl, rowkey, BID, name, field, "
+                                               "old_value, new_value, hash from changelog order by id"));
+    QString previousHash;
+    qint64 expectedId = 1;
+    const auto text = [&rows](int column) { return rows.column(column).toString(); };
+    while (rows.step()) {
+        Entry e;
+        e.id = rows.column(0).toLongLong();
+        e.at = text(1);
+        e.operatorName = text(2);
+        e.command = text(3);
+        e.table = text(4);
+        e.rowKey = text(5);
+        e.bid = text(6);
+        e.name = text(7);
+        e.field = text(8);
+        e.oldValue = text(9);
+        e.newValue = text(10);
+        e.hash = text(11);
+        ++check.entries;
+        if (e.id != expectedId) {
+            check.firstBrokenId = e.id;
+            check.reason = e.id > expectedId ? QStringLiteral("它前面的第 %1 条记录已被删除").arg(expectedId)
+                                             : QStringLiteral("它的序号不在记录的顺序里");
+            return check;
+        }
+        if (entryHash(e, previousHash) != e.hash) {
+            check.firstBrokenId = e.id;
+            check.reason = QStringLiteral("它的内容与校验值不符（被改写或被插入）");
+            return check;
+        }
+        previousHash = e.hash;
+        ++expectedId;
+    }
+    const qint64 sequence =
+        db.scalar(QStringLiteral("select seq from sqlite_sequence where name='changelog'")).toLongLong();
+    if (sequence >= expectedId) {
+        check.firstBrokenId = expectedId;
+        check.reason = QStringLiteral("从这一条起到第 %1 条的记录已被删除").arg(sequence);
+    }
+    return check;
+}
+
+QString brokenChainMessage(const ChainCheck &check)
+{
+    return QStringLiteral("变更记录的校验链在第 %1 条断开：%2。变更记录可能被人在本系统之外改动过。")
+        .arg(check.firstBrokenId)
+        .arg(check.reason);
+}
+
+} // namespace qh::changelog

@@ -1,0 +1,234 @@
+#include "support/ImportBooks.h"
+#include "support/TempArchive.h"
+
+#include "admin/OperatorRules.h"
+#include "admin/UnitSettings.h"
+#include "changes/ChangeRules.h"
+#include "codes/CodeTables.h"
+#include "codes/DepartmentRules.h"
+#include "data/ChangeLog.h"
+#include "data/DM_Data.h"
+#include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/Transaction.h"
+#include "history/HistoryRules.h"
+#include "maintenance/ArchiveCheck.h"
+#include "maintenance/Maintenance.h"
+#include "personnel/ExcelImport.h"
+#include "personnel/PersonnelRemoval.h"
+#include "records/RecordKinds.h"
+#include "records/RecordRules.h"
+
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::TempArchive;
+
+namespace {
+
+// What one entry is expected to say; empty texts are not compared, the values
+// are compared as parts (a whole row's values are long).
+struct Expected {
+    QString command;
+    QString table;
+    QString field;
+    QString oldPart;
+    QString newPart;
+};
+
+QList<changelog::Entry> entriesAfter(Database &db, qint64 id)
+{
+    const ResultSet rs = db.query(QStringLiteral("select * from changelog where id > ? order by id"), {id});
+    QList<changelog::Entry> entries;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        changelog::Entry e;
+        e.id = rs.integer(r, QStringLiteral("id"));
+        e.operatorName = rs.text(r, QStringLiteral("operator"));
+        e.command = rs.text(r, QStringLiteral("command"));
+        e.table = rs.text(r, QStringLiteral("tbl"));
+        e.bid = rs.text(r, QStringLiteral("BID"));
+        e.name = rs.text(r, QStringLiteral("name"));
+        e.field = rs.text(r, QStringLiteral("field"));
+        e.oldValue = rs.text(r, QStringLiteral("old_value"));
+        e.newValue = rs.text(r, QStringLiteral("new_value"));
+        entries << e;
+    }
+    return entries;
+}
+
+qint64 lastEntry(Database &db)
+{
+    return db.scalar(QStringLiteral("select ifnull(max(id), 0) from changelog")).toLongLong();
+}
+
+// An archive holding 张三 (0001, 技术部, 汉族), with 管理员 at work.
+struct Scene {
+    Scene()
+    {
+        changelog::setOperator(QStringLiteral("管理员"));
+        zhang = archive.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
+        archive.db().exec(QStringLiteral("update baseinfo set Department='技术部', Sex='男', Nation='汉族', "
+                                         "JobDate='2000-01-01', EmployDate='2010-01-01' where id=?"),
+                          {zhang});
+    }
+    ~Scene() { changelog::setOperator({}); }
+
+    EmployeeNow employee() { return *currentEmployeeNow(archive.db(), QStringLiteral("0001")); }
+
+    TempArchive archive;
+    qint64 zhang = 0;
+};
+
+struct Case {
+    const char *name;
+    std::function<void(Scene &, Database &)> change;
+    QList<Expected> expected;
+};
+
+RecordEntry contract(const QString &end)
+{
+    return {QStringLiteral("0001"), QStringLiteral("张三"),
+            {{QStringLiteral("StartDate"), QStringLiteral("2026-01-01")},
+             {QStringLiteral("EndDate"), end}}};
+}
+
+} // namespace
+
+TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
+{
+    const auto codeKind = [] { return *findCodeTableKind(QStringLiteral("nationset")); };
+    const QList<Case> cases = {
+        {"registration",
+         [](Scene &, Database &db) {
+             changelog::CommandScope command(QStringLiteral("档案登记"));
+             insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"),
+                       {{QStringLiteral("id"), 900}, {QStringLiteral("BID"), QStringLiteral("0900")},
+                        {QStringLiteral("Name"), QStringLiteral("李四")}, {QStringLiteral("Sex"), QStringLiteral("女")}});
+         },
+         {{"档案登记", "baseinfo", "", "", "姓名：李四"}}},
+        {"editing: one entry per changed field, none for the unchanged",
+         [](Scene &t, Database &db) {
+             changelog::CommandScope command(QStringLiteral("档案修改"));
+             updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), t.zhang,
+                       {{QStringLiteral("Name"), QStringLiteral("张叁")}, {QStringLiteral("Sex"), QStringLiteral("男")},
+                        {QStringLiteral("Nation"), QStringLiteral("回族")}});
+         },
+         {{"档案修改", "baseinfo", "姓名", "张三", "张叁"}, {"档案修改", "baseinfo", "民族", "汉族", "回族"}}},
+        {"a photo: that it changed, not its bytes",
+         [](Scene &t, Database &db) {
+             updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), t.zhang,
+                       {{QStringLiteral("photo"), QByteArray(2048, 'x')}});
+         },
+         {{"修改", "baseinfo", "", "", "2048 字节"}}},
+        {"a side record added, changed and deleted",
+         [](Scene &, Database &db) {
+             const RecordKind &kind = *findRecordKind(QStringLiteral("ldht"));
+             const qint64 id = addRecord(db, kind, contract(QStringLiteral("2027-12-31")));
+             changeRecord(db, kind, id, contract(QStringLiteral("2028-12-31")));
+             deleteRecord(db, kind, id);
+         },
+         {{"劳动合同管理：新增", "ldht", "", "", "2027-12-31"},
+          {"劳动合同管理：修改", "ldht", "劳动合同终止时间", "2027-12-31", "2028-12-31"},
+          {"劳动合同管理：删除", "ldht", "", "2028-12-31", ""}}},
+        {"a transfer",
+         [](Scene &t, Database &db) {
+             saveTransfer(db, t.employee(),
+                          {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("财务部"), {}, {}, {}, {}});
+         },
+         {{"员工调动", "baseinfo", "部门", "技术部", "财务部"}}},
+        {"a resignation and the reinstatement",
+         [](Scene &t, Database &db) {
+             saveResignation(db, t.employee(), {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("个人原因")});
+             ListModel resigned;
+             openResignedEmployees(db, resigned, QStringLiteral("0001"));
+             saveReinstatement(db, resignedEmployeeAt(resigned, 0),
+                               {QStringLiteral("销售部"), {}, {}, {}, QDate(2026, 6, 1), QStringLiteral("返聘"),
+                                QStringLiteral("管理员")},
+                               QStringLiteral("0001"));
+         },
+         {{"员工离职", "baseinfo", "在职状态", "在职", "个人原因"},
+          {"员工复职", "baseinfo", "部门", "技术部", "销售部"},
+          {"员工复职", "baseinfo", "在职状态", "离职", "返聘"}}},
+        {"an archive deletion keeps the row's values and its records",
+         [](Scene &t, Database &db) {
+             addRecord(db, *findRecordKind(QStringLiteral("ldht")), contract(QStringLiteral("2027-12-31")));
+             changelog::CommandScope command(QStringLiteral("档案删除"));
+             removePersons(db, {{t.zhang, QStringLiteral("0001")}});
+         },
+         {{"劳动合同管理：新增", "ldht", "", "", ""}, {"档案删除", "baseinfo", "", "姓名：张三", ""}}},
+        {"a recompute: one entry for all",
+         [](Scene &t, Database &db) {
+             t.archive.addPerson(QStringLiteral("0002"), QStringLiteral("王五"));
+             recomputeSeniority(db, QDate(2026, 12, 14));
+         },
+         {{"重新计算工龄", "baseinfo", "工龄、本单位工龄", "", "2 名在职员工"}}},
+        {"a code renamed with its employees, added and deleted",
+         [codeKind](Scene &, Database &db) {
+             const qint64 id = addCodeValue(db, codeKind(), QStringLiteral("壮族"));
+             const qint64 han = db.scalar(QStringLiteral("select id from nation_set where nation='汉族'")).toLongLong();
+             renameCodeValue(db, codeKind(), han, QStringLiteral("汉"));
+             deleteCodeValue(db, codeKind(), id);
+         },
+         {{"民族类型设置", "nation_set", "", "", "壮族"},
+          {"民族类型设置", "baseinfo", "民族", "汉族", "1 名员工"},
+          {"民族类型设置", "nation_set", "民族类型", "汉族", "汉"},
+          {"民族类型设置", "nation_set", "", "壮族", ""}}},
+        {"departments",
+         [](Scene &, Database &db) {
+             addDepartment(db, {0, {}, {}}, QStringLiteral("审计部"));
+             renameDepartment(db, {1, QStringLiteral("审计部"), {}}, QStringLiteral("监察部"));
+             deleteDepartment(db, {1, QStringLiteral("监察部"), {}}, {});
+         },
+         {{"部门类型设置", "department_set", "部门", "", "审计部"},
+          {"部门类型设置", "department_set", "部门", "审计部", "监察部"},
+          {"部门类型设置", "department_set", "部门", "监察部", ""}}},
+        {"operators and permissions, never a password",
+         [](Scene &, Database &db) {
+             const qint64 id = addOperator(db, QStringLiteral("小李"), QStringLiteral("secret1"));
+             setOperatorPassword(db, QStringLiteral("小李"), QStringLiteral("secret2"));
+             storePermissions(db, id, {QStringLiteral("hetong")});
+         },
+         {{"添加操作员", "operator", "", "", "操作员：小李"},
+          {"修改口令", "operator", "口令", "", "（已更改）"},
+          {"设置操作员权限", "operator", "权限：劳动合同", "0", "1"}}},
+        {"unit settings and item names",
+         [](Scene &, Database &db) {
+             BaseSettings unit;
+             unit.fr = QStringLiteral("赵六");
+             saveUnitInfo(db, unit, false);
+             renameItem(db, QStringLiteral("Nation"), QStringLiteral("族别"));
+         },
+         {{"单位信息修改", "baseset", "法人代表", "", "赵六"}, {"自定义项目名称", "zdsz", "项目名称", "民族", "族别"}}},
+        {"initialisation keeps the history and records itself",
+         [](Scene &, Database &db) { initialiseArchive(db); },
+         {{"数据初始化", "", "", "", "人员档案"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Database &db = scene.archive.db();
+        const qint64 before = lastEntry(db);
+        c.change(scene, db);
+        const QList<changelog::Entry> entries = entriesAfter(db, before);
+        QStringList seen;
+        for (const changelog::Entry &e : entries)
+            seen << QStringList{e.command, e.table, e.field, e.oldValue, e.newValue}.join(QLatin1Char('|'));
+        ASSERT_EQ(entries.size(), c.expected.size()) << seen.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < entries.size(); ++i) {
+            const changelog::Entry &e = entries[i];
+            const Expected &x = c.expected[i];
+            EXPECT_EQ(e.command, x.command) << i;
+            EXPECT_EQ(e.table, x.table) << i;
+            if (!x.field.isEmpty()) {
+                EXPECT_EQ(e.field, x.field) << i;
+            }
+            EXPECT_TRUE(e.oldValue.contains(x.oldPart)) << i << " " << e.oldValue.toStdString();
+            EXPECT_TRUE(e.newValue.contains(x.newPart)) << i << " " << e.newValue.toStdString();
+            EXPECT_EQ(e.operatorName, QStringLiteral("管理员"));
+            EXPECT_FALSE(e.newValue.contains(QStringLiteral("$argon2")) || e.oldValue.contains(QStringLiteral("secret")));
+        }
+        EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
+    }
+}
