@@ -19,6 +19,8 @@
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
@@ -230,5 +232,179 @@ TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
             EXPECT_FALSE(e.newValue.contains(QStringLiteral("$argon2")) || e.oldValue.contains(QStringLiteral("secret")));
         }
         EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
+    }
+}
+
+TEST(ChangeHistory, ARolledBackChangeLeavesNoEntry)
+{
+    Scene scene;
+    Database &db = scene.archive.db();
+    const qint64 before = lastEntry(db);
+    {
+        Transaction transaction(db);
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang,
+                  {{QStringLiteral("Name"), QStringLiteral("张叁")}});
+        // Left without commit: the change and its entry go together.
+    }
+    EXPECT_TRUE(entriesAfter(db, before).isEmpty());
+    // A refused write (no such row) leaves none either.
+    EXPECT_THROW(updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), 99999,
+                           {{QStringLiteral("Name"), QStringLiteral("无")}}),
+                 DbError);
+    EXPECT_TRUE(entriesAfter(db, before).isEmpty());
+}
+
+TEST(ChangeHistory, ImportRestoreAndKeyChangeAreRecorded)
+{
+    Scene scene;
+    TempArchive &archive = scene.archive;
+    Database &db = archive.db();
+    const QString book = qh::test::writeImportBook(
+        archive.file(QStringLiteral("新员工.xlsx")),
+        {{{QStringLiteral("编号"), QStringLiteral("0101")}, {QStringLiteral("姓名"), QStringLiteral("甲")}},
+         {{QStringLiteral("编号"), QStringLiteral("0102")}, {QStringLiteral("姓名"), QStringLiteral("乙")}}});
+    qint64 before = lastEntry(db);
+    importFile(db, book, tableInserter(db));
+    QList<changelog::Entry> entries = entriesAfter(db, before);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].command, QStringLiteral("Excel导入"));
+    EXPECT_EQ(entries[1].bid, QStringLiteral("0102"));
+    EXPECT_EQ(entries[1].name, QStringLiteral("乙"));
+    EXPECT_EQ(entries[1].newValue, QStringLiteral("从“新员工.xlsx”导入"));
+
+    // A backup, a change after it, and the restore: the restored history ends with the restore.
+    QDir().mkpath(archive.file(QStringLiteral("备份")));
+    const QString copy = backUpInto(db, archive.file(QStringLiteral("备份")), QDate(2026, 12, 14));
+    updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang, {{QStringLiteral("Name"), QStringLiteral("丙")}});
+    restoreArchive(db, copy, TempArchive::key());
+    before = lastEntry(db) - 1;
+    entries = entriesAfter(db, before);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].command, QStringLiteral("数据恢复"));
+    EXPECT_TRUE(entries[0].newValue.contains(QFileInfo(copy).fileName()));
+    EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
+
+    before = lastEntry(db);
+    changeArchiveKey(db, archive.file(QStringLiteral("qinghe.ini")), QStringLiteral("another-key-2026"));
+    entries = entriesAfter(db, before);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].command, QStringLiteral("更改数据库密钥"));
+    EXPECT_FALSE(entries[0].newValue.contains(QStringLiteral("another-key")));
+}
+
+namespace {
+
+// Runs statements on the archive with the engine's own shell, as someone with
+// the key and no program would.
+void shell(const TempArchive &archive, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlcipher"), {archive.file(QStringLiteral("persondata.mdb"))});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size=%2;\n%3;\n")
+                               .arg(TempArchive::key())
+                               .arg(Database::kCipherPageSize)
+                               .arg(sql);
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(p.readAllStandardError().isEmpty());
+}
+
+} // namespace
+
+TEST(ChangeHistory, TheCheckNamesTheFirstEntryThatWasTamperedWith)
+{
+    struct Tamper {
+        const char *name;
+        const char *sql;
+        qint64 firstBroken;
+    };
+    const Tamper cases[] = {
+        {"a value rewritten", "update changelog set new_value='李四' where id=3", 3},
+        {"an entry removed", "delete from changelog where id=2", 3},
+        {"the last entry removed", "delete from changelog where id=5", 5},
+        {"an entry slipped in", "insert into changelog (id, at, hash) values (6, '2026-01-01 00:00:00', 'x')", 6},
+        {"a rewritten entry with its own hash made again", "update changelog set hash=hash||'0', new_value='x' where id=4", 4},
+    };
+    for (const Tamper &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Database &db = scene.archive.db();
+        ASSERT_EQ(lastEntry(db), 0);
+        for (const char *name : {"甲", "乙", "丙", "丁", "戊"})
+            updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang,
+                      {{QStringLiteral("Name"), QString::fromUtf8(name)}});
+        ASSERT_TRUE(changelog::verifyChangeChain(db).intact());
+        shell(scene.archive, QString::fromLatin1(c.sql));
+        const changelog::ChainCheck check = changelog::verifyChangeChain(db);
+        EXPECT_EQ(check.firstBrokenId, c.firstBroken) << check.reason.toStdString();
+        // The archive check says so too.
+        const QStringList findings = archiveFindings(db);
+        EXPECT_TRUE(findings.contains(changelog::brokenChainMessage(check))) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(ChangeHistory, AnArchiveFromBeforeGetsTheTableAndThePermission)
+{
+    TempArchive archive;
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    addOperator(archive.db(), QStringLiteral("小李"), QStringLiteral("pw"));
+    // The operator table as it was before the command came (the engine drops no column).
+    QStringList earlier = archive.db().columnNames(QStringLiteral("operator"));
+    earlier.removeAll(QStringLiteral("biangengjilu"));
+    archive.db().execScript(QStringLiteral("drop table changelog; create table earlier as select %1 from operator; "
+                                           "drop table operator; alter table earlier rename to operator")
+                                .arg(earlier.join(QLatin1Char(','))));
+    ASSERT_FALSE(changelog::hasTable(archive.db()));
+
+    const std::unique_ptr<DM_Data> reopened = DM_Data::openFile(file, TempArchive::key());
+    Database &db = reopened->UniCon1();
+    EXPECT_TRUE(changelog::hasTable(db));
+    addMissingPermissionColumns(db);
+    EXPECT_TRUE(hasPermission(db, QStringLiteral("管理员"), QStringLiteral("biangengjilu")));
+    EXPECT_FALSE(hasPermission(db, QStringLiteral("小李"), QStringLiteral("biangengjilu")));
+}
+
+TEST(ChangeHistory, PagesAndSearchesReadNewestFirst)
+{
+    Scene scene;
+    Database &db = scene.archive.db();
+    const qint64 li = scene.archive.addPerson(QStringLiteral("0002"), QStringLiteral("李四"));
+    for (int i = 0; i < 5; ++i)
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang,
+                  {{QStringLiteral("Interest"), QStringLiteral("爱好%1").arg(i)}});
+    changelog::setOperator(QStringLiteral("小李"));
+    updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), li, {{QStringLiteral("Sex"), QStringLiteral("女")}});
+
+    ListModel page;
+    openHistoryPage(db, page, {}, 0, 4);
+    ASSERT_EQ(page.rowCount(), 4);
+    EXPECT_EQ(page.text(0, QStringLiteral("name")), QStringLiteral("李四"));
+    EXPECT_EQ(page.text(0, QStringLiteral("tbl")), QStringLiteral("人员档案"));
+    EXPECT_EQ(page.text(1, QStringLiteral("new_value")), QStringLiteral("爱好4"));
+    openHistoryPage(db, page, {}, page.integer(3, QStringLiteral("id")), 4);
+    EXPECT_EQ(page.rowCount(), 2);
+
+    const struct {
+        const char *name;
+        HistoryFilter filter;
+        qint64 count;
+    } searches[] = {
+        {"by employee number", {{}, {}, {}, QStringLiteral("0001"), {}, {}}, 5},
+        {"by employee name", {{}, {}, {}, QStringLiteral("李四"), {}, {}}, 1},
+        {"by operator", {{}, {}, QStringLiteral("小李"), {}, {}, {}}, 1},
+        {"by field", {{}, {}, {}, {}, {}, QStringLiteral("性别")}, 1},
+        {"by table", {{}, {}, {}, {}, QStringLiteral("ldht"), {}}, 0},
+        {"by today's date", {QDate::currentDate(), QDate::currentDate(), {}, {}, {}, {}}, 6},
+        {"before today", {{}, QDate::currentDate().addDays(-1), {}, {}, {}, {}}, 0},
+    };
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(countHistory(db, s.filter), s.count);
+        QStringList lines;
+        forEachHistoryLine(db, s.filter, [&lines](const QString &line) { lines << line; });
+        EXPECT_EQ(lines.size(), s.count);
     }
 }
