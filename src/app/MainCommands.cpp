@@ -26,7 +26,8 @@ const std::vector<MainCommand> &mainCommands()
         {"unitinfo", kSystem, nullptr, "单位信息修改(&D)", "infoset", "go-home", nullptr, true},
         {"itemnames", kSystem, nullptr, "自定义项目名称(&Z)", "zidingyiset", "format-text-bold", nullptr, false},
         {"parameters", kSystem, nullptr, "其它参数设置(&Q)", "qitaset", "preferences-desktop", nullptr, false},
-        {"birthdays", kSystem, nullptr, "生日提醒(&B)", "birthalert", "x-office-calendar", nullptr, true},
+        {"changelog", kSystem, nullptr, "变更记录(&H)", "biangengjilu", "edit-find-replace", nullptr, true},
+        {"birthdays", kSystem, nullptr, "生日提醒(&B)", "birthalert", "x-office-calendar", nullptr, false},
         {"exit", kSystem, nullptr, "退出系统(&X)", nullptr, "system-log-out", nullptr, true},
 
         {"nationset", kBasic, nullptr, "民族类型设置(&N)", "nationset", "x-office-spreadsheet", nullptr, false},

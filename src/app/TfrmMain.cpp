@@ -33,6 +33,7 @@
 #include "changes/Tfrmfuzhi.h"
 #include "app/StartupReminders.h"
 #include "app/TfrmBirthday.h"
+#include "history/TfrmChangeLog.h"
 #include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
 #include "tools/NoteBooks.h"
@@ -203,6 +204,8 @@ void TfrmMain::buildCentre()
         runModal(&chooser);
     });
     gridMenu->addAction(QStringLiteral("保存表格的属性"), this, &TfrmMain::saveGridLayout);
+    gridMenu->addSeparator();
+    gridMenu->addAction(QStringLiteral("查看该员工的变更记录"), this, &TfrmMain::showEmployeeHistory);
     connect(m_grid->table(), &QWidget::customContextMenuRequested, this, [this, gridMenu](const QPoint &pos) {
         gridMenu->popup(m_grid->table()->viewport()->mapToGlobal(pos));
     });
@@ -409,6 +412,10 @@ void TfrmMain::wireCommands()
     });
     setCommand(QStringLiteral("compact"), [this] { compactCommand(m_data, this); });
     setCommand(QStringLiteral("birthdays"), [this] { openBirthdayList(); });
+    setCommand(QStringLiteral("changelog"), [this] {
+        TfrmChangeLog window(m_data, {}, this);
+        runModal(&window);
+    });
     setCommand(QStringLiteral("rekey"), [this] {
         TfrmRekey window(m_data, this);
         runModal(&window);
@@ -504,6 +511,19 @@ QString TfrmMain::selectedNumber(const QString &noneMessage)
         return {};
     }
     return personnel().fieldText(QStringLiteral("BID"));
+}
+
+void TfrmMain::showEmployeeHistory()
+{
+    reportFailures([this] {
+        if (!CheckPermission(QStringLiteral("biangengjilu")))
+            return;
+        const QString number = selectedNumber(QStringLiteral("请先在表格中选择一位员工！"));
+        if (number.isEmpty())
+            return;
+        TfrmChangeLog window(m_data, number, this);
+        runModal(&window);
+    });
 }
 
 void TfrmMain::startDesktopProgram(const QStringList &candidates, const QString &missingMessage)

@@ -87,6 +87,8 @@ private:
     // The navigation tree again from the database (unit name, item captions), and the name in the status bar.
     void rebuildTree();
     void saveGridLayout();
+    // The change history of the employee highlighted in the grid.
+    void showEmployeeHistory();
     void lockProgram();
     void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);
     void backupOnExit();
