@@ -4,6 +4,8 @@
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
 #include "data/ArchiveLock.h"
+#include "data/ChangeLog.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "stats/Statistics.h"
 
@@ -265,6 +267,57 @@ TEST_F(CliTest, CheckReportsFindings)
     EXPECT_EQ(found.status, 1);
     EXPECT_TRUE(found.out.contains(QStringLiteral("在职人员编号重复：0001")));
     EXPECT_TRUE(found.out.contains(QStringLiteral("ldht 中有 1 条记录找不到对应的人员")));
+}
+
+TEST_F(CliTest, HistoryListsTheChangesAndCheckFollowsTheChain)
+{
+    // Two changes made by programs of operators who logged in.
+    changelog::setOperator(QStringLiteral("管理员"));
+    const qint64 first = archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0001'")).toLongLong();
+    updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), first, {{QStringLiteral("Sex"), QStringLiteral("女")}});
+    changelog::setOperator(QStringLiteral("访客"));
+    const qint64 second = archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0002'")).toLongLong();
+    updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), second,
+              {{QStringLiteral("Name"), QStringLiteral("员工贰")}});
+    changelog::setOperator({});
+
+    const QStringList history{QStringLiteral("history"), QStringLiteral("--operator"), QStringLiteral("管理员")};
+    const CliRun all = run(history, QStringLiteral("888\n"));
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("时间\t操作员\t命令\t编号\t姓名\t数据表\t项目\t原值\t新值"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\t管理员\t修改\t0001\t员工1\t人员档案\t性别\t男\t女"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\t访客\t修改\t0002\t员工2\t人员档案\t姓名\t员工2\t员工贰"))) << lines[2].toStdString();
+
+    const struct {
+        const char *name;
+        QStringList options;
+        int lines;
+    } filters[] = {
+        {"by employee", {QStringLiteral("--employee"), QStringLiteral("0002")}, 1},
+        {"by operator", {QStringLiteral("--by"), QStringLiteral("管理员")}, 1},
+        {"from tomorrow", {QStringLiteral("--from"), QDate::currentDate().addDays(1).toString(Qt::ISODate)}, 0},
+        {"to today", {QStringLiteral("--to"), QDate::currentDate().toString(Qt::ISODate)}, 2},
+    };
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.name);
+        const CliRun r = run(history + f.options, QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), f.lines + 1);
+    }
+    EXPECT_EQ(run(history + QStringList{QStringLiteral("--from"), QStringLiteral("2026-02-30")}, QStringLiteral("888\n")).status, 2);
+    // Only the administrator may read it, until granted.
+    const CliRun refused = run({QStringLiteral("history"), QStringLiteral("--operator"), QStringLiteral("访客")},
+                               QStringLiteral("guest\n"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
+
+    archive.db().exec(QStringLiteral("delete from changelog where id=1"));
+    const CliRun check = run({QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员")},
+                             QStringLiteral("888\n"));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("变更记录的校验链在第 2 条断开：它前面的第 1 条记录已被删除"))) << check.out.toStdString();
 }
 
 TEST_F(CliTest, ReportWritesOneCardPerEmployee)

@@ -44,6 +44,11 @@
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"
+#include "codes/DepartmentRules.h"
+#include "data/ChangeLog.h"
+#include "data/RowWrites.h"
+#include "history/HistoryRules.h"
+#include "history/TfrmChangeLog.h"
 #include "tools/TfrmWNL.h"
 #include "tools/TLssCalendar.h"
 #include <QScreen>
@@ -104,6 +109,7 @@ int main(int argc, char **argv)
     qh::loadChineseTranslations();
     qh::initialiseIconTheme();
     qh::setDefaultHashCost(qh::HashCost::Minimal);
+    qh::installHistoryCaptions();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     qh::test::TempArchive archive;
     qh::session().currentOperator = qh::administratorName();
@@ -124,6 +130,18 @@ int main(int argc, char **argv)
              return w;
          }},
         {QStringLiteral("postcodes"), [&archive] { return new qh::TfrmYbqh(archive.dm()); }},
+        {QStringLiteral("changelog"), [&archive] {
+             // A few changes of two operators to show.
+             qh::changelog::setOperator(qh::administratorName());
+             const qint64 id = archive.addPerson(QStringLiteral("0101"), QStringLiteral("周明"));
+             qh::updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), id,
+                           {{QStringLiteral("Department"), QStringLiteral("技术部")}, {QStringLiteral("Mobile"), QStringLiteral("13800001234")}});
+             qh::changelog::setOperator(QStringLiteral("人事专员"));
+             qh::addDepartment(archive.db(), {0, {}, {}}, QStringLiteral("审计部"));
+             qh::updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), id,
+                           {{QStringLiteral("Department"), QStringLiteral("审计部")}});
+             return new qh::TfrmChangeLog(archive.dm());
+         }},
         {QStringLiteral("backup"), [&archive] { return new qh::TfrmBackup(archive.dm()); }},
         {QStringLiteral("restore"), [&archive] { return new qh::TfrmRestore(archive.dm()); }},
         {QStringLiteral("rekey"), [&archive] { return new qh::TfrmRekey(archive.dm()); }},
