@@ -100,7 +100,12 @@ int recomputeSeniority(Database &db, const QDate &today)
         update.reset();
         ++changed;
     }
-    // One entry for the whole run, not one per employee.
+    // One entry for the whole run, not one per employee; a run that changed
+    // nothing only read, and leaves none.
+    if (changed == 0) {
+        transaction.commit();
+        return rows.rowCount();
+    }
     changelog::Entry entry;
     entry.table = QStringLiteral("baseinfo");
     entry.field = QStringLiteral("工龄、本单位工龄");

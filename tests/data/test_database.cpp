@@ -52,6 +52,8 @@ const std::vector<std::pair<QString, QStringList>> kExpectedTables = {
                  "id_length", "isadd"}},
     {"zdsz", {"id", "biao", "zd", "zd_name", "old_name", "sg", "sm"}},
     {"fieldshow", {"id", "table_name", "field_name", "f_name", "f_width", "index_id", "is_show"}},
+    {"changelog", {"id", "at", "operator", "command", "tbl", "rowkey", "BID", "name", "field", "old_value", "new_value",
+                   "hash"}},
 };
 
 } // namespace
@@ -60,8 +62,8 @@ TEST(DeliveredSchema, HasEveryTableAndColumn)
 {
     TempArchive archive;
     const QStringList tables = archive.db().tableNames();
-    EXPECT_EQ(tables.size(), 29);
-    ASSERT_EQ(kExpectedTables.size(), 29u);
+    EXPECT_EQ(tables.size(), 30);
+    ASSERT_EQ(kExpectedTables.size(), 30u);
     for (const auto &[table, columns] : kExpectedTables) {
         ASSERT_TRUE(archive.db().hasTable(table)) << table.toStdString();
         const QStringList actual = archive.db().columnNames(table);

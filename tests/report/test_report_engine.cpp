@@ -53,7 +53,7 @@ protected:
 TEST(ReportTemplates, EveryDeliveredTemplateLoadsAndSavesUnchanged)
 {
     const QStringList names = QDir(QStringLiteral(QH_APP_DIR "/report")).entryList({QStringLiteral("*.rmf")});
-    EXPECT_EQ(names.size(), 15);
+    EXPECT_EQ(names.size(), 16);
     QTemporaryDir dir;
     for (const QString &name : names) {
         ReportTemplate first;

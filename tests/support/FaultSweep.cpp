@@ -16,7 +16,19 @@ QByteArray archiveDump(Database &db)
     for (int t = 0; t < tables.rowCount(); ++t) {
         const QString table = tables.text(t, QStringLiteral("name"));
         hash.addData(table.toUtf8());
-        const ResultSet rows = db.query(QStringLiteral("select * from %1 order by rowid").arg(Database::quoteIdentifier(table)));
+        // A history entry's time and the hash over it differ from run to run, and
+        // so does a password's salted hash; what they say does not (a password
+        // change leaves its history entry).
+        QString columns = QStringLiteral("*");
+        if (table == QLatin1String("changelog")) {
+            columns = QStringLiteral("id, operator, command, tbl, rowkey, BID, name, field, old_value, new_value");
+        } else if (table == QLatin1String("operator")) {
+            QStringList names = db.columnNames(table);
+            names.removeAll(QStringLiteral("userpass"));
+            columns = names.join(QLatin1Char(',')) + QStringLiteral(", userpass <> ''");
+        }
+        const ResultSet rows = db.query(
+            QStringLiteral("select %1 from %2 order by rowid").arg(columns, Database::quoteIdentifier(table)));
         for (int r = 0; r < rows.rowCount(); ++r)
             hash.addData(rows.rawRow(r));
     }
