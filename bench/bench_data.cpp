@@ -7,6 +7,7 @@
 #include "personnel/PersonnelColumns.h"
 #include "personnel/PersonEntryRules.h"
 #include "personnel/PersonnelRemoval.h"
+#include "data/ChangeLog.h"
 #include "data/Transaction.h"
 #include "personnel/PersonnelSearch.h"
 #include "records/RecordKinds.h"
@@ -361,8 +362,23 @@ void BM_SideRecordSave(benchmark::State &state)
     }
     state.counters["listRows"] = list.rowCount();
 }
+// The part of a save that the change history adds: the entry for the new
+// contract (the employee's name looked up, the values described, the chain's
+// head read, the entry hashed and inserted), rolled back each time.
+void BM_SideRecordSave_HistoryPart(benchmark::State &state)
+{
+    const RecordEntry entry = aContract();
+    const Record values{{QStringLiteral("ID"), 1}, {QStringLiteral("BID"), entry.bid},
+                        {QStringLiteral("StartDate"), entry.values.value(QStringLiteral("StartDate"))},
+                        {QStringLiteral("EndDate"), entry.values.value(QStringLiteral("EndDate"))}};
+    for (auto _ : state) {
+        Transaction scope(archive());
+        changelog::recordInsert(archive(), QStringLiteral("ldht"), 1, values);
+    }
+}
 BENCHMARK(BM_SideRecordSave_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SideRecordSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideRecordSave_HistoryPart)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Delete100_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete100)->Unit(benchmark::kMillisecond);

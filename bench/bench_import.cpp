@@ -8,6 +8,7 @@
 
 #include "personnel/ExcelImport.h"
 #include "archive/SheetReader.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/Transaction.h"
@@ -74,6 +75,29 @@ void BM_ImportXls(benchmark::State &state)
     importBook(state, "xls");
 }
 BENCHMARK(BM_ImportXls)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the change history adds to an import: one entry per imported employee,
+// appended in the import's transaction (rolled back here).
+void BM_ImportHistoryEntries(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    std::unique_ptr<Database> db = freshArchive();
+    for (auto _ : state) {
+        Transaction scope(*db);
+        changelog::Writer history(*db);
+        changelog::Entry entry;
+        entry.command = QStringLiteral("Excel导入");
+        entry.table = QStringLiteral("baseinfo");
+        entry.newValue = QStringLiteral("从“qinghe-import-10000.xlsx”导入");
+        for (int i = 0; i < rows; ++i) {
+            entry.rowKey = QString::number(i + 1);
+            entry.bid = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+            entry.name = QStringLiteral("员工");
+            history.append(entry);
+        }
+    }
+}
+BENCHMARK(BM_ImportHistoryEntries)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: the same records, read beforehand, inserted in one transaction.
 void BM_ImportFloor_BareInsert(benchmark::State &state)

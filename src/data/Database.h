@@ -100,6 +100,8 @@ public:
     static std::unique_ptr<Database> create(const QString &path, const QString &key);
     // Opens an existing file for reading only (the command line's read-only jobs).
     static std::unique_ptr<Database> openReadOnly(const QString &path, const QString &key);
+    // Opens another file (a copy of this archive) under this connection's key, for writing.
+    std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

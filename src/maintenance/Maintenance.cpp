@@ -117,15 +117,37 @@ void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &p
 {
     // Another program's lists and cached rows would silently show the old archive.
     const SoleArchiveUse sole(live.path());
-    live.restoreFrom(checkedCopy, progress);
-    // A copy from an older version gets what this version adds; then the
-    // restore is the first entry on the restored history.
-    changelog::ensureTable(live);
-    addMissingPermissionColumns(live);
-    changelog::Entry entry;
-    entry.command = QStringLiteral("数据恢复");
-    entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(checkedCopy.path()).fileName());
-    changelog::appendEntry(live, entry);
+    // The archive is restored from a scratch copy of the backup that already
+    // holds what this version adds (for a copy from an older one) and the
+    // restore's own history entry, so that the restore stays one step: the
+    // archive holds the old content or the new one with its entry, never the
+    // new one without. The backup itself is never written to.
+    const QString scratch = live.path() + QStringLiteral(".restoring");
+    struct ScratchFile {
+        QString path;
+        void remove() const
+        {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+        ~ScratchFile() { remove(); }
+    } const scratchFile{scratch};
+    scratchFile.remove();
+    if (!QFile::copy(checkedCopy.path(), scratch) ||
+        !QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw AppError(QStringLiteral("无法在数据库文件所在的文件夹中准备恢复用的副本（磁盘空间不足？），数据没有恢复。"));
+    {
+        const std::unique_ptr<Database> prepared = live.openCopy(scratch);
+        Transaction transaction(*prepared);
+        changelog::ensureTable(*prepared);
+        addMissingPermissionColumns(*prepared);
+        changelog::Entry entry;
+        entry.command = QStringLiteral("数据恢复");
+        entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(checkedCopy.path()).fileName());
+        changelog::appendEntry(*prepared, entry);
+        transaction.commit();
+        live.restoreFrom(*prepared, progress);
+    }
 }
 
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)
