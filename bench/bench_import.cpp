@@ -99,6 +99,37 @@ void BM_ImportHistoryEntries(benchmark::State &state)
 }
 BENCHMARK(BM_ImportHistoryEntries)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The chain check over a history of `rows` entries (what the start and the
+// archive check pay for it).
+void BM_VerifyHistoryChain(benchmark::State &state)
+{
+    std::unique_ptr<Database> db = freshArchive();
+    {
+        Transaction filling(*db);
+        changelog::Writer history(*db);
+        changelog::Entry entry;
+        entry.command = QStringLiteral("档案修改");
+        entry.table = QStringLiteral("baseinfo");
+        entry.field = QStringLiteral("部门");
+        entry.oldValue = QStringLiteral("技术部/软件组");
+        entry.newValue = QStringLiteral("财务部");
+        for (int i = 0; i < state.range(0); ++i) {
+            entry.bid = QString::number(100000 + i % 5000);
+            entry.name = QStringLiteral("员工");
+            history.append(entry);
+        }
+        filling.commit();
+    }
+    for (auto _ : state) {
+        const changelog::ChainCheck check = changelog::verifyChangeChain(*db);
+        if (!check.intact())
+            state.SkipWithError("the chain does not hold");
+    }
+    state.counters["entries_per_s"] =
+        benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VerifyHistoryChain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The floor: the same records, read beforehand, inserted in one transaction.
 void BM_ImportFloor_BareInsert(benchmark::State &state)
 {

@@ -33,6 +33,8 @@
 #include "changes/Tfrmfuzhi.h"
 #include "app/StartupReminders.h"
 #include "app/TfrmBirthday.h"
+#include "admin/OperatorRules.h"
+#include "data/ChangeLog.h"
 #include "history/TfrmChangeLog.h"
 #include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
@@ -583,6 +585,7 @@ void TfrmMain::runLogin()
         return; // the program is ending
     loadAfterLogin();
     showStartupReminders();
+    warnOfBrokenHistory();
     emit loggedIn();
 }
 
@@ -624,6 +627,32 @@ void TfrmMain::showStartupReminders()
             Msg::info(r.text, r.caption, this);
     });
     Q_UNUSED(done);
+}
+
+void TfrmMain::warnOfBrokenHistory()
+{
+    // Said at start to those who may read the history: someone changed it
+    // outside the program. A long history is read a step at a time between
+    // the operator's own work, so the window answers meanwhile.
+    bool permitted = false;
+    if (!reportFailures([&] {
+            permitted = hasPermission(m_data.UniCon1(), session().currentOperator, QStringLiteral("biangengjilu"));
+        }) ||
+        !permitted)
+        return;
+    auto verifier = std::make_shared<changelog::ChainVerifier>();
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, verifier, timer] {
+        bool more = false;
+        const bool read = reportFailures([&] { more = verifier->step(m_data.UniCon1(), 20000); });
+        if (read && more)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (read && !verifier->result().intact())
+            Msg::warning(changelog::brokenChainMessage(verifier->result()), QStringLiteral("警告"), this);
+    });
+    timer->start(0);
 }
 
 TfrmMain::~TfrmMain()

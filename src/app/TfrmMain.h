@@ -56,6 +56,10 @@ public:
     TfrmBirthday *birthdayList() const;
     // The start-up reminder boxes of the settings (after the grid is loaded).
     void showStartupReminders();
+    // A warning at start when the change history's chain is broken.
+    void warnOfBrokenHistory();
+    // The change history of the employee highlighted in the grid.
+    void showEmployeeHistory();
 
     // Text of status panel 6 for a day (the lunar date and festivals); empty until a converter is set.
     void setLunarText(std::function<QString(const QDate &)> lunarText) { m_lunarText = std::move(lunarText); }
@@ -87,8 +91,6 @@ private:
     // The navigation tree again from the database (unit name, item captions), and the name in the status bar.
     void rebuildTree();
     void saveGridLayout();
-    // The change history of the employee highlighted in the grid.
-    void showEmployeeHistory();
     void lockProgram();
     void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);
     void backupOnExit();

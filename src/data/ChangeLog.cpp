@@ -1,9 +1,12 @@
 #include "ChangeLog.h"
 
 #include "Database.h"
+#include "SqlCipher.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+
+#include <limits>
 
 namespace qh::changelog {
 
@@ -171,12 +174,34 @@ bool hasTable(Database &db)
     return db.hasTable(kTable);
 }
 
+namespace {
+
+// The hash over the previous entry's hash and an entry's fields (the id as
+// decimal text), each as UTF-8, separated by the unit separator. The check
+// feeds it the engine's text as stored; the writer feeds it the entry.
+QString chainHash(const QByteArray &previousHash, const QByteArrayView *fields, int count)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(previousHash);
+    for (int i = 0; i < count; ++i) {
+        hash.addData(QByteArrayView("\x1f", 1));
+        hash.addData(fields[i]);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
 QString entryHash(const Entry &e, const QString &previousHash)
 {
-    const QStringList parts{previousHash, QString::number(e.id), e.at,   e.operatorName, e.command,  e.table,
-                            e.rowKey,     e.bid,                 e.name, e.field,        e.oldValue, e.newValue};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QByteArray parts[] = {QByteArray::number(e.id), e.at.toUtf8(),    e.operatorName.toUtf8(),
+                                e.command.toUtf8(),       e.table.toUtf8(), e.rowKey.toUtf8(),
+                                e.bid.toUtf8(),           e.name.toUtf8(),  e.field.toUtf8(),
+                                e.oldValue.toUtf8(),      e.newValue.toUtf8()};
+    QByteArrayView views[std::size(parts)];
+    for (size_t i = 0; i < std::size(parts); ++i)
+        views[i] = parts[i];
+    return chainHash(previousHash.toLatin1(), views, int(std::size(parts)));
 }
 
 Writer::Writer(Database &db) : m_db(db)
@@ -338,52 +363,70 @@ Record rowValues(Database &db, const QString &table, const QString &keyColumn, c
     return row;
 }
 
-ChainCheck verifyChangeChain(Database &db)
+bool ChainVerifier::step(Database &db, int maxEntries)
 {
-    ChainCheck check;
-    if (!hasTable(db))
-        return check;
-    Statement rows(db.handle(), QStringLiteral("select id, at, operator, command, tbl, rowkey, BID, name, field, "
-                                               "old_value, new_value, hash from changelog order by id"));
-    QString previousHash;
-    qint64 expectedId = 1;
-    const auto text = [&rows](int column) { return rows.column(column).toString(); };
-    while (rows.step()) {
-        Entry e;
-        e.id = rows.column(0).toLongLong();
-        e.at = text(1);
-        e.operatorName = text(2);
-        e.command = text(3);
-        e.table = text(4);
-        e.rowKey = text(5);
-        e.bid = text(6);
-        e.name = text(7);
-        e.field = text(8);
-        e.oldValue = text(9);
-        e.newValue = text(10);
-        e.hash = text(11);
-        ++check.entries;
-        if (e.id != expectedId) {
-            check.firstBrokenId = e.id;
-            check.reason = e.id > expectedId ? QStringLiteral("它前面的第 %1 条记录已被删除").arg(expectedId)
-                                             : QStringLiteral("它的序号不在记录的顺序里");
-            return check;
-        }
-        if (entryHash(e, previousHash) != e.hash) {
-            check.firstBrokenId = e.id;
-            check.reason = QStringLiteral("它的内容与校验值不符（被改写或被插入）");
-            return check;
-        }
-        previousHash = e.hash;
-        ++expectedId;
+    if (m_done)
+        return false;
+    if (m_check.entries == 0 && !hasTable(db)) {
+        m_done = true;
+        return false;
     }
+    // Read as the engine stores it: hundreds of thousands of entries a second
+    // count here. Each step reads afresh from where the last one ended, so no
+    // lock is held between steps.
+    Statement rows(db.handle(), QStringLiteral("select id, at, operator, command, tbl, rowkey, BID, name, field, "
+                                                 "old_value, new_value, hash from changelog where id >= ? "
+                                                 "order by id limit ?"));
+    rows.bindAll({m_expectedId == 1 ? std::numeric_limits<qint64>::min() : m_expectedId, maxEntries});
+    sqlite3_stmt *st = rows.handle();
+    constexpr int kFields = 11;
+    int read = 0;
+    while (rows.step()) {
+        ++read;
+        const qint64 id = sqlite3_column_int64(st, 0);
+        ++m_check.entries;
+        if (id != m_expectedId) {
+            m_check.firstBrokenId = id;
+            m_check.reason = id > m_expectedId ? QStringLiteral("它前面的第 %1 条记录已被删除").arg(m_expectedId)
+                                               : QStringLiteral("它的序号不在记录的顺序里");
+            m_done = true;
+            return false;
+        }
+        QByteArrayView fields[kFields];
+        for (int c = 0; c < kFields; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            fields[c] = QByteArrayView(text ? text : "", sqlite3_column_bytes(st, c));
+        }
+        const auto *stored = reinterpret_cast<const char *>(sqlite3_column_text(st, kFields));
+        const QByteArray storedHash(stored ? stored : "", sqlite3_column_bytes(st, kFields));
+        if (chainHash(m_previousHash, fields, kFields).toLatin1() != storedHash) {
+            m_check.firstBrokenId = id;
+            m_check.reason = QStringLiteral("它的内容与校验值不符（被改写或被插入）");
+            m_done = true;
+            return false;
+        }
+        m_previousHash = storedHash;
+        ++m_expectedId;
+    }
+    if (read == maxEntries)
+        return true;
+    // The end: entries removed from it leave the engine's sequence ahead of the last id.
     const qint64 sequence =
         db.scalar(QStringLiteral("select seq from sqlite_sequence where name='changelog'")).toLongLong();
-    if (sequence >= expectedId) {
-        check.firstBrokenId = expectedId;
-        check.reason = QStringLiteral("从这一条起到第 %1 条的记录已被删除").arg(sequence);
+    if (sequence >= m_expectedId) {
+        m_check.firstBrokenId = m_expectedId;
+        m_check.reason = QStringLiteral("从这一条起到第 %1 条的记录已被删除").arg(sequence);
     }
-    return check;
+    m_done = true;
+    return false;
+}
+
+ChainCheck verifyChangeChain(Database &db)
+{
+    ChainVerifier verifier;
+    while (verifier.step(db, 50000)) {
+    }
+    return verifier.result();
 }
 
 QString brokenChainMessage(const ChainCheck &check)

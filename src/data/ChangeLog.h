@@ -118,6 +118,21 @@ struct ChainCheck {
     bool intact() const { return firstBrokenId == 0; }
 };
 ChainCheck verifyChangeChain(Database &db);
+
+// The same check a step at a time, for a window that must stay responsive
+// over a long history: step() reads up to `maxEntries` more and says whether
+// any are left; result() holds the outcome once it says no.
+class ChainVerifier {
+public:
+    bool step(Database &db, int maxEntries);
+    const ChainCheck &result() const { return m_check; }
+
+private:
+    ChainCheck m_check;
+    QByteArray m_previousHash;
+    qint64 m_expectedId = 1;
+    bool m_done = false;
+};
 // The message for a broken chain, shared by the window and the command line.
 QString brokenChainMessage(const ChainCheck &check);
 

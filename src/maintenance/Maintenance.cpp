@@ -231,7 +231,12 @@ void changeArchiveKey(Database &db, const QString &settingsFile, const QString &
     changelog::Entry entry;
     entry.command = QStringLiteral("更改数据库密钥");
     entry.newValue = QStringLiteral("数据库密钥已更改");
-    changelog::appendEntry(db, entry);
+    try {
+        changelog::appendEntry(db, entry);
+    } catch (const AppError &e) {
+        // The key did change; only its history entry is missing, and the operator is told so.
+        throw AppError(QStringLiteral("数据库密钥已经更改，但没能写入变更记录：%1").arg(e.message()));
+    }
 }
 
 } // namespace qh

@@ -11,6 +11,7 @@
 #include "app/TfrmGridSet.h"
 #include "app/TfrmHelp.h"
 #include "app/TfrmMain.h"
+#include "history/TfrmChangeLog.h"
 #include "data/BaseSettings.h"
 #include "data/DatabaseKey.h"
 #include "maintenance/ExitBackup.h"
@@ -755,4 +756,47 @@ TEST_F(MainWindowTest, AnArchiveReKeyedElsewhereIsSaidAndTheLoginComesBack)
     ASSERT_TRUE(loggedIn.wait(5000)) << "the login comes back";
     EXPECT_EQ(shownNumbers().size(), 4) << "the archive as the other program left it";
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID='0001'")).toInt(), 0);
+}
+
+// The registration leaves its entry; the grid's menu opens the history of the
+// highlighted employee; a history changed outside the program is said at start.
+TEST_F(MainWindowTest, TheHistoryOfTheHighlightedEmployeeAndABrokenChainAtStart)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    recorder.onNextDialog([](QDialog *window) {
+        setText(window, "fld_BID", QStringLiteral("0100"));
+        setText(window, "fld_Name", QStringLiteral("新员工"));
+        click(window, "btnSave");
+        window->reject();
+    });
+    main.commandAction(QStringLiteral("addnew"))->trigger();
+
+    ListModel &list = archive.dm().UniQuery1();
+    list.setCurrentKey(archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0100'")));
+    QStringList shown;
+    recorder.onNextDialog([&shown](QDialog *window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("变更记录 — 0100"));
+        auto *history = qobject_cast<TfrmChangeLog *>(window);
+        ASSERT_NE(history, nullptr);
+        for (int r = 0; r < history->list().rowCount(); ++r)
+            shown << history->list().text(r, QStringLiteral("command")) + QLatin1Char('|') +
+                         history->list().text(r, QStringLiteral("operator"));
+        window->reject();
+    });
+    main.showEmployeeHistory();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("档案登记|管理员")});
+
+    archive.db().exec(QStringLiteral("update operator set biangengjilu=0"));
+    recorder.clear();
+    main.showEmployeeHistory();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+
+    archive.db().exec(QStringLiteral("update operator set biangengjilu=1"));
+    archive.db().exec(QStringLiteral("update changelog set new_value='改过' where id=1"));
+    recorder.clear();
+    main.warnOfBrokenHistory();
+    QTest::qWait(100);
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.texts()[0].startsWith(QStringLiteral("变更记录的校验链在第 1 条断开")));
 }
