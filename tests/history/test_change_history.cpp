@@ -276,7 +276,16 @@ TEST(ChangeHistory, ImportRestoreAndKeyChangeAreRecorded)
     QDir().mkpath(archive.file(QStringLiteral("备份")));
     const QString copy = backUpInto(db, archive.file(QStringLiteral("备份")), QDate(2026, 12, 14));
     updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang, {{QStringLiteral("Name"), QStringLiteral("丙")}});
+    // The archive's file is replaced in one rename: it keeps its permissions and no scratch copy stays.
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(file, shared));
     restoreArchive(db, copy, TempArchive::key());
+    EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), shared);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".restoring")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select Name from baseinfo where id=?"), {scene.zhang}).toString(),
+              QStringLiteral("张三"));
     before = lastEntry(db) - 1;
     entries = entriesAfter(db, before);
     ASSERT_EQ(entries.size(), 1);
