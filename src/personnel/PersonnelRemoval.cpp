@@ -41,7 +41,14 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     for (const QString &table : referringTables())
         removeRecords.push_back(std::make_unique<Statement>(
             db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
-    Statement readRow(db.handle(), QStringLiteral("select * from baseinfo where id=?"));
+    // Every value but the photo's bytes (its size is enough to say there was one).
+    QStringList readColumns;
+    for (const QString &column : db.columnNames(QStringLiteral("baseinfo"))) {
+        readColumns << (column.compare(QLatin1String("photo"), Qt::CaseInsensitive) == 0
+                            ? QStringLiteral("length(photo) as photo")
+                            : Database::quoteIdentifier(column));
+    }
+    Statement readRow(db.handle(), QStringLiteral("select %1 from baseinfo where id=?").arg(readColumns.join(QLatin1Char(','))));
     changelog::Writer history(db);
     for (const PersonRow &row : rows) {
         // The history keeps the removed row's values (and how many records went with it).
@@ -49,8 +56,14 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
         readRow.reset();
         readRow.bindAll({row.id});
         if (readRow.step()) {
-            for (int c = 0; c < readRow.columnCount(); ++c)
-                before.append({readRow.columnName(c), readRow.column(c)});
+            for (int c = 0; c < readRow.columnCount(); ++c) {
+                const QString column = readRow.columnName(c);
+                const QVariant value = readRow.column(c);
+                if (column == QLatin1String("photo") && !value.isNull())
+                    before.append({column, QStringLiteral("（图片，%1 字节）").arg(value.toLongLong())});
+                else
+                    before.append({column, value});
+            }
         }
         readRow.reset();
         run(removeRow, row.id);
