@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Runs the benchmarks and prints every ratio in one table: operation, floor,
+ours, ours / floor and the target for it.
+
+    scripts/bench_table.py BUILD_DIR ARCHIVE [--repetitions N] [--key KEY]
+
+ARCHIVE is a generated archive (build/bench/qinghe-gen 100000 FILE); the data
+benchmarks and the command-line backup and restore run on copies of it. The
+figures are medians of N runs (3 by default). Nothing passes or fails: the
+table only says where each operation stands.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# (operation, benchmark program, floor benchmark, our benchmark, target ratio or None)
+PAIRS = [
+    ("主表格载入", "bench_data", "BM_PersonnelSelect_Floor", "BM_LoadPersonnelList", 1.2),
+    ("部门筛选", "bench_data", "BM_FilterDepartment_Floor", "BM_FilterDepartment", None),
+    ("按姓名排序", "bench_data", "BM_SortByName_Floor", "BM_SortByName", 2.0),
+    ("点击列头按姓名排序", "bench_data", "BM_SortByName_Floor", "BM_TitleClickByName", 2.0),
+    ("按出生日期排序", "bench_data", "BM_SortByBirthDate_Floor", "BM_SortByBirthDate", 2.0),
+    ("十三项统计", "bench_data", "BM_Statistics_Floor", "BM_Statistics", None),
+    ("年龄统计", "bench_data", "BM_AgeStatistic_Floor", "BM_AgeStatistic", 1.5),
+    ("姓名模糊查询", "bench_data", "BM_SearchFuzzyName_Floor", "BM_SearchFuzzyName", None),
+    ("五个条件查询", "bench_data", "BM_SearchFiveCriteria_Floor", "BM_SearchFiveCriteria", None),
+    ("劳动合同列表", "bench_data", "BM_ContractList_Floor", "BM_ContractList", None),
+    ("保存一条附属记录（含变更记录）", "bench_data", "BM_SideRecordSave_Floor", "BM_SideRecordSave", None),
+    ("删除 100 名员工", "bench_data", "BM_Delete100_Floor", "BM_Delete100", 1.5),
+    ("重新计算工龄", "bench_data", "BM_RecomputeSeniority_Floor", "BM_RecomputeSeniority", None),
+    ("导入 10000 行 .xlsx", "bench_import", "BM_ImportFloor_BareInsert/10000/iterations:3",
+     "BM_ImportXlsx/10000/iterations:3", 1.5),
+    ("导入 10000 行 .xls", "bench_import", "BM_ImportFloor_BareInsert/10000/iterations:3",
+     "BM_ImportXls/10000/iterations:3", 1.5),
+    ("导出人员列表", "bench_export", "BM_ExportFloor_BareLibxlsxwriter/iterations:2",
+     "BM_ExportPersonnelList/iterations:2", 1.0),
+    ("统计窗口（按部门）", "bench_windows", "BM_StatisticsByDepartment_Floor", "BM_StatisticsWindowByDepartment", None),
+]
+
+
+def run_benchmarks(build, program, names, archive, repetitions):
+    """Median real time in milliseconds of each named benchmark of the program."""
+    pattern = "^(" + "|".join(n.split("/")[0] for n in names) + ")(/|$)"
+    env = dict(os.environ, QH_BENCH_ARCHIVE=archive, QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run(
+        [os.path.join(build, "bench", program), "--benchmark_filter=" + pattern, "--benchmark_format=json",
+         "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"],
+        env=env, check=True, capture_output=True, text=True).stdout
+    medians = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        medians[b["run_name"]] = b["real_time"] * scale
+    return medians
+
+
+def timed(command, stdin=None):
+    start = time.perf_counter()
+    subprocess.run(command, input=stdin, check=True, capture_output=True, text=True)
+    return (time.perf_counter() - start) * 1000.0
+
+
+def integrity_check(archive, key):
+    script = "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\nPRAGMA integrity_check;\n" % key.replace("'", "''")
+    return timed(["sqlcipher", archive], script)
+
+
+def command_line_rows(build, archive, repetitions, key):
+    """Backup against cp; restore against one integrity check and three copies
+    (the engine's own check through its shell when the key is given, else the
+    program's whole check, which reads more)."""
+    cli = os.path.join(build, "app", "qinghe-cli")
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        live = os.path.join(work, "live.mdb")
+        shutil.copyfile(archive, live)
+        backups, copies, restores, checks = [], [], [], []
+        for i in range(repetitions):
+            folder = os.path.join(work, "backup%d" % i)
+            backups.append(timed([cli, "backup", "--operator", "管理员", "--db", live, folder], "888\n"))
+            copies.append(timed(["cp", live, os.path.join(work, "copy.mdb")]))
+            copy = os.path.join(folder, os.listdir(folder)[0])
+            restores.append(timed([cli, "restore", "--operator", "管理员", "--db", live, copy], "888\n"))
+            checks.append(integrity_check(copy, key) if key else
+                          timed([cli, "check", "--operator", "管理员", "--db", copy], "888\n"))
+        cp = statistics.median(copies)
+        rows.append(("qinghe-cli backup（对 cp）", cp, statistics.median(backups), 2.0))
+        check = "完整性检查" if key else "qinghe-cli check"
+        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, statistics.median(checks) + 3 * cp,
+                     statistics.median(restores), 1.0))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("archive")
+    parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--key", default=os.environ.get("QH_ARCHIVE_KEY", ""),
+                        help="the archive's key, for the engine's integrity check as the restore's floor")
+    args = parser.parse_args()
+
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        # The data benchmarks write (saves, deletions): they work on a copy.
+        archive = os.path.join(work, "bench.mdb")
+        shutil.copyfile(args.archive, archive)
+        programs = {}
+        for _, program, floor, ours, _ in PAIRS:
+            programs.setdefault(program, set()).update({floor, ours})
+        medians = {}
+        for program, names in programs.items():
+            print("running %s ..." % program, file=sys.stderr)
+            medians.update(run_benchmarks(args.build, program, sorted(names), archive, args.repetitions))
+        for operation, _, floor, ours, target in PAIRS:
+            if floor in medians and ours in medians:
+                rows.append((operation, medians[floor], medians[ours], target))
+    print("running qinghe-cli backup and restore ...", file=sys.stderr)
+    rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
+
+    print("| 操作 | 下限 (ms) | 本系统 (ms) | 比值 | 目标 |")
+    print("|---|---:|---:|---:|---:|")
+    for operation, floor, ours, target in rows:
+        ratio = ours / floor if floor > 0 else float("nan")
+        print("| %s | %.1f | %.1f | %.2f× | %s |" % (operation, floor, ours, ratio,
+                                                    "≤ %.1f×" % target if target else "—"))
+
+
+if __name__ == "__main__":
+    main()
