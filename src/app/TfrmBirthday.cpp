@@ -4,6 +4,7 @@
 #include "export/TDBGridToExcel.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
+#include "data/ChangeLog.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "report/ReportEngine.h"
@@ -245,6 +246,7 @@ bool TfrmBirthdaySet::save()
         return false;
     }
     if (!runCommand([&] {
+        changelog::CommandScope command(QStringLiteral("生日提醒设置"));
         writeBaseSettings(m_data.UniCon1(), {{QStringLiteral("IsBirth"), m_onStart->isChecked() ? 1 : 0},
                                              {QStringLiteral("AlerDays"), m_days->value()}});
     }))

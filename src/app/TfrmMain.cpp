@@ -756,6 +756,7 @@ void TfrmMain::togglePicture()
 void TfrmMain::saveTreeWidth()
 {
     if (!qh::runCommand([&] {
+        changelog::CommandScope command(QStringLiteral("保存导航栏宽度"));
         writeBaseSettings(m_data.UniCon1(), {{QStringLiteral("left_width"), m_tree->width()}});
     }))
         return;

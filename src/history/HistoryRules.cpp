@@ -84,6 +84,9 @@ const QHash<QString, QString> &unitSettingCaptions()
         {QStringLiteral("id_length"), QStringLiteral("编号位数")},
         {QStringLiteral("backpath"), QStringLiteral("备份文件夹")},
         {QStringLiteral("picpath"), QStringLiteral("背景图片")},
+        {QStringLiteral("isbirth"), QStringLiteral("启动时生日提醒")},
+        {QStringLiteral("alerdays"), QStringLiteral("生日提前提醒天数")},
+        {QStringLiteral("left_width"), QStringLiteral("导航栏宽度")},
     };
     return captions;
 }
