@@ -76,25 +76,30 @@ void BM_ImportXls(benchmark::State &state)
 }
 BENCHMARK(BM_ImportXls)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// `count` history entries like `like`, each for another employee, in the caller's transaction.
+void appendEntries(Database &db, int count, changelog::Entry like)
+{
+    changelog::Writer history(db);
+    for (int i = 0; i < count; ++i) {
+        like.rowKey = QString::number(i + 1);
+        like.bid = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+        like.name = QStringLiteral("员工");
+        history.append(like);
+    }
+}
+
 // What the change history adds to an import: one entry per imported employee,
 // appended in the import's transaction (rolled back here).
 void BM_ImportHistoryEntries(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
     std::unique_ptr<Database> db = freshArchive();
+    changelog::Entry imported;
+    imported.command = QStringLiteral("Excel导入");
+    imported.table = QStringLiteral("baseinfo");
+    imported.newValue = QStringLiteral("从“qinghe-import-10000.xlsx”导入");
     for (auto _ : state) {
         Transaction scope(*db);
-        changelog::Writer history(*db);
-        changelog::Entry entry;
-        entry.command = QStringLiteral("Excel导入");
-        entry.table = QStringLiteral("baseinfo");
-        entry.newValue = QStringLiteral("从“qinghe-import-10000.xlsx”导入");
-        for (int i = 0; i < rows; ++i) {
-            entry.rowKey = QString::number(i + 1);
-            entry.bid = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-            entry.name = QStringLiteral("员工");
-            history.append(entry);
-        }
+        appendEntries(*db, int(state.range(0)), imported);
     }
 }
 BENCHMARK(BM_ImportHistoryEntries)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -106,18 +111,13 @@ void BM_VerifyHistoryChain(benchmark::State &state)
     std::unique_ptr<Database> db = freshArchive();
     {
         Transaction filling(*db);
-        changelog::Writer history(*db);
-        changelog::Entry entry;
-        entry.command = QStringLiteral("档案修改");
-        entry.table = QStringLiteral("baseinfo");
-        entry.field = QStringLiteral("部门");
-        entry.oldValue = QStringLiteral("技术部/软件组");
-        entry.newValue = QStringLiteral("财务部");
-        for (int i = 0; i < state.range(0); ++i) {
-            entry.bid = QString::number(100000 + i % 5000);
-            entry.name = QStringLiteral("员工");
-            history.append(entry);
-        }
+        changelog::Entry edited;
+        edited.command = QStringLiteral("档案修改");
+        edited.table = QStringLiteral("baseinfo");
+        edited.field = QStringLiteral("部门");
+        edited.oldValue = QStringLiteral("技术部/软件组");
+        edited.newValue = QStringLiteral("财务部");
+        appendEntries(*db, int(state.range(0)), edited);
         filling.commit();
     }
     for (auto _ : state) {

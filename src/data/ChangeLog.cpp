@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <optional>
 
 namespace qh::changelog {
 
@@ -262,24 +263,32 @@ bool isSecretColumn(const QString &column)
     return column.compare(QLatin1String("userpass"), Qt::CaseInsensitive) == 0;
 }
 
-Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values)
+namespace {
+
+// An entry about one row: its table, key, employee, and the command it is
+// written under (`action` when no command scope names one).
+Entry rowEntry(Database &db, const QString &table, const QVariant &key, const Record &row, const QString &action)
 {
     Entry e;
     e.table = table;
     e.rowKey = valueText(key);
-    e.command = g_command.isEmpty() ? QStringLiteral("新增") : g_command;
-    fillEmployee(db, table, values, e);
+    e.command = g_command.isEmpty() ? action : g_command;
+    fillEmployee(db, table, row, e);
+    return e;
+}
+
+} // namespace
+
+Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values)
+{
+    Entry e = rowEntry(db, table, key, values, QStringLiteral("新增"));
     e.newValue = rowSummary(table, values);
     return e;
 }
 
 Entry deletionEntry(Database &db, const QString &table, const QVariant &key, const Record &before)
 {
-    Entry e;
-    e.table = table;
-    e.rowKey = valueText(key);
-    e.command = g_command.isEmpty() ? QStringLiteral("删除") : g_command;
-    fillEmployee(db, table, before, e);
+    Entry e = rowEntry(db, table, key, before, QStringLiteral("删除"));
     e.oldValue = rowSummary(table, before);
     return e;
 }
@@ -292,22 +301,18 @@ void recordInsert(Database &db, const QString &table, const QVariant &key, const
 void recordUpdate(Database &db, const QString &table, const QVariant &key, const Record &before,
                   const Record &changes)
 {
-    Entry base;
-    base.table = table;
-    base.rowKey = valueText(key);
-    base.command = g_command.isEmpty() ? QStringLiteral("修改") : g_command;
-    bool employeeKnown = false;
+    // The employee is looked up, and the chain's head read, only once a field did change.
+    std::optional<Entry> base;
     std::unique_ptr<Writer> writer;
     for (const auto &[column, value] : changes) {
         const QVariant old = valueOf(before, column);
         if (sameValue(old, value))
             continue;
-        if (!employeeKnown) {
-            fillEmployee(db, table, before, base);
-            employeeKnown = true;
+        if (!base) {
+            base = rowEntry(db, table, key, before, QStringLiteral("修改"));
             writer = std::make_unique<Writer>(db);
         }
-        Entry e = base;
+        Entry e = *base;
         e.field = columnCaption(table, column);
         if (isSecretColumn(column)) {
             e.newValue = QStringLiteral("（已更改）");

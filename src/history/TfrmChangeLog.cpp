@@ -90,25 +90,21 @@ TfrmChangeLog::TfrmChangeLog(DM_Data &data, const QString &employee, QWidget *pa
     auto *clearButton = namedButton(criteria, QStringLiteral("清除条件(&C)"), "ClearBtn");
     searchButton->setDefault(true);
 
+    // Two rows of three labelled boxes, each row ending in its button.
+    const std::pair<const char *, QWidget *> boxes[2][3] = {
+        {{"日期从：", m_from}, {"到：", m_to}, {"操作员：", m_operator}},
+        {{"员　工：", m_employee}, {"数据表：", m_table}, {"项　目：", m_field}},
+    };
+    QPushButton *const rowButtons[2] = {searchButton, clearButton};
     auto *form = new QGridLayout(criteria);
-    const auto label = [criteria](const QString &text) { return new QLabel(text, criteria); };
-    form->addWidget(label(QStringLiteral("日期从：")), 0, 0);
-    form->addWidget(m_from, 0, 1);
-    form->addWidget(label(QStringLiteral("到：")), 0, 2);
-    form->addWidget(m_to, 0, 3);
-    form->addWidget(label(QStringLiteral("操作员：")), 0, 4);
-    form->addWidget(m_operator, 0, 5);
-    form->addWidget(searchButton, 0, 6);
-    form->addWidget(label(QStringLiteral("员　工：")), 1, 0);
-    form->addWidget(m_employee, 1, 1);
-    form->addWidget(label(QStringLiteral("数据表：")), 1, 2);
-    form->addWidget(m_table, 1, 3);
-    form->addWidget(label(QStringLiteral("项　目：")), 1, 4);
-    form->addWidget(m_field, 1, 5);
-    form->addWidget(clearButton, 1, 6);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
-    form->setColumnStretch(5, 1);
+    for (int row = 0; row < 2; ++row) {
+        for (int box = 0; box < 3; ++box) {
+            form->addWidget(new QLabel(QString::fromUtf8(boxes[row][box].first), criteria), row, 2 * box);
+            form->addWidget(boxes[row][box].second, row, 2 * box + 1);
+            form->setColumnStretch(2 * box + 1, 1);
+        }
+        form->addWidget(rowButtons[row], row, 6);
+    }
 
     m_chainWarning = new QLabel(this);
     m_chainWarning->setObjectName(QStringLiteral("ChainWarning"));
