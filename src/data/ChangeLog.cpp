@@ -329,17 +329,26 @@ void recordDelete(Database &db, const QString &table, const QVariant &key, const
     appendEntry(db, deletionEntry(db, table, key, before));
 }
 
-Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+namespace {
+
+// The named columns ("*": all) of the row with the key, as a record; empty when there is no such row.
+Record selectRow(Database &db, const QString &columns, const QString &table, const QString &keyColumn,
+                 const QVariant &key)
 {
-    Record row;
-    const ResultSet rs = db.query(QStringLiteral("select * from %1 where %2=?")
-                                      .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn)),
+    const ResultSet rs = db.query(QStringLiteral("select %1 from %2 where %3=?")
+                                      .arg(columns, Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn)),
                                   {key});
-    if (rs.isEmpty())
-        return row;
-    for (int c = 0; c < rs.columnCount(); ++c)
+    Record row;
+    for (int c = 0; c < rs.columnCount() && !rs.isEmpty(); ++c)
         row.append({rs.columns().at(c), rs.value(0, c)});
     return row;
+}
+
+} // namespace
+
+Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    return selectRow(db, QStringLiteral("*"), table, keyColumn, key);
 }
 
 Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
@@ -354,18 +363,7 @@ Record rowValues(Database &db, const QString &table, const QString &keyColumn, c
         if (isBaseinfo(table))
             names << QStringLiteral("Name");
     }
-    Record row;
-    if (names.isEmpty())
-        return row;
-    const ResultSet rs = db.query(QStringLiteral("select %1 from %2 where %3=?")
-                                      .arg(names.join(QLatin1Char(',')), Database::quoteIdentifier(table),
-                                           Database::quoteIdentifier(keyColumn)),
-                                  {key});
-    if (rs.isEmpty())
-        return row;
-    for (int c = 0; c < rs.columnCount(); ++c)
-        row.append({rs.columns().at(c), rs.value(0, c)});
-    return row;
+    return names.isEmpty() ? Record() : selectRow(db, names.join(QLatin1Char(',')), table, keyColumn, key);
 }
 
 bool ChainVerifier::step(Database &db, int maxEntries)

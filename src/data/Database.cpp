@@ -13,10 +13,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace qh {
 
 namespace {
@@ -659,53 +655,6 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
     m_columnCache.clear();
     if (rc != SQLITE_DONE)
         throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
-}
-
-void Database::replaceFileWith(const QString &prepared)
-{
-    reopenIfNeeded();
-    if (!m_db)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    if (inTransaction())
-        throw DbError(QStringLiteral("数据库正在写入，不能替换数据库文件。"));
-    const QByteArray target = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
-    const QByteArray source = QFile::encodeName(QFileInfo(prepared).absoluteFilePath());
-    const auto failure = [](const char *step) {
-        return DbError(QStringLiteral("替换数据库文件时出错（%1：%2），数据库文件没有改变。")
-                           .arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(errno))));
-    };
-    struct stat live {};
-    if (::stat(target.constData(), &live) != 0)
-        throw failure("stat");
-    const int fd = ::open(source.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        throw failure("open");
-    // The archive keeps who may read it: a job run as root leaves it its owner's.
-    bool ready = ::fchmod(fd, live.st_mode & 07777) == 0;
-    if (ready && ::geteuid() == 0)
-        ready = ::fchown(fd, live.st_uid, live.st_gid) == 0;
-    ready = ready && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ready)
-        throw failure("prepare");
-    // The connection lets go of the old file; it opens the file at the path again below.
-    provenConnections().remove(m_db);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    m_reopenKeys = {m_key};
-    const bool renamed = std::rename(source.constData(), target.constData()) == 0;
-    const int renameError = errno;
-    const int folder = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    reopenIfNeeded();
-    m_columnCache.clear();
-    if (!renamed) {
-        errno = renameError;
-        throw failure("rename");
-    }
 }
 
 void Database::rekey(const QString &newKey)

@@ -191,14 +191,6 @@ public:
     // the previous content. `progress` as for backupTo.
     void restoreFrom(Database &source, const std::function<void(int, int)> &progress = {});
 
-    // Replaces this archive's file by `prepared`, a complete archive under this
-    // file's key in the same folder: it takes the file's permissions (and, for
-    // root, its owner), reaches the disk, and is renamed over the file while
-    // this connection lets go of it; the connection then opens the new file.
-    // The rename is the one step: a failure or a killed process leaves the
-    // old file whole. The caller makes sure no other program has the file open.
-    void replaceFileWith(const QString &prepared);
-
     // Encrypts the whole file with another key, in one engine transaction;
     // copies made afterwards carry the new key. DbError when the file does
     // not hold the new key afterwards; the connection then reads the file

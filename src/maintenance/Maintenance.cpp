@@ -113,37 +113,6 @@ QString safetyCopy(Database &db, const QString &folder, const QString &purpose, 
     return target;
 }
 
-namespace {
-
-// The backup's bytes into a new file readable by its owner only, a megabyte at
-// a time with the progress in megabytes.
-void copyWithProgress(const QString &from, const QString &to, const PageProgress &progress)
-{
-    const QString failed = QStringLiteral("无法在数据库文件所在的文件夹中准备恢复用的副本（%1），数据没有恢复。");
-    QFile source(from);
-    QFile target(to);
-    if (!source.open(QIODevice::ReadOnly))
-        throw AppError(failed.arg(source.errorString()));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw AppError(failed.arg(target.errorString()));
-    constexpr qint64 kChunk = 1 << 20;
-    const int chunks = int((source.size() + kChunk - 1) / kChunk);
-    for (int done = 0; !source.atEnd(); ++done) {
-        const QByteArray bytes = source.read(kChunk);
-        if (bytes.isEmpty() && source.error() != QFileDevice::NoError)
-            throw AppError(failed.arg(source.errorString()));
-        if (target.write(bytes) != bytes.size())
-            throw AppError(failed.arg(target.errorString()));
-        if (progress)
-            progress(done + 1, chunks);
-    }
-    if (!target.flush())
-        throw AppError(failed.arg(target.errorString()));
-}
-
-} // namespace
-
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress)
 {
     // Another program's lists and cached rows would silently show the old archive.
@@ -164,7 +133,9 @@ void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &p
         ~ScratchFile() { remove(); }
     } const scratchFile{scratch};
     scratchFile.remove();
-    copyWithProgress(checkedCopy.path(), scratch, progress);
+    if (!QFile::copy(checkedCopy.path(), scratch) ||
+        !QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw AppError(QStringLiteral("无法在数据库文件所在的文件夹中准备恢复用的副本（磁盘空间不足？），数据没有恢复。"));
     {
         const std::unique_ptr<Database> prepared = live.openCopy(scratch);
         Transaction transaction(*prepared);
@@ -175,9 +146,8 @@ void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &p
         entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(checkedCopy.path()).fileName());
         changelog::appendEntry(*prepared, entry);
         transaction.commit();
+        live.restoreFrom(*prepared, progress);
     }
-    // The prepared copy, whole and under the archive's key, replaces the file in one rename.
-    live.replaceFileWith(scratch);
 }
 
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)

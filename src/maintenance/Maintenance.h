@@ -43,8 +43,7 @@ std::optional<QString> restoreRefusal(const QString &file, const QString &key, c
 // backup folder. Returns the file written.
 QString safetyCopy(Database &db, const QString &folder, const QString &purpose,
                    const QDateTime &now = QDateTime::currentDateTime());
-// Replaces the live file by a copy of the checked backup that carries the
-// restore's history entry, in one rename (progress: megabytes copied).
+// Replaces the live content with the checked copy in one engine transaction.
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress = {});
 // Checks the file (AppError with the refusal) and restores from it.
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress = {});
