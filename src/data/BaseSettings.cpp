@@ -47,10 +47,7 @@ void writeBaseSettings(Database &db, const Record &columns)
     if (sets.isEmpty())
         return;
     Transaction transaction(db);
-    Record before;
-    const ResultSet old = db.query(QStringLiteral("select * from baseset limit 1"));
-    for (int c = 0; c < old.columnCount() && !old.isEmpty(); ++c)
-        before.append({old.columns().at(c), old.value(0, c)});
+    const Record before = changelog::rowRecord(db.query(QStringLiteral("select * from baseset limit 1")));
     db.exec(QStringLiteral("update baseset set %1").arg(sets.join(QLatin1Char(','))), params);
     changelog::recordUpdate(db, QStringLiteral("baseset"), QVariant(), before, columns);
     transaction.commit();

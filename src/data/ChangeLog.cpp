@@ -19,6 +19,25 @@ CaptionSource g_captions;
 
 const QString kTable = QStringLiteral("changelog");
 
+// The text an entry keeps for a value: pictures and other bytes by their
+// size only, never their content.
+QString bytesText(qint64 size)
+{
+    return size == 0 ? QString() : QStringLiteral("（图片或文件，%1 字节）").arg(size);
+}
+
+QString valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QByteArray) {
+        return bytesText(value.toByteArray().size());
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return value.toString();
+}
+
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -124,11 +143,6 @@ void setOperator(const QString &name)
     g_operator = name;
 }
 
-QString currentOperator()
-{
-    return g_operator;
-}
-
 CommandScope::CommandScope(const QString &command) : m_previous(g_command)
 {
     g_command = command;
@@ -191,8 +205,6 @@ QString chainHash(const QByteArray &previousHash, const QByteArrayView *fields, 
     return QString::fromLatin1(hash.result().toHex());
 }
 
-} // namespace
-
 QString entryHash(const Entry &e, const QString &previousHash)
 {
     const QByteArray parts[] = {QByteArray::number(e.id), e.at.toUtf8(),    e.operatorName.toUtf8(),
@@ -205,7 +217,9 @@ QString entryHash(const Entry &e, const QString &previousHash)
     return chainHash(previousHash.toLatin1(), views, int(std::size(parts)));
 }
 
-Writer::Writer(Database &db) : m_db(db)
+} // namespace
+
+Writer::Writer(Database &db)
 {
     // The next id follows the highest ever given (the engine's sequence), so
     // an entry removed from the end leaves a gap the check finds.
@@ -245,19 +259,6 @@ void appendEntry(Database &db, const Entry &entry)
     Writer(db).append(entry);
 }
 
-QString valueText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QByteArray) {
-        const qsizetype size = value.toByteArray().size();
-        return size == 0 ? QString() : QStringLiteral("（图片或文件，%1 字节）").arg(size);
-    }
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return value.toString();
-}
-
 bool isSecretColumn(const QString &column)
 {
     return column.compare(QLatin1String("userpass"), Qt::CaseInsensitive) == 0;
@@ -279,13 +280,6 @@ Entry rowEntry(Database &db, const QString &table, const QVariant &key, const Re
 
 } // namespace
 
-Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values)
-{
-    Entry e = rowEntry(db, table, key, values, QStringLiteral("新增"));
-    e.newValue = rowSummary(table, values);
-    return e;
-}
-
 Entry deletionEntry(Database &db, const QString &table, const QVariant &key, const Record &before)
 {
     Entry e = rowEntry(db, table, key, before, QStringLiteral("删除"));
@@ -295,7 +289,9 @@ Entry deletionEntry(Database &db, const QString &table, const QVariant &key, con
 
 void recordInsert(Database &db, const QString &table, const QVariant &key, const Record &values)
 {
-    appendEntry(db, insertionEntry(db, table, key, values));
+    Entry e = rowEntry(db, table, key, values, QStringLiteral("新增"));
+    e.newValue = rowSummary(table, values);
+    appendEntry(db, e);
 }
 
 void recordUpdate(Database &db, const QString &table, const QVariant &key, const Record &before,
@@ -329,26 +325,49 @@ void recordDelete(Database &db, const QString &table, const QVariant &key, const
     appendEntry(db, deletionEntry(db, table, key, before));
 }
 
-namespace {
-
-// The named columns ("*": all) of the row with the key, as a record; empty when there is no such row.
-Record selectRow(Database &db, const QString &columns, const QString &table, const QString &keyColumn,
-                 const QVariant &key)
+Record rowRecord(const ResultSet &rows, int row)
 {
-    const ResultSet rs = db.query(QStringLiteral("select %1 from %2 where %3=?")
-                                      .arg(columns, Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn)),
-                                  {key});
-    Record row;
-    for (int c = 0; c < rs.columnCount() && !rs.isEmpty(); ++c)
-        row.append({rs.columns().at(c), rs.value(0, c)});
-    return row;
+    Record record;
+    for (int c = 0; c < rows.columnCount() && row < rows.rowCount(); ++c)
+        record.append({rows.columns().at(c), rows.value(row, c)});
+    return record;
 }
 
-} // namespace
-
-Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+RowReader::RowReader(Database &db, const QString &table, const QString &keyColumn)
 {
-    return selectRow(db, QStringLiteral("*"), table, keyColumn, key);
+    const QString from = QStringLiteral(" from %1 where %2=?")
+                             .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn));
+    // The declared types say which columns hold bytes; those are read by their size.
+    const Statement probe(db.handle(), QStringLiteral("select *") + from);
+    QStringList columns;
+    for (int c = 0; c < probe.columnCount(); ++c) {
+        const QString name = probe.columnName(c);
+        const bool bytes = probe.declaredType(c) == QLatin1String("BLOB");
+        if (bytes)
+            m_sizedColumns << name;
+        columns << (bytes ? QStringLiteral("length(%1) as %1").arg(Database::quoteIdentifier(name))
+                          : Database::quoteIdentifier(name));
+    }
+    m_select = std::make_unique<Statement>(db.handle(), QStringLiteral("select ") + columns.join(QLatin1Char(',')) + from);
+}
+
+RowReader::~RowReader() = default;
+
+Record RowReader::read(const QVariant &key)
+{
+    Record row;
+    m_select->reset();
+    m_select->bindAll({key});
+    if (m_select->step()) {
+        for (int c = 0; c < m_select->columnCount(); ++c) {
+            const QString name = m_select->columnName(c);
+            const QVariant value = m_select->column(c);
+            row.append({name, m_sizedColumns.contains(name) && !value.isNull() ? QVariant(bytesText(value.toLongLong()))
+                                                                               : value});
+        }
+    }
+    m_select->reset();
+    return row;
 }
 
 Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
@@ -363,7 +382,12 @@ Record rowValues(Database &db, const QString &table, const QString &keyColumn, c
         if (isBaseinfo(table))
             names << QStringLiteral("Name");
     }
-    return names.isEmpty() ? Record() : selectRow(db, names.join(QLatin1Char(',')), table, keyColumn, key);
+    if (names.isEmpty())
+        return {};
+    return rowRecord(db.query(QStringLiteral("select %1 from %2 where %3=?")
+                                  .arg(names.join(QLatin1Char(',')), Database::quoteIdentifier(table),
+                                       Database::quoteIdentifier(keyColumn)),
+                              {key}));
 }
 
 bool ChainVerifier::step(Database &db, int maxEntries)

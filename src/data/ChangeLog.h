@@ -10,6 +10,7 @@
 namespace qh {
 
 class Database;
+class ResultSet;
 class Statement;
 
 // The archive's change history: one entry per changed field (or per added or
@@ -36,7 +37,6 @@ struct Entry {
 
 // Who works in this run: the login sets it, every entry carries it.
 void setOperator(const QString &name);
-QString currentOperator();
 
 // The command an entry is written under, for as long as the scope lives
 // (scopes nest; the innermost names the entries). Without one an entry is
@@ -78,7 +78,6 @@ public:
     qint64 append(Entry entry);
 
 private:
-    Database &m_db;
     std::unique_ptr<Statement> m_insert;
     qint64 m_lastId = 0;
     QString m_lastHash;
@@ -88,9 +87,6 @@ private:
 // (restore, initialisation, a key change, a recompute).
 void appendEntry(Database &db, const Entry &entry);
 
-// The text an entry keeps for a value: pictures and other bytes by their
-// size only, never their content.
-QString valueText(const QVariant &value);
 // Columns whose values never reach the history (an operator's password hash).
 bool isSecretColumn(const QString &column);
 
@@ -101,12 +97,28 @@ void recordInsert(Database &db, const QString &table, const QVariant &key, const
 void recordUpdate(Database &db, const QString &table, const QVariant &key, const Record &before,
                   const Record &changes);
 void recordDelete(Database &db, const QString &table, const QVariant &key, const Record &before);
-// The entries recordInsert and recordDelete write, for callers that append
-// them through a Writer of their own (or add to them first).
-Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values);
+// The entry recordDelete writes, for callers that append it through a
+// Writer of their own (or add to it first).
 Entry deletionEntry(Database &db, const QString &table, const QVariant &key, const Record &before);
-// Every column of the row, for recordDelete.
-Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key);
+
+// Reads whole rows of a table by key for their deletion entries, its
+// statement prepared once: every column, pictures and other bytes by their
+// size only (their content is never described, so never read).
+class RowReader {
+public:
+    RowReader(Database &db, const QString &table, const QString &keyColumn);
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+    // Empty when there is no such row.
+    Record read(const QVariant &key);
+
+private:
+    std::unique_ptr<Statement> m_select;
+    QStringList m_sizedColumns; // read as length(column)
+};
+// One row of a result as a record (empty when there is no such row).
+Record rowRecord(const ResultSet &rows, int row = 0);
 // The named columns of the row (and its employee's number and name when it has them).
 Record rowValues(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
                  const Record &columns);
@@ -135,8 +147,6 @@ private:
 };
 // The message for a broken chain, shared by the window and the command line.
 QString brokenChainMessage(const ChainCheck &check);
-
-QString entryHash(const Entry &entry, const QString &previousHash);
 
 } // namespace changelog
 

@@ -37,7 +37,7 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
         throw DbError(QStringLiteral("数据库文件“%1”不是本系统的数据库（缺少数据表 %2），"
                                      "请重新安装软件或用备份恢复数据。")
                           .arg(QDir::toNativeSeparators(path), missing));
-    addLaterIndexes(*db);
+    addLaterSchema(*db);
     return std::make_unique<DM_Data>(std::move(db));
 }
 
@@ -62,7 +62,7 @@ QString DM_Data::unwritableReason() const
     return {};
 }
 
-void DM_Data::addLaterIndexes(Database &db)
+void DM_Data::addLaterSchema(Database &db)
 {
     // Tables and indexes added after archives were first written; an archive from before gets them once.
     if (db.isReadOnly())

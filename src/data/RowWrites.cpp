@@ -101,7 +101,7 @@ void deleteRow(Database &db, const QString &table, const QString &keyColumn, con
     const QString checked = db.checkedTable(table);
     const QString keyName = db.checkedColumn(checked, keyColumn);
     Transaction step(db);
-    const Record before = changelog::rowValues(db, checked, keyName, key);
+    const Record before = changelog::RowReader(db, checked, keyName).read(key);
     db.exec(QStringLiteral("delete from %1 where %2=?").arg(Database::quoteIdentifier(checked), Database::quoteIdentifier(keyName)),
             {key});
     requireOneRowChanged(db, QStringLiteral("删除"));

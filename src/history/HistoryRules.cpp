@@ -125,12 +125,14 @@ QString captionOf(const QString &table, const QString &column)
     return column.isEmpty() ? otherTables().value(lower) : QString();
 }
 
+// The filter's where clause ("" for everything) and its values; a page also
+// takes the entries before `beforeId` only.
 struct Condition {
-    QString sql;
+    QString where;
     QVariantList params;
 };
 
-Condition conditionOf(const HistoryFilter &f)
+Condition conditionOf(const HistoryFilter &f, qint64 beforeId = 0)
 {
     QStringList parts;
     Condition c;
@@ -158,7 +160,12 @@ Condition conditionOf(const HistoryFilter &f)
         parts << QStringLiteral("instr(field, ?) > 0");
         c.params << f.field.trimmed();
     }
-    c.sql = parts.join(QStringLiteral(" and "));
+    if (beforeId > 0) {
+        parts << QStringLiteral("id < ?");
+        c.params << beforeId;
+    }
+    if (!parts.isEmpty())
+        c.where = QStringLiteral("where ") + parts.join(QStringLiteral(" and "));
     return c;
 }
 
@@ -182,29 +189,21 @@ void installHistoryCaptions()
 
 QList<QPair<QString, QString>> historyTables()
 {
-    QList<QPair<QString, QString>> tables{{QStringLiteral("baseinfo"), captionOf(QStringLiteral("baseinfo"), {})}};
-    for (const RecordKind *kind : allRecordKinds()) {
-        const QString table = QString::fromLatin1(kind->table);
-        tables.append({table, captionOf(table, {})});
-    }
+    QStringList names{QStringLiteral("baseinfo")};
+    for (const RecordKind *kind : allRecordKinds())
+        names << QString::fromLatin1(kind->table);
     for (const CodeTableKind &kind : codeTableKinds())
-        tables.append({QString::fromLatin1(kind.table), QString::fromUtf8(kind.itemWord)});
+        names << QString::fromLatin1(kind.table);
     for (const char *table : {"department_set", "operator", "baseset", "zdsz", "ybqh"})
-        tables.append({QString::fromLatin1(table), otherTables().value(QString::fromLatin1(table))});
+        names << QString::fromLatin1(table);
+    QList<QPair<QString, QString>> tables;
+    for (const QString &name : std::as_const(names))
+        tables.append({name, captionOf(name, {})});
     return tables;
 }
 
 void openHistoryPage(Database &db, ListModel &list, const HistoryFilter &filter, qint64 beforeId, int pageSize)
 {
-    QVariantList params;
-    const QString table = tableCaptionColumn(params);
-    Condition c = conditionOf(filter);
-    QString where = c.sql;
-    if (beforeId > 0)
-        where = where.isEmpty() ? QStringLiteral("id < ?") : where + QStringLiteral(" and id < ?");
-    params += c.params;
-    if (beforeId > 0)
-        params << beforeId;
     if (!changelog::hasTable(db)) {
         list.openRows(db, {QStringLiteral("id"), QStringLiteral("at"), QStringLiteral("operator"),
                            QStringLiteral("command"), QStringLiteral("BID"), QStringLiteral("name"),
@@ -213,11 +212,15 @@ void openHistoryPage(Database &db, ListModel &list, const HistoryFilter &filter,
                       {});
         return;
     }
+    QVariantList params;
+    const QString table = tableCaptionColumn(params);
+    const Condition c = conditionOf(filter, beforeId);
+    params += c.params;
     params << pageSize;
     list.open(db,
               QStringLiteral("select id, at, operator, command, BID, name, %1 as tbl, field, old_value, new_value "
                              "from changelog %2 order by id desc limit ?")
-                  .arg(table, where.isEmpty() ? QString() : QStringLiteral("where ") + where),
+                  .arg(table, c.where),
               params);
 }
 
@@ -226,10 +229,7 @@ qint64 countHistory(Database &db, const HistoryFilter &filter)
     if (!changelog::hasTable(db))
         return 0;
     const Condition c = conditionOf(filter);
-    return db.scalar(QStringLiteral("select count(*) from changelog") +
-                         (c.sql.isEmpty() ? QString() : QStringLiteral(" where ") + c.sql),
-                     c.params)
-        .toLongLong();
+    return db.scalar(QStringLiteral("select count(*) from changelog ") + c.where, c.params).toLongLong();
 }
 
 void forEachHistoryLine(Database &db, const HistoryFilter &filter, const std::function<void(const QString &)> &line)
@@ -242,7 +242,7 @@ void forEachHistoryLine(Database &db, const HistoryFilter &filter, const std::fu
     params += c.params;
     Statement rows(db.handle(), QStringLiteral("select at, operator, command, BID, name, %1, field, old_value, new_value "
                                                "from changelog %2 order by id")
-                                    .arg(table, c.sql.isEmpty() ? QString() : QStringLiteral("where ") + c.sql));
+                                    .arg(table, c.where));
     rows.bindAll(params);
     while (rows.step()) {
         QStringList cells;

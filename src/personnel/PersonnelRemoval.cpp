@@ -41,31 +41,11 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     for (const QString &table : referringTables())
         removeRecords.push_back(std::make_unique<Statement>(
             db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
-    // Every value but the photo's bytes (its size is enough to say there was one).
-    QStringList readColumns;
-    for (const QString &column : db.columnNames(QStringLiteral("baseinfo"))) {
-        readColumns << (column.compare(QLatin1String("photo"), Qt::CaseInsensitive) == 0
-                            ? QStringLiteral("length(photo) as photo")
-                            : Database::quoteIdentifier(column));
-    }
-    Statement readRow(db.handle(), QStringLiteral("select %1 from baseinfo where id=?").arg(readColumns.join(QLatin1Char(','))));
+    changelog::RowReader readRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     changelog::Writer history(db);
     for (const PersonRow &row : rows) {
         // The history keeps the removed row's values (and how many records went with it).
-        Record before;
-        readRow.reset();
-        readRow.bindAll({row.id});
-        if (readRow.step()) {
-            for (int c = 0; c < readRow.columnCount(); ++c) {
-                const QString column = readRow.columnName(c);
-                const QVariant value = readRow.column(c);
-                if (column == QLatin1String("photo") && !value.isNull())
-                    before.append({column, QStringLiteral("（图片，%1 字节）").arg(value.toLongLong())});
-                else
-                    before.append({column, value});
-            }
-        }
-        readRow.reset();
+        const Record before = readRow.read(row.id);
         run(removeRow, row.id);
         db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
         QStringList recordsRemoved;

@@ -248,7 +248,7 @@ TEST_F(StatisticsTest, AllAtOnceGivesWhatEachGivesAndAnOlderArchiveGetsTheIndex)
         EXPECT_EQ(lines(all[category]), lines(computeStatistic(db(), category, now))) << category;
 
     db().exec(QStringLiteral("drop index idx_baseinfo_stats"));
-    DM_Data::addLaterIndexes(db());
+    DM_Data::addLaterSchema(db());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from sqlite_master where name='idx_baseinfo_stats'")).toInt(), 1);
     const QString plan = db().query(QStringLiteral("explain query plan select Sex, count(*) from baseinfo where sflz=0 "
                                                    "group by Sex"))
