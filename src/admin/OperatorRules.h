@@ -29,7 +29,7 @@ qint64 addOperator(Database &db, const QString &name, const QString &password);
 void deleteOperator(Database &db, qint64 id);
 // The permission columns that are set for the operator.
 QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
-// Writes all 106 permission columns of the list's current operator in one transaction.
+// Writes all 110 permission columns of the list's current operator in one transaction.
 void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &granted);
 
 // An archive written before a command was added gets its permission column,

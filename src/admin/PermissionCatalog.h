@@ -14,7 +14,7 @@ struct Permission {
     const char *item;  // UTF-8
 };
 
-// The 106 permission columns; the only names a permission check may put into a statement.
+// The 110 permission columns; the only names a permission check may put into a statement.
 const std::vector<Permission> &permissionCatalog();
 const Permission *findPermission(const QString &column);
 // The seven groups in tree order.

@@ -40,6 +40,7 @@ const std::vector<MainCommand> &mainCommands()
         {"bussset", kBasic, nullptr, "职务类型设置(&B)", "bussset", "x-office-spreadsheet", nullptr, false},
         {"workset", kBasic, nullptr, "工种类型设置(&W)", "workset", "x-office-spreadsheet", nullptr, false},
         {"depaset", kBasic, nullptr, "部门类型设置(&D)", "depaset", "folder", nullptr, true},
+        {"fujianset", kBasic, nullptr, "附件类别设置(&F)", "fujianset", "x-office-spreadsheet", nullptr, false},
 
         {"addnew", kArchive, nullptr, "档案登记(&N)", "addnew", "document-new", nullptr, false},
         {"modify", kArchive, nullptr, "修改(&M)", "modify", "document-properties", nullptr, false},
@@ -57,6 +58,8 @@ const std::vector<MainCommand> &mainCommands()
         {"gongshang", kArchive, nullptr, "工伤情况(&K)", "gongshang", "dialog-warning", nullptr, false},
         {"qingjia", kArchive, nullptr, "请销假情况(&J)", "qingjia", "x-office-calendar", nullptr, false},
         {"dangfei", kArchive, nullptr, "党费管理(&F)", "dangfei", "emblem-favorite", nullptr, false},
+        {"documents", kArchive, nullptr, "档案附件(&A)", "fujian", "mail-attachment", nullptr, true},
+        {"docexpiry", kArchive, nullptr, "证件到期提醒(&Q)", "fujian", "appointment-soon", nullptr, false},
 
         {"transfer", kChanges, nullptr, "员工调动(&D)", "diaodong", "go-jump", nullptr, false},
         {"transfers", kChanges, nullptr, "员工调动查询(&S)", "diaodongsearch", "edit-find", nullptr, false},

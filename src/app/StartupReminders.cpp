@@ -3,6 +3,9 @@
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "data/Values.h"
+#include "documents/DocumentRules.h"
+
+#include <algorithm>
 
 namespace qh {
 
@@ -10,13 +13,56 @@ namespace {
 
 const QString kMonthDay = QStringLiteral("strftime('%m-%d', BirthDate)");
 
-// Records of current employees whose `column` falls in [from, to].
-int currentCount(Database &db, const QString &table, const QString &column, const QDate &from, const QDate &to,
-                 const QString &extra = {})
+// A dated column of a side record whose coming dates the reminders count.
+struct DueColumn {
+    ReminderKind kind;
+    const char *table;
+    const char *column;
+    const char *countLabel; // the start-up box's line
+    const char *dueLabel;   // the item's label in a list
+    const char *extra = ""; // SQL without values ANDed to the range
+};
+
+const QList<DueColumn> &dueColumns()
+{
+    static const QList<DueColumn> columns = {
+        {ReminderKind::Contracts, "ldht", "EndDate", "劳动合同即将到期：", "劳动合同到期"},
+        {ReminderKind::Contracts, "ldht", "End1", "第一次续签将到期：", "第一次续签到期"},
+        {ReminderKind::Contracts, "ldht", "End2", "第二次续签将到期：", "第二次续签到期"},
+        {ReminderKind::Contracts, "ldht", "End3", "第三次续签将到期：", "第三次续签到期"},
+        {ReminderKind::Contracts, "ldht", "End4", "第四次续签将到期：", "第四次续签到期"},
+        {ReminderKind::Contracts, "ldht", "End5", "第五次续签将到期：", "第五次续签到期"},
+        {ReminderKind::Certificates, "zhengjian", "Z_Fu1", "第一次复审将到期：", "第一次复审到期"},
+        {ReminderKind::Certificates, "zhengjian", "Z_Fu2", "第二次复审将到期：", "第二次复审到期"},
+        {ReminderKind::Certificates, "zhengjian", "Z_Fu3", "第三次复审将到期：", "第三次复审到期"},
+        {ReminderKind::Certificates, "zhengjian", "Z_Fu4", "第四次复审将到期：", "第四次复审到期"},
+        {ReminderKind::Leave, "qingjia", "Xjrq", "销假即将到期人员：", "销假到期", " and t.zt='未销假'"},
+    };
+    return columns;
+}
+
+QList<const DueColumn *> dueColumnsOf(ReminderKind kind)
+{
+    QList<const DueColumn *> found;
+    for (const DueColumn &c : dueColumns()) {
+        if (c.kind == kind)
+            found << &c;
+    }
+    return found;
+}
+
+// Tabs and line breaks of typed text would split a tab-separated line.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+// Records of current employees whose column falls in [from, to].
+int currentCount(Database &db, const DueColumn &c, const QDate &from, const QDate &to)
 {
     return db.scalar(QStringLiteral("select count(*) from %1 t where t.%2 between ? and ?%3 and exists "
                                     "(select 1 from baseinfo b where b.BID = t.BID and b.sflz = 0)")
-                         .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(column), extra),
+                         .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.extra)),
                      {values::dateText(from), values::dateText(to)})
         .toInt();
 }
@@ -67,45 +113,128 @@ int birthdayCount(Database &db, const QDate &from, const QDate &to)
 QList<StartupReminder> startupReminders(Database &db, const BaseSettings &settings, const QDate &today)
 {
     QList<StartupReminder> reminders;
-    const auto line = [](const char *label, int count) { return QString::fromUtf8(label) + QString::number(count) + QStringLiteral("人"); };
+    // The box of a kind: its lead lines, then one line per dated column; shown when any counts.
+    const auto box = [&](ReminderKind kind, const char *caption, const QStringList &lead) {
+        const QDate limit = today.addDays(reminderDays(settings, kind));
+        QStringList lines = lead;
+        lines << QString();
+        int any = 0;
+        for (const DueColumn *c : dueColumnsOf(kind)) {
+            const int count = currentCount(db, *c, today, limit);
+            any += count;
+            lines << QString::fromUtf8(c->countLabel) + QString::number(count) + QStringLiteral("人");
+        }
+        if (any > 0)
+            reminders.append({QString::fromUtf8(caption), lines.join(QLatin1Char('\n'))});
+    };
+    if (settings.isHetong)
+        box(ReminderKind::Contracts, "劳动合同到期提醒",
+            {QStringLiteral("劳动合同中有合同到期！请到【档案管理】下的"), QStringLiteral("〖劳动合同〗中查询。")});
+    if (settings.isZhen)
+        box(ReminderKind::Certificates, "证件复审到期提醒",
+            {QStringLiteral("证件资料中有证件复审到期！请到【档案管理】下的"), QStringLiteral("〖证件资料〗中查询。")});
+    // Scanned documents coming due follow the contracts' switch and days.
     if (settings.isHetong) {
-        const QDate limit = today.addDays(settings.alerHetong);
-        const char *labels[] = {"劳动合同即将到期：", "第一次续签将到期：", "第二次续签将到期：",
-                                "第三次续签将到期：", "第四次续签将到期：", "第五次续签将到期："};
-        const char *columns[] = {"EndDate", "End1", "End2", "End3", "End4", "End5"};
-        QStringList lines{QStringLiteral("劳动合同中有合同到期！请到【档案管理】下的"), QStringLiteral("〖劳动合同〗中查询。"), QString()};
-        int any = 0;
-        for (int i = 0; i < 6; ++i) {
-            const int count = currentCount(db, QStringLiteral("ldht"), QLatin1String(columns[i]), today, limit);
-            any += count;
-            lines << line(labels[i], count);
-        }
-        if (any > 0)
-            reminders.append({QStringLiteral("劳动合同到期提醒"), lines.join(QLatin1Char('\n'))});
-    }
-    if (settings.isZhen) {
-        const QDate limit = today.addDays(settings.alerZhen);
-        const char *labels[] = {"第一次复审将到期：", "第二次复审将到期：", "第三次复审将到期：", "第四次复审将到期："};
-        QStringList lines{QStringLiteral("证件资料中有证件复审到期！请到【档案管理】下的"), QStringLiteral("〖证件资料〗中查询。"), QString()};
-        int any = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int count = currentCount(db, QStringLiteral("zhengjian"), QStringLiteral("Z_Fu%1").arg(i + 1), today, limit);
-            any += count;
-            lines << line(labels[i], count);
-        }
-        if (any > 0)
-            reminders.append({QStringLiteral("证件复审到期提醒"), lines.join(QLatin1Char('\n'))});
-    }
-    if (settings.isJia) {
-        const int count = currentCount(db, QStringLiteral("qingjia"), QStringLiteral("Xjrq"), today,
-                                       today.addDays(settings.alerJia), QStringLiteral(" and t.zt='未销假'"));
+        const int count = documents::expiringCount(db, today, reminderDays(settings, ReminderKind::Documents));
         if (count > 0)
-            reminders.append({QStringLiteral("销假到期提醒"),
-                              QStringList{QStringLiteral("请销假情况中有销假即将到期人员！请到【档案管理】下的"),
-                                          QStringLiteral("〖请销假情况〗中查询。"), QString(), line("销假即将到期人员：", count)}
+            reminders.append({QStringLiteral("证件到期提醒"),
+                              QStringList{QStringLiteral("档案附件中有证件即将到期！请到【档案管理】下的"),
+                                          QStringLiteral("〖证件到期提醒〗中查询。"), QString(),
+                                          QStringLiteral("即将到期的证件：%1份").arg(count)}
                                   .join(QLatin1Char('\n'))});
     }
+    if (settings.isJia)
+        box(ReminderKind::Leave, "销假到期提醒",
+            {QStringLiteral("请销假情况中有销假即将到期人员！请到【档案管理】下的"), QStringLiteral("〖请销假情况〗中查询。")});
     return reminders;
+}
+
+const QList<ReminderKindInfo> &reminderKinds()
+{
+    static const QList<ReminderKindInfo> kinds = {
+        {ReminderKind::Contracts, "contracts", "hetong", "劳动合同"},
+        {ReminderKind::Certificates, "certificates", "zhengjian", "证件复审"},
+        {ReminderKind::Leave, "leave", "qingjia", "销假"},
+        {ReminderKind::Documents, "documents", "fujian", "证件到期"},
+        {ReminderKind::Birthdays, "birthdays", "birthalert", "生日"},
+    };
+    return kinds;
+}
+
+int reminderDays(const BaseSettings &settings, ReminderKind kind)
+{
+    switch (kind) {
+    case ReminderKind::Contracts:
+    case ReminderKind::Documents:
+        return settings.alerHetong;
+    case ReminderKind::Certificates:
+        return settings.alerZhen;
+    case ReminderKind::Leave:
+        return settings.alerJia;
+    case ReminderKind::Birthdays:
+        return settings.alerDays;
+    }
+    return 0;
+}
+
+QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int days)
+{
+    QList<DueItem> items;
+    const QDate limit = today.addDays(days);
+    if (kind == ReminderKind::Documents) {
+        const QString from = values::dateText(today);
+        const ResultSet rows = db.query(documents::expiringStatement(), {from, from, values::dateText(limit)});
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QDate date = values::parseDate(rows.text(r, QStringLiteral("Expiry")));
+            items.append({oneLine(QStringLiteral("证件到期：%1《%2》").arg(rows.text(r, QStringLiteral("Kind")),
+                                                                         rows.text(r, QStringLiteral("Title")))),
+                          rows.text(r, QStringLiteral("BID")), oneLine(rows.text(r, QStringLiteral("Name"))),
+                          oneLine(rows.text(r, QStringLiteral("Department"))), date, today.daysTo(date)});
+        }
+        return items;
+    }
+    if (kind == ReminderKind::Birthdays) {
+        const BirthdayFilter f = birthdayFilter(today, limit);
+        const ResultSet rows = db.query(
+            QStringLiteral("select BID, Name, Department, BirthDate from baseinfo where %1 and sflz=0").arg(f.condition),
+            f.params);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const QDate born = values::parseDate(rows.text(r, QStringLiteral("BirthDate")));
+            if (!born.isValid())
+                continue;
+            // The next birthday from today on; 29 February falls on the 28th in a common year.
+            QDate next;
+            for (int year = today.year(); year <= limit.year() + 1 && !next.isValid(); ++year) {
+                QDate day(year, born.month(), born.day());
+                if (!day.isValid())
+                    day = QDate(year, 2, 28);
+                if (day >= today)
+                    next = day;
+            }
+            items.append({QStringLiteral("生日"), rows.text(r, QStringLiteral("BID")),
+                          oneLine(rows.text(r, QStringLiteral("Name"))), oneLine(rows.text(r, QStringLiteral("Department"))),
+                          next, today.daysTo(next)});
+        }
+    } else {
+        for (const DueColumn *c : dueColumnsOf(kind)) {
+            const ResultSet rows = db.query(
+                QStringLiteral("select t.BID, b.Name, b.Department, t.%2 as Due from %1 t join baseinfo b on b.id = "
+                               "(select min(e.id) from baseinfo e where e.BID = t.BID and e.sflz = 0) "
+                               "where t.%2 between ? and ?%3")
+                    .arg(QLatin1String(c->table), QLatin1String(c->column), QLatin1String(c->extra)),
+                {values::dateText(today), values::dateText(limit)});
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                const QDate date = values::parseDate(rows.text(r, QStringLiteral("Due")));
+                items.append({QString::fromUtf8(c->dueLabel), rows.text(r, QStringLiteral("BID")),
+                              oneLine(rows.text(r, QStringLiteral("Name"))),
+                              oneLine(rows.text(r, QStringLiteral("Department"))), date, today.daysTo(date)});
+            }
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const DueItem &a, const DueItem &b) {
+        return a.date != b.date ? a.date < b.date : a.number < b.number;
+    });
+    return items;
 }
 
 } // namespace qh

@@ -28,9 +28,35 @@ struct StartupReminder {
     QString caption;
     QString text;
 };
-// The contract, certificate-review and leave reminders the settings switch on
+// The contract, certificate-review, document-expiry and leave reminders the settings switch on
 // and that have something to tell, counting the records of current employees
 // whose date falls from today to today + the setting's days.
 QList<StartupReminder> startupReminders(Database &db, const BaseSettings &settings, const QDate &today);
+
+// The kinds of due item the reminders know, by their command-line names.
+enum class ReminderKind { Contracts, Certificates, Leave, Documents, Birthdays };
+struct ReminderKindInfo {
+    ReminderKind kind;
+    const char *name;       // contracts, certificates, ...
+    const char *permission; // that of the menu command listing them
+    const char *caption;    // 劳动合同, 证件复审, ...
+};
+const QList<ReminderKindInfo> &reminderKinds();
+// The kind's own days setting: contracts and documents alerhetong,
+// certificate reviews alerzhen, leave alerjia, birthdays alerdays.
+int reminderDays(const BaseSettings &settings, ReminderKind kind);
+
+// One item coming due: what falls due (e.g. "第一次续签到期"), whose, when and in how many days.
+struct DueItem {
+    QString label;
+    QString number;
+    QString name;
+    QString department;
+    QDate date;
+    qint64 daysLeft = 0;
+};
+// The items of a kind that fall from `today` to today + days, for current
+// employees, by date: the same records the start-up reminders count.
+QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int days);
 
 } // namespace qh

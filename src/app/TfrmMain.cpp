@@ -35,6 +35,8 @@
 #include "app/TfrmBirthday.h"
 #include "admin/OperatorRules.h"
 #include "data/ChangeLog.h"
+#include "documents/TfrmAttachments.h"
+#include "documents/TfrmDocumentExpiry.h"
 #include "history/TfrmChangeLog.h"
 #include "maintenance/TfrmBackup.h"
 #include "stats/TfrmDB_Chart.h"
@@ -208,6 +210,7 @@ void TfrmMain::buildCentre()
     gridMenu->addAction(QStringLiteral("保存表格的属性"), this, &TfrmMain::saveGridLayout);
     gridMenu->addSeparator();
     gridMenu->addAction(QStringLiteral("查看该员工的变更记录"), this, &TfrmMain::showEmployeeHistory);
+    gridMenu->addAction(QStringLiteral("档案附件"), this, [this] { runCommand(QStringLiteral("documents")); });
     connect(m_grid->table(), &QWidget::customContextMenuRequested, this, [this, gridMenu](const QPoint &pos) {
         gridMenu->popup(m_grid->table()->viewport()->mapToGlobal(pos));
     });
@@ -356,6 +359,18 @@ void TfrmMain::wireCommands()
             runModal(&window);
         });
     }
+    setCommand(QStringLiteral("documents"), [this] {
+        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
+            Msg::info(QStringLiteral("请先在表格中选择一位员工！"));
+            return;
+        }
+        TfrmAttachments window(m_data, personnel().currentKey().toLongLong(), this);
+        runModal(&window);
+    });
+    setCommand(QStringLiteral("docexpiry"), [this] {
+        TfrmDocumentExpiry window(m_data, QDate::currentDate(), this);
+        runModal(&window);
+    });
     // The side-record kinds whose windows are built from their descriptors (those with entry fields).
     for (const RecordKind &kind : recordKinds()) {
         if (kind.fields.isEmpty())

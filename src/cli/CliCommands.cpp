@@ -15,7 +15,9 @@
 #include "stats/Statistics.h"
 #include "report/ReportEngine.h"
 #include "archive/ascidnum.h"
+#include "app/StartupReminders.h"
 #include "data/BaseSettings.h"
+#include "data/Values.h"
 #include "data/DM_Data.h"
 #include "data/DatabaseKey.h"
 #include "data/ItemCaptions.h"
@@ -46,6 +48,9 @@ namespace {
 
 constexpr int kDefaultWaitSeconds = 600;
 constexpr int kMaxWaitSeconds = 7 * 24 * 3600;
+// A command whose items each need their own permission (the reminders): the
+// login checks only the password, the command the rest.
+constexpr const char *kEachItemItsOwn = "*";
 
 // Options of the form --name VALUE (repeatable) and the remaining positional arguments.
 struct Arguments {
@@ -156,7 +161,7 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         return nullptr;
     }
     addMissingPermissionColumns(dm->UniCon1());
-    if (!hasPermission(dm->UniCon1(), name, QString::fromLatin1(permission))) {
+    if (qstrcmp(permission, kEachItemItsOwn) != 0 && !hasPermission(dm->UniCon1(), name, QString::fromLatin1(permission))) {
         *context.err << "对不起，您没有这个权限！\n";
         return nullptr;
     }
@@ -452,6 +457,68 @@ int check(const Arguments &, CliContext &context, DM_Data *dm)
 }
 
 // The change history, oldest first, one tab-separated entry a line.
+const ReminderKindInfo *findReminderKind(const QString &name)
+{
+    for (const ReminderKindInfo &k : reminderKinds()) {
+        if (name == QLatin1String(k.name))
+            return &k;
+    }
+    return nullptr;
+}
+
+// --days: a whole number of days from 0 to ten years; nullopt when given wrongly.
+std::optional<int> reminderDaysOption(const Arguments &args)
+{
+    const QString text = args.option(QStringLiteral("days"));
+    if (text.isEmpty())
+        return -1; // each reminder's own setting
+    bool ok = false;
+    const int days = text.toInt(&ok);
+    if (!ok || days < 0 || days > 3660)
+        return std::nullopt;
+    return days;
+}
+
+int reminders(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    Database &db = dm->UniCon1();
+    const QString operatorName = args.option(QStringLiteral("operator"));
+    const BaseSettings settings = readBaseSettings(db);
+    const QDate today = QDate::currentDate();
+    const QString asked = args.option(QStringLiteral("kind"));
+    const int days = reminderDaysOption(args).value_or(-1);
+    QStringList counts;
+    QStringList withheld;
+    QList<DueItem> items;
+    for (const ReminderKindInfo &k : reminderKinds()) {
+        if (!asked.isEmpty() && asked != QLatin1String(k.name))
+            continue;
+        if (!hasPermission(db, operatorName, QString::fromLatin1(k.permission))) {
+            withheld << QString::fromUtf8(k.caption);
+            continue;
+        }
+        const QList<DueItem> due = dueItems(db, k.kind, today, days >= 0 ? days : reminderDays(settings, k.kind));
+        counts << QStringLiteral("%1 %2").arg(QString::fromUtf8(k.caption)).arg(due.size());
+        items += due;
+    }
+    if (counts.isEmpty()) {
+        *context.err << "对不起，您没有这个权限！\n";
+        return 1;
+    }
+    QString summary = items.isEmpty()
+        ? QStringLiteral("到期提醒（%1）：没有到期的事项。").arg(values::dateText(today))
+        : QStringLiteral("到期提醒（%1）：共 %2 项（%3）。").arg(values::dateText(today)).arg(items.size()).arg(counts.join(QStringLiteral("，")));
+    if (!withheld.isEmpty())
+        summary += QStringLiteral("没有权限查看：%1。").arg(withheld.join(QStringLiteral("、")));
+    *context.out << summary << "\n";
+    if (!items.isEmpty())
+        *context.out << "事项\t编号\t姓名\t部门\t日期\t剩余天数\n";
+    for (const DueItem &item : std::as_const(items))
+        *context.out << item.label << '\t' << item.number << '\t' << item.name << '\t' << item.department << '\t'
+                     << values::dateText(item.date) << '\t' << item.daysLeft << "\n";
+    return 0;
+}
+
 int history(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     HistoryFilter filter;
@@ -644,6 +711,19 @@ const std::map<QString, Subcommand> &subcommands()
           operatorOptions + QStringList{QStringLiteral("employee"), QStringLiteral("from"), QStringLiteral("to"),
                                         QStringLiteral("by")},
           "biangengjilu", history}},
+        {QStringLiteral("reminders"),
+         {QStringLiteral("reminders --operator 操作员 [--db 档案文件] [--wait 秒数] [--days 天数] "
+                         "[--kind contracts|certificates|leave|documents|birthdays]"),
+          operatorOptions + QStringList{QStringLiteral("days"), QStringLiteral("kind")}, kEachItemItsOwn, reminders, {},
+          [](const Arguments &args) -> const char * {
+              if (!reminderDaysOption(args))
+                  return nullptr;
+              const QString kind = args.option(QStringLiteral("kind"));
+              if (kind.isEmpty())
+                  return kEachItemItsOwn;
+              const ReminderKindInfo *found = findReminderKind(kind);
+              return found ? found->permission : nullptr;
+          }}},
         {QStringLiteral("check"),
          {QStringLiteral("check --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", check}},
     };
@@ -667,6 +747,10 @@ QString optionHelp(const QString &option)
         {QStringLiteral("from"), QStringLiteral("--from 日期        只列出这一天（年-月-日）及以后的变更")},
         {QStringLiteral("to"), QStringLiteral("--to 日期          只列出这一天（年-月-日）及以前的变更")},
         {QStringLiteral("by"), QStringLiteral("--by 操作员        只列出这位操作员所做的变更")},
+        {QStringLiteral("days"), QStringLiteral("--days 天数        列出今天起这么多天内到期的事项（默认：各提醒自己的天数设置）")},
+        {QStringLiteral("kind"),
+         QStringLiteral("--kind 种类        只列出一种：contracts 劳动合同、certificates 证件复审、leave 销假、"
+                        "documents 证件到期（档案附件）、birthdays 生日")},
     };
     const auto found = texts.find(option);
     return found == texts.end() ? QString() : found->second;

@@ -20,6 +20,8 @@ const std::vector<CodeTableKind> &codeTableKinds()
         {"techset", "technical_set", "technical", "Technical", "职称类型", "techset", "TfrmZCSet", "Tfrmzcset_add"},
         {"bussset", "business_set", "business", "Business", "职务类型", "bussset", "TfrmZWSet", "Tfrmzwset_add"},
         {"lizhiset", "ligang_set", "ligang", nullptr, "离职原因", "lizhiset", "TfrmLGYYSet", "Tfrmlgyyset_add"},
+        {"fujianset", "fujian_set", "fujianlx", "Kind", "附件类别", "fujianset", "TfrmFJLBSet", "Tfrmfjlbset_add",
+         "fujian"},
     };
     return kinds;
 }
@@ -80,15 +82,17 @@ bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const Q
         if (codeValueExists(db, kind, newValue))
             return false;
         if (kind.personnelColumn) {
-            db.exec(QStringLiteral("update baseinfo set %1=? where %1=?").arg(QLatin1String(kind.personnelColumn)),
+            db.exec(QStringLiteral("update %1 set %2=? where %2=?")
+                        .arg(QLatin1String(kind.holderTable), QLatin1String(kind.personnelColumn)),
                     {newValue, oldValue});
-            // One entry for the employees renamed with the value, not one each.
+            // One entry for the records renamed with the value, not one each.
             if (const int renamed = db.changes(); renamed > 0) {
                 changelog::Entry entry;
-                entry.table = QStringLiteral("baseinfo");
+                entry.table = QLatin1String(kind.holderTable);
                 entry.field = changelog::columnCaption(entry.table, QLatin1String(kind.personnelColumn));
                 entry.oldValue = oldValue;
-                entry.newValue = QStringLiteral("%1（%2 名员工随之改动）").arg(newValue).arg(renamed);
+                const char *format = entry.table == QLatin1String("baseinfo") ? "%1（%2 名员工随之改动）" : "%1（%2 条记录随之改动）";
+                entry.newValue = QString::fromUtf8(format).arg(newValue).arg(renamed);
                 changelog::appendEntry(db, entry);
             }
         }

@@ -16,11 +16,12 @@ struct CodeTableKind {
     const char *commandId;      // main window command
     const char *table;
     const char *valueColumn;
-    const char *personnelColumn; // nullptr: renaming rewrites no personnel record
+    const char *personnelColumn; // nullptr: renaming rewrites no record that uses the value
     const char *itemWord;        // 工种类型, 民族类型, ...
     const char *permission;
     const char *listWindow;      // TfrmGZSet, ...
     const char *entryWindow;     // Tfrmgzset_add, ...
+    const char *holderTable = "baseinfo"; // the table whose personnelColumn holds the values
 };
 
 const std::vector<CodeTableKind> &codeTableKinds();
@@ -34,7 +35,8 @@ bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &val
 // Adds a value with the next id (last row's id + 1, 1 for an empty table) and returns the id.
 qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value);
 // Renames the value with the id and, for tables with a personnel column, the
-// value in every personnel record (current and former), in one transaction.
+// value in every record that holds it (personnel records current and former,
+// or the documents for their kinds), in one transaction.
 // False (and nothing changed) when another row already has the new value.
 bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue);
 void deleteCodeValue(Database &db, const CodeTableKind &kind, qint64 id);

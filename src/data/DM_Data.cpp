@@ -1,6 +1,7 @@
 #include "DM_Data.h"
 
 #include "ChangeLog.h"
+#include "DocumentTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,7 @@ void DM_Data::addLaterSchema(Database &db)
     if (db.isReadOnly())
         return;
     changelog::ensureTable(db);
+    documents::ensureTables(db);
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_baseinfo_stats ON baseinfo(sflz, Sex, Nation, Polity, "
                            "Marriage, Literacy, Specialty, gl, Department, Technical, Business, WorkType, bdwgl, BirthDate)"));
 }

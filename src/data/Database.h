@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -198,6 +199,17 @@ public:
     void rekey(const QString &newKey);
 
     static QString quoteIdentifier(const QString &name);
+
+    // Streams a BLOB cell of an existing row from or to a device a chunk at a
+    // time, so a file of many megabytes never sits in memory whole. The cell
+    // must already hold `size` bytes (written as zeroblob(size)); the caller's
+    // transaction makes the whole write one change. `progress` gets the bytes
+    // done so far and may throw to stop (the caller's transaction then rolls back).
+    static constexpr qint64 kBlobChunkBytes = 256 * 1024;
+    void writeBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &source, qint64 size,
+                   const std::function<void(qint64)> &progress = {});
+    // Writes the whole cell into `sink`; returns the number of bytes written.
+    qint64 readBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &sink);
 
     // Page size of every file this archive writes (and so expects when opening).
     static constexpr int kCipherPageSize = 4096;

@@ -1,5 +1,8 @@
 #include "HistoryRules.h"
 
+#include "data/DocumentTables.h"
+#include "documents/DocumentRules.h"
+
 #include "changes/ChangeRules.h"
 #include "admin/PermissionCatalog.h"
 #include "codes/CodeTables.h"
@@ -59,6 +62,7 @@ const QHash<QString, QString> &otherTables()
         {QStringLiteral("baseset"), QStringLiteral("单位信息和参数")},
         {QStringLiteral("zdsz"), QStringLiteral("项目名称")},
         {QStringLiteral("ybqh"), QStringLiteral("邮编区号")},
+        {QStringLiteral("fujian"), QStringLiteral("档案附件")},
     };
     return tables;
 }
@@ -122,6 +126,8 @@ QString captionOf(const QString &table, const QString &column)
     }
     if (lower == QLatin1String("baseset") && !column.isEmpty())
         return unitSettingCaptions().value(column.toLower());
+    if (lower == QLatin1String(documents::kTable) && !column.isEmpty())
+        return documents::columnCaption(column);
     return column.isEmpty() ? otherTables().value(lower) : QString();
 }
 
@@ -194,7 +200,7 @@ QList<QPair<QString, QString>> historyTables()
         names << QString::fromLatin1(kind->table);
     for (const CodeTableKind &kind : codeTableKinds())
         names << QString::fromLatin1(kind.table);
-    for (const char *table : {"department_set", "operator", "baseset", "zdsz", "ybqh"})
+    for (const char *table : {"fujian", "department_set", "operator", "baseset", "zdsz", "ybqh"})
         names << QString::fromLatin1(table);
     QList<QPair<QString, QString>> tables;
     for (const QString &name : std::as_const(names))

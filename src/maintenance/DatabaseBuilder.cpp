@@ -2,6 +2,7 @@
 
 #include "admin/PermissionCatalog.h"
 #include "data/ChangeLog.h"
+#include "data/DocumentTables.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 
@@ -107,6 +108,7 @@ void buildDeliveredDatabase(const QString &deliverDir, const QString &target, co
         db->execScript(schema);
         db->execScript(seed);
         changelog::ensureTable(*db);
+        documents::ensureTables(*db);
         loadPostcodes(*db, dir.filePath(QStringLiteral("db/ybqh.csv")));
         addAdministrator(*db, cost);
         tx.commit();

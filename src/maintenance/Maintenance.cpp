@@ -11,6 +11,7 @@
 #include "data/OutputFile.h"
 #include "admin/OperatorRules.h"
 #include "data/ChangeLog.h"
+#include "data/DocumentTables.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &p
         const std::unique_ptr<Database> prepared = live.openCopy(scratch);
         Transaction transaction(*prepared);
         changelog::ensureTable(*prepared);
+        documents::ensureTables(*prepared);
         addMissingPermissionColumns(*prepared);
         changelog::Entry entry;
         entry.command = QStringLiteral("数据恢复");
@@ -173,6 +175,7 @@ const QList<InitialisedTable> &initialisedTables()
         {"ldht", "人员劳动合同数据初始化失败！"},        {"lzda", "人员离职档案数据初始化失败！"},
         {"peixun", "人员培训记录数据初始化失败！"},      {"personchang", "人员调动数据初始化失败！"},
         {"qingjia", "请销假数据初始化失败！"},           {"zhengjian", "证件数据初始化失败！"},
+        {"fujian", "档案附件数据初始化失败！"},
     };
     return tables;
 }

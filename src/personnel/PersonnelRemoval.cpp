@@ -41,6 +41,8 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     for (const QString &table : referringTables())
         removeRecords.push_back(std::make_unique<Statement>(
             db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
+    // Scanned documents belong to the personnel row itself, never to the number.
+    Statement removeDocuments(db.handle(), QStringLiteral("delete from fujian where PID=?"));
     changelog::RowReader readRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     changelog::Writer history(db);
     for (const PersonRow &row : rows) {
@@ -49,6 +51,9 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
         run(removeRow, row.id);
         db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
         QStringList recordsRemoved;
+        run(removeDocuments, row.id);
+        if (const int removed = db.changes(); removed > 0)
+            recordsRemoved << QStringLiteral("档案附件 %1 份").arg(removed);
         // Records under a number that another personnel row still holds stay.
         if (run(stillHeld, row.number).toLongLong() == 0) {
             for (size_t t = 0; t < removeRecords.size(); ++t) {

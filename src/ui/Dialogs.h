@@ -18,6 +18,8 @@ using ui::StartPlace;
 // empty result means the user cancelled.
 namespace Dialogs {
 QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start = StartPlace());
+QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter,
+                      const StartPlace &start = StartPlace());
 QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start = StartPlace());
 QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start = StartPlace());
 // A save dialog proposing `suggestedName` ("名单_20261213.xlsx") in the user's

@@ -90,6 +90,12 @@ QString TestRecorder::openFile(QWidget *, const QString &, const FileFilter &, c
     return nextFile();
 }
 
+QStringList TestRecorder::openFiles(QWidget *, const QString &, const FileFilter &, const StartPlace &start)
+{
+    m_startPlaces << start.path;
+    return m_fileLists.isEmpty() ? QStringList() : m_fileLists.dequeue();
+}
+
 QString TestRecorder::saveFile(QWidget *, const QString &, const FileFilter &, const StartPlace &start)
 {
     m_startPlaces << start.path;

@@ -40,6 +40,8 @@ public:
 
     void answerNextQuestion(bool yes) { m_answers.enqueue(yes); }
     void answerNextFile(const QString &path) { m_files.enqueue(path); }
+    // The answer of the next chooser of several files (empty: cancelled).
+    void answerNextFiles(const QStringList &paths) { m_fileLists.enqueue(paths); }
     // The handler drives the dialog (fills fields, clicks buttons); runModal then
     // returns the dialog's result. A dialog without a handler is rejected.
     void onNextDialog(DialogHandler handler) { m_dialogs.enqueue(std::move(handler)); }
@@ -61,6 +63,8 @@ public:
     bool ask(QWidget *parent, const QString &caption, const QString &text) override;
     QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                      const StartPlace &start) override;
+    QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter,
+                          const StartPlace &start) override;
     QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                      const StartPlace &start) override;
     QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start) override;
@@ -84,6 +88,7 @@ private:
     QList<RecordedMessage> m_messages;
     QQueue<bool> m_answers;
     QQueue<QString> m_files;
+    QQueue<QStringList> m_fileLists;
     QQueue<DialogHandler> m_dialogs;
     QList<QDialog *> m_shown;
     QStringList m_urls;

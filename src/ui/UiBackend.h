@@ -34,6 +34,9 @@ public:
     virtual bool ask(QWidget *parent, const QString &caption, const QString &text) = 0;
     virtual QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                              const StartPlace &start) = 0;
+    // Several files chosen at once; empty when cancelled.
+    virtual QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter,
+                                  const StartPlace &start) = 0;
     virtual QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                              const StartPlace &start) = 0;
     virtual QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start) = 0;

@@ -67,6 +67,12 @@ public:
         return QFileDialog::getOpenFileName(ownerOf(parent), caption, start.path, filter.text);
     }
 
+    QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter,
+                          const StartPlace &start) override
+    {
+        return QFileDialog::getOpenFileNames(ownerOf(parent), caption, start.path, filter.text);
+    }
+
     QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                      const StartPlace &start) override
     {
@@ -191,6 +197,11 @@ namespace Dialogs {
 QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start)
 {
     return ui::backend().openFile(parent, caption, filter, start);
+}
+
+QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start)
+{
+    return ui::backend().openFiles(parent, caption, filter, start);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start)

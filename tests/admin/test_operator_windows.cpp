@@ -157,10 +157,10 @@ TEST_F(OperatorsTest, PermissionTreeShowsGroupsAndTicksItems)
     int items = 0;
     for (int g = 0; g < 7; ++g)
         items += tree->topLevelItem(g)->childCount();
-    EXPECT_EQ(items, 106);
+    EXPECT_EQ(items, 110);
 
     // The first operator, the administrator, has everything.
-    EXPECT_EQ(window.tickedColumns().size(), 106);
+    EXPECT_EQ(window.tickedColumns().size(), 110);
     EXPECT_EQ(tree->topLevelItem(0)->checkState(0), Qt::Checked);
 
     select(window, QStringLiteral("赵六"));

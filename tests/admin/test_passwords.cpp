@@ -57,7 +57,7 @@ TEST(Operators, PermissionColumnsMatchTheCatalog)
     QSet<QString> listed;
     for (const Permission &p : catalog)
         listed.insert(QString::fromLatin1(p.column));
-    EXPECT_EQ(listed.size(), 106);
+    EXPECT_EQ(listed.size(), 110);
     EXPECT_EQ(columns, listed);
     EXPECT_EQ(permissionGroups(), (QStringList{"系统管理", "基本设置", "档案管理", "档案变动", "数据统计",
                                                "数据维护", "常用工具"}));

@@ -1,0 +1,302 @@
+#include "DocumentRules.h"
+
+#include "data/ChangeLog.h"
+#include "data/Database.h"
+#include "data/DocumentTables.h"
+#include "data/ListModel.h"
+#include "data/OutputFile.h"
+#include "data/Transaction.h"
+#include "data/Values.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qh::documents {
+
+namespace {
+
+const QString kTableName = QString::fromLatin1(kTable);
+const QString kContent = QStringLiteral("Content");
+
+const QStringList &acceptedSuffixes()
+{
+    static const QStringList suffixes = {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                         QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("tiff")};
+    return suffixes;
+}
+
+// The history's entry about a document, named by its employee.
+changelog::Entry entryAbout(Database &db, qint64 documentId)
+{
+    changelog::Entry entry;
+    entry.table = kTableName;
+    entry.rowKey = QString::number(documentId);
+    const ResultSet rows = db.query(QStringLiteral("select b.BID, b.Name from fujian f join baseinfo b on b.id = f.PID "
+                                                   "where f.ID = ?"),
+                                    {documentId});
+    entry.bid = rows.text(0, QStringLiteral("BID"));
+    entry.name = rows.text(0, QStringLiteral("Name"));
+    return entry;
+}
+
+// "劳动合同《2026年合同》（合同.pdf，1.2 MB，到期 2027-12-31）"
+QString describe(const Details &details, const QString &fileName, qint64 size)
+{
+    QString text = QStringLiteral("%1《%2》（%3，%4").arg(details.kind, details.title, fileName, sizeText(size));
+    if (details.expiry.isValid())
+        text += QStringLiteral("，到期 ") + values::dateText(details.expiry);
+    return text + QStringLiteral("）");
+}
+
+void requireOneRow(Database &db)
+{
+    if (db.changes() != 1)
+        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
+}
+
+} // namespace
+
+// The list's size column, computed by the engine the way sizeText writes it.
+const QString kSizeTextColumn = QStringLiteral(
+    "case when FileSize < 1048576 then ((FileSize + 1023) / 1024) || ' KB' "
+    "else printf('%.1f MB', FileSize / 1048576.0) end as SizeText");
+
+QString fileFilter()
+{
+    return QStringLiteral("扫描件 (*.pdf *.jpg *.jpeg *.png *.tif *.tiff);;所有文件 (*)");
+}
+
+std::optional<QString> fileRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!info.exists() || !info.isFile())
+        return QStringLiteral("找不到文件“%1”。").arg(name);
+    if (!acceptedSuffixes().contains(info.suffix().toLower()))
+        return QStringLiteral("文件“%1”不能作为附件：只能添加 PDF、JPEG、PNG 和 TIFF 文件。").arg(name);
+    if (info.size() > kMaxFileBytes)
+        return QStringLiteral("文件“%1”有 %2，超过了附件的上限 20 MB。").arg(name, sizeText(info.size()));
+    if (info.size() == 0)
+        return QStringLiteral("文件“%1”是空的。").arg(name);
+    if (!info.isReadable())
+        return QStringLiteral("没有读取文件“%1”的权限。").arg(name);
+    return std::nullopt;
+}
+
+bool isPicture(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png") ||
+           suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+QString sizeText(qint64 bytes)
+{
+    // As the lists show it (see kSizeTextColumn): whole kilobytes rounded up below a megabyte.
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+QString columnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("kind"), QStringLiteral("类别")},        {QStringLiteral("title"), QStringLiteral("标题")},
+        {QStringLiteral("expiry"), QStringLiteral("到期日期")},  {QStringLiteral("filename"), QStringLiteral("文件名")},
+        {QStringLiteral("filesize"), QStringLiteral("大小")},    {QStringLiteral("addedby"), QStringLiteral("添加人")},
+        {QStringLiteral("addeddate"), QStringLiteral("添加日期")}, {QStringLiteral("content"), QStringLiteral("文件")},
+    };
+    return captions.value(column.toLower());
+}
+
+Holder holderOf(Database &db, qint64 personId)
+{
+    const ResultSet rows = db.query(QStringLiteral("select id, BID, Name, sflz from baseinfo where id = ?"), {personId});
+    if (rows.isEmpty())
+        throw DbError(QStringLiteral("该员工的档案已不存在。"));
+    return {personId, rows.text(0, QStringLiteral("BID")), rows.text(0, QStringLiteral("Name")),
+            rows.yes(0, QStringLiteral("sflz"))};
+}
+
+qint64 addDocument(Database &db, qint64 personId, const QString &path, const Details &details,
+                   const QString &operatorName, const QDate &today, const std::function<void(qint64)> &progress)
+{
+    if (const auto refusal = fileRefusal(path))
+        throw AppError(*refusal);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), file.errorString()));
+    const qint64 size = file.size();
+    const QString fileName = QFileInfo(path).fileName();
+    changelog::CommandScope command(QStringLiteral("档案附件"));
+    Transaction transaction(db);
+    holderOf(db, personId); // the employee may have been removed meanwhile
+    // The cell is reserved at its full size, then filled a chunk at a time.
+    db.exec(QStringLiteral("insert into fujian (PID, Kind, Title, Expiry, FileName, FileSize, AddedBy, AddedDate, Content) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, zeroblob(?))"),
+            {personId, details.kind, details.title, values::dateText(details.expiry), fileName, size, operatorName,
+             values::dateText(today), size});
+    const qint64 id = db.lastInsertRowId();
+    db.writeBlob(kTableName, kContent, id, file, size, progress);
+    changelog::Entry entry = entryAbout(db, id);
+    entry.field = QStringLiteral("附件");
+    entry.newValue = QStringLiteral("添加：") + describe(details, fileName, size);
+    changelog::appendEntry(db, entry);
+    db.noteRowChange({kTableName, QStringLiteral("ID"), id, RowChange::Added});
+    transaction.commit();
+    return id;
+}
+
+Details detailsOf(Database &db, qint64 documentId)
+{
+    const ResultSet rows = db.query(QStringLiteral("select Kind, Title, Expiry from fujian where ID = ?"), {documentId});
+    if (rows.isEmpty())
+        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
+    return {rows.text(0, QStringLiteral("Kind")), rows.text(0, QStringLiteral("Title")),
+            values::parseDate(rows.text(0, QStringLiteral("Expiry")))};
+}
+
+void changeDocument(Database &db, qint64 documentId, const Details &details)
+{
+    changelog::CommandScope command(QStringLiteral("档案附件"));
+    Transaction transaction(db);
+    const Details before = detailsOf(db, documentId);
+    db.exec(QStringLiteral("update fujian set Kind = ?, Title = ?, Expiry = ? where ID = ?"),
+            {details.kind, details.title, values::dateText(details.expiry), documentId});
+    requireOneRow(db);
+    const changelog::Entry about = entryAbout(db, documentId);
+    const QList<std::pair<const char *, std::pair<QString, QString>>> fields = {
+        {"Kind", {before.kind, details.kind}},
+        {"Title", {before.title, details.title}},
+        {"Expiry", {values::dateText(before.expiry), values::dateText(details.expiry)}},
+    };
+    changelog::Writer history(db);
+    for (const auto &[column, change] : fields) {
+        if (change.first == change.second)
+            continue;
+        changelog::Entry entry = about;
+        entry.field = columnCaption(QLatin1String(column));
+        entry.oldValue = change.first;
+        entry.newValue = change.second;
+        history.append(entry);
+    }
+    db.noteRowChange({kTableName, QStringLiteral("ID"), documentId, RowChange::Changed});
+    transaction.commit();
+}
+
+void removeDocument(Database &db, qint64 documentId)
+{
+    changelog::CommandScope command(QStringLiteral("档案附件"));
+    Transaction transaction(db);
+    const Details before = detailsOf(db, documentId);
+    const ResultSet file = db.query(QStringLiteral("select FileName, FileSize from fujian where ID = ?"), {documentId});
+    changelog::Entry entry = entryAbout(db, documentId);
+    db.exec(QStringLiteral("delete from fujian where ID = ?"), {documentId});
+    requireOneRow(db);
+    entry.field = QStringLiteral("附件");
+    entry.oldValue = QStringLiteral("删除：") + describe(before, file.text(0, QStringLiteral("FileName")),
+                                                        file.integer(0, QStringLiteral("FileSize")));
+    changelog::appendEntry(db, entry);
+    db.noteRowChange({kTableName, QStringLiteral("ID"), documentId, RowChange::Removed});
+    transaction.commit();
+}
+
+void saveDocumentAs(Database &db, qint64 documentId, const QString &target)
+{
+    OutputFile output(target);
+    QFile file(output.partialPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QFileInfo(target).fileName(), file.errorString()));
+    db.readBlob(kTableName, kContent, documentId, file);
+    file.close();
+    output.commit();
+}
+
+QImage documentPicture(Database &db, qint64 documentId)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    db.readBlob(kTableName, kContent, documentId, buffer);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString viewingFolder()
+{
+    // Made on first use, owner-only, and removed with its copies when the program ends.
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid()) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qinghe-view-XXXXXX"));
+        if (!folder->isValid())
+            throw AppError(QStringLiteral("无法建立查看附件用的临时文件夹：%1").arg(folder->errorString()));
+        QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return folder->path();
+}
+
+QString viewingCopy(Database &db, qint64 documentId)
+{
+    const QString fileName = db.scalar(QStringLiteral("select FileName from fujian where ID = ?"), {documentId}).toString();
+    if (fileName.isEmpty())
+        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
+    // Each document in a folder of its own keeps its file name, which the viewer shows.
+    QDir folder(viewingFolder());
+    const QString sub = QString::number(documentId);
+    folder.mkpath(sub);
+    QFile::setPermissions(folder.filePath(sub), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = folder.filePath(sub + QLatin1Char('/') + QFileInfo(fileName).fileName());
+    OutputFile output(path, OutputFile::Target::DataFile);
+    if (!output.createOwnerOnly())
+        throw AppError(QStringLiteral("无法建立附件的临时副本“%1”。").arg(path));
+    QFile file(output.partialPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("无法建立附件的临时副本“%1”：%2").arg(path, file.errorString()));
+    db.readBlob(kTableName, kContent, documentId, file);
+    file.close();
+    output.commit();
+    return path;
+}
+
+void openDocumentList(Database &db, ListModel &list, qint64 personId)
+{
+    list.open(db,
+              QStringLiteral("select ID, Kind, Title, Expiry, FileSize, %1, AddedBy, AddedDate, FileName from fujian "
+                             "where PID = ? order by ID")
+                  .arg(kSizeTextColumn),
+              {personId});
+    list.setWriteTarget(kTableName, QStringLiteral("ID"));
+}
+
+QString expiringStatement()
+{
+    return QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "
+                          "cast(julianday(f.Expiry) - julianday(?) as integer) as DaysLeft "
+                          "from fujian f join baseinfo b on b.id = f.PID and b.sflz = 0 "
+                          "where f.Expiry between ? and ? order by f.Expiry, b.BID, f.ID");
+}
+
+void openExpiringList(Database &db, ListModel &list, const QDate &today, int days)
+{
+    const QString from = values::dateText(today);
+    list.open(db, expiringStatement(), {from, from, values::dateText(today.addDays(days))});
+    list.setWriteTarget(kTableName, QStringLiteral("ID"));
+}
+
+int expiringCount(Database &db, const QDate &today, int days)
+{
+    return db.scalar(QStringLiteral("select count(*) from fujian f join baseinfo b on b.id = f.PID and b.sflz = 0 "
+                                    "where f.Expiry between ? and ?"),
+                     {values::dateText(today), values::dateText(today.addDays(days))})
+        .toInt();
+}
+
+} // namespace qh::documents

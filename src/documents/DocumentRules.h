@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qh {
+
+class Database;
+class ListModel;
+
+// An employee's scanned documents (ID card, diplomas, contracts, ...): the
+// checks a file passes before it is added, the writes of a document and its
+// details, and the lists of one employee's documents and of those coming due.
+// Every write records itself in the change history.
+namespace documents {
+
+inline constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
+
+// The file chooser's filter of the kinds of file a document may be.
+QString fileFilter();
+// Why a file cannot be added (wrong type, too large, unreadable), or nothing.
+std::optional<QString> fileRefusal(const QString &path);
+// Pictures open in the program's own picture window, other files with the desktop's viewer.
+bool isPicture(const QString &fileName);
+// "356 KB", "1.2 MB".
+QString sizeText(qint64 bytes);
+// The history's caption of a document column.
+QString columnCaption(const QString &column);
+
+// The personnel row a document belongs to, as the windows name it.
+struct Holder {
+    qint64 personId = 0;
+    QString number;
+    QString name;
+    bool former = false;
+};
+// DbError when there is no such personnel row.
+Holder holderOf(Database &db, qint64 personId);
+
+struct Details {
+    QString kind;
+    QString title;
+    QDate expiry; // invalid: the document does not expire
+};
+
+// Adds the file as a document of the personnel row, its bytes streamed into
+// the archive; `progress` gets the bytes written and may throw WorkCancelled
+// (nothing is then added). Returns the document's id.
+qint64 addDocument(Database &db, qint64 personId, const QString &path, const Details &details,
+                   const QString &operatorName, const QDate &today, const std::function<void(qint64)> &progress = {});
+void changeDocument(Database &db, qint64 documentId, const Details &details);
+void removeDocument(Database &db, qint64 documentId);
+Details detailsOf(Database &db, qint64 documentId);
+
+// The stored bytes written to `target` (through a temporary file renamed when complete).
+void saveDocumentAs(Database &db, qint64 documentId, const QString &target);
+// The picture of a picture document (a null image when its bytes are no picture).
+QImage documentPicture(Database &db, qint64 documentId);
+// A copy to open with the desktop's viewer, readable by this user only, in a
+// folder of this run that is removed when the program ends. Returns its path.
+QString viewingCopy(Database &db, qint64 documentId);
+// The folder of viewingCopy's copies (made on first use).
+QString viewingFolder();
+
+// One employee's documents in the order they were added: ID, Kind, Title,
+// Expiry, FileSize, SizeText, AddedBy, AddedDate, FileName (never the bytes).
+void openDocumentList(Database &db, ListModel &list, qint64 personId);
+
+// Current employees' documents whose expiry falls from `today` to today + days,
+// soonest first: ID, PID, BID, Name, Department, Kind, Title, Expiry, DaysLeft.
+void openExpiringList(Database &db, ListModel &list, const QDate &today, int days);
+int expiringCount(Database &db, const QDate &today, int days);
+// The statement of that list, for the command line's reminders.
+QString expiringStatement();
+
+} // namespace documents
+
+} // namespace qh
