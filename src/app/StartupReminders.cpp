@@ -62,7 +62,7 @@ int currentCount(Database &db, const DueColumn &c, const QDate &from, const QDat
 {
     return db.scalar(QStringLiteral("select count(*) from %1 t where t.%2 between ? and ?%3 and exists "
                                     "(select 1 from baseinfo b where b.BID = t.BID and b.sflz = 0)")
-                         .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.extra)),
+                         .arg(QLatin1String(c.table), QLatin1String(c.column), QString::fromUtf8(c.extra)),
                      {values::dateText(from), values::dateText(to)})
         .toInt();
 }
@@ -221,7 +221,7 @@ QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int
                 QStringLiteral("select t.BID, b.Name, b.Department, t.%2 as Due from %1 t join baseinfo b on b.id = "
                                "(select min(e.id) from baseinfo e where e.BID = t.BID and e.sflz = 0) "
                                "where t.%2 between ? and ?%3")
-                    .arg(QLatin1String(c->table), QLatin1String(c->column), QLatin1String(c->extra)),
+                    .arg(QLatin1String(c->table), QLatin1String(c->column), QString::fromUtf8(c->extra)),
                 {values::dateText(today), values::dateText(limit)});
             for (int r = 0; r < rows.rowCount(); ++r) {
                 const QDate date = values::parseDate(rows.text(r, QStringLiteral("Due")));

@@ -276,6 +276,29 @@ void openDocumentList(Database &db, ListModel &list, qint64 personId)
     list.setWriteTarget(kTableName, QStringLiteral("ID"));
 }
 
+DocumentListReader::DocumentListReader(Database &db)
+    : m_select(std::make_unique<Statement>(db.handle(), QStringLiteral("select Kind, Title, Expiry from fujian where PID = ? "
+                                                                        "order by ID")))
+{
+}
+
+DocumentListReader::~DocumentListReader() = default;
+
+QString DocumentListReader::text(qint64 personId)
+{
+    m_select->reset();
+    m_select->bindAll({personId});
+    QStringList parts;
+    while (m_select->step()) {
+        QString part = QStringLiteral("%1《%2》").arg(m_select->column(0).toString(), m_select->column(1).toString());
+        if (const QString expiry = m_select->column(2).toString(); !expiry.isEmpty())
+            part += QStringLiteral("到期 ") + expiry;
+        parts << part;
+    }
+    m_select->reset();
+    return parts.join(QStringLiteral("；"));
+}
+
 QString expiringStatement()
 {
     return QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qh {
 
 class Database;
 class ListModel;
+class Statement;
 
 // An employee's scanned documents (ID card, diplomas, contracts, ...): the
 // checks a file passes before it is added, the writes of a document and its
@@ -69,6 +71,20 @@ QString viewingFolder();
 // One employee's documents in the order they were added: ID, Kind, Title,
 // Expiry, FileSize, SizeText, AddedBy, AddedDate, FileName (never the bytes).
 void openDocumentList(Database &db, ListModel &list, qint64 personId);
+
+// The documents of a personnel row as one line for its printed card:
+// "身份证《正反面》到期 2030-01-01；学历证书《本科毕业证》", its statement prepared once.
+class DocumentListReader {
+public:
+    explicit DocumentListReader(Database &db);
+    ~DocumentListReader();
+    DocumentListReader(const DocumentListReader &) = delete;
+    DocumentListReader &operator=(const DocumentListReader &) = delete;
+    QString text(qint64 personId);
+
+private:
+    std::unique_ptr<Statement> m_select;
+};
 
 // Current employees' documents whose expiry falls from `today` to today + days,
 // soonest first: ID, PID, BID, Name, Department, Kind, Title, Expiry, DaysLeft.

@@ -1,5 +1,7 @@
 #include "TfrmEditInfo.h"
 
+#include "archive/RecordCard.h"
+
 #include "data/ChangeLog.h"
 #include "report/TfrmPreview.h"
 #include "EntryWindowKit.h"
@@ -159,7 +161,7 @@ void TfrmEditInfo::designCard()
         return;
     if (!CheckPermission(QStringLiteral("modify_edit_report")) || !loadRecordCard(m_engine, this))
         return;
-    TfrmDesigner designer(m_engine, m_data.UniCon1().columnNames(QStringLiteral("baseinfo")), this);
+    TfrmDesigner designer(m_engine, recordCardFields(m_data.UniCon1()), this);
     runModal(&designer);
 }
 

@@ -47,6 +47,7 @@ void ReportEngine::clear()
     m_error.clear();
     m_rows.reset();
     m_pictureSource = nullptr;
+    m_textSource = nullptr;
     m_pages.clear();
 }
 
@@ -263,7 +264,9 @@ QString ReportEngine::resolvedText(const ReportObject &object, int row, int page
                             : QString();
         else if (!looksLikeField(name))
             out += m.captured(0); // not a field: printed as written
-        // a field the list does not have prints empty
+        else if (m_textSource && m_rows && row >= 0)
+            out += m_textSource(*m_rows, row, name).value_or(QString());
+        // otherwise a field the list does not have prints empty
         last = m.capturedEnd();
     }
     out += text.mid(last);

@@ -51,6 +51,10 @@ public:
     // does not hold their photos); asked only for the rows a page shows.
     using PictureSource = std::function<QByteArray(const ResultSet &rows, int row, const QString &field)>;
     void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
+    // Answers a "[Field]" the bound list does not have (an employee's documents
+    // on the card), for the rows a page shows; nullopt leaves the field empty.
+    using TextSource = std::function<std::optional<QString>(const ResultSet &rows, int row, const QString &field)>;
+    void setTextSource(TextSource source) { m_textSource = std::move(source); }
 
     // The "[Field]" names (and picture fields) of the template that none of
     // `columns` supplies, each once in the order met; they print empty.
@@ -90,6 +94,7 @@ private:
 
     std::optional<ResultSet> m_rows;
     PictureSource m_pictureSource;
+    TextSource m_textSource;
     QList<QList<Placed>> m_pages;
 };
 

@@ -173,7 +173,7 @@ TEST_F(OperatorsTest, PermissionTreeShowsGroupsAndTicksItems)
     EXPECT_EQ(window.itemFor(QStringLiteral("depaset"))->checkState(0), Qt::Checked);
     window.itemFor(QStringLiteral("hetong"))->setCheckState(0, Qt::Checked);
     EXPECT_EQ(tree->topLevelItem(2)->checkState(0), Qt::PartiallyChecked);
-    EXPECT_EQ(window.tickedColumns().size(), 11);
+    EXPECT_EQ(window.tickedColumns().size(), 12);
 }
 
 TEST_F(OperatorsTest, GrantingStoresTheTicksAndCheckPermissionFollowsAtOnce)

@@ -47,7 +47,7 @@ TEST(Operators, PermissionColumnsMatchTheCatalog)
 {
     TempArchive archive;
     const auto &catalog = permissionCatalog();
-    EXPECT_EQ(catalog.size(), 106u);
+    EXPECT_EQ(catalog.size(), 110u);
     QSet<QString> columns;
     for (const QString &c : archive.db().columnNames(QStringLiteral("operator")))
         columns.insert(c);

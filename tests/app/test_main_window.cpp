@@ -11,6 +11,7 @@
 #include "app/TfrmGridSet.h"
 #include "app/TfrmHelp.h"
 #include "app/TfrmMain.h"
+#include "documents/TfrmAttachments.h"
 #include "history/TfrmChangeLog.h"
 #include "data/BaseSettings.h"
 #include "data/DatabaseKey.h"
@@ -799,4 +800,48 @@ TEST_F(MainWindowTest, TheHistoryOfTheHighlightedEmployeeAndABrokenChainAtStart)
     QTest::qWait(100);
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.texts()[0].startsWith(QStringLiteral("变更记录的校验链在第 1 条断开")));
+}
+
+TEST_F(MainWindowTest, TheDocumentsOfTheHighlightedEmployeeFromTheMenuAndTheGrid)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    ListModel &list = archive.dm().UniQuery1();
+    ASSERT_GE(list.rowCount(), 2);
+    // The highlighted row, not the first one, is the one whose documents open.
+    list.setCurrentRow(1);
+    const QString highlighted = list.text(1, QStringLiteral("BID"));
+    QStringList titles;
+    const auto opened = [&titles](QDialog *window) {
+        EXPECT_NE(qobject_cast<TfrmAttachments *>(window), nullptr);
+        titles << window->windowTitle();
+        window->reject();
+    };
+    recorder.onNextDialog(opened);
+    main.commandAction(QStringLiteral("documents"))->trigger();
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_TRUE(titles[0].startsWith(QStringLiteral("档案附件 — ") + highlighted)) << titles[0].toStdString();
+
+    // The grid's context menu offers the same command.
+    QMenu *menu = nullptr;
+    for (QMenu *m : main.findChildren<QMenu *>()) {
+        for (QAction *a : m->actions()) {
+            if (a->text() == QStringLiteral("档案附件"))
+                menu = m;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    recorder.onNextDialog(opened);
+    for (QAction *a : menu->actions()) {
+        if (a->text() == QStringLiteral("档案附件"))
+            a->trigger();
+    }
+    EXPECT_EQ(titles.size(), 2);
+
+    recorder.onNextDialog([](QDialog *window) {
+        EXPECT_EQ(window->objectName(), QStringLiteral("frmDocumentExpiry"));
+        window->reject();
+    });
+    main.commandAction(QStringLiteral("docexpiry"))->trigger();
+    EXPECT_EQ(recorder.unhandledDialogs(), 0);
 }

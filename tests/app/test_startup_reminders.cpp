@@ -6,6 +6,7 @@
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
+#include "documents/DocumentRules.h"
 #include "ui/TestRecorder.h"
 
 #include <QAction>
@@ -14,6 +15,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -69,9 +73,18 @@ TEST(StartupReminders, CountCurrentEmployeesRecordsUnderEachSwitch)
 {
     TempArchive archive;
     Database &db = archive.db();
-    archive.addPerson(QStringLiteral("0001"), QStringLiteral("在职"));
-    archive.addPerson(QStringLiteral("0002"), QStringLiteral("离职"), 1);
+    const qint64 current = archive.addPerson(QStringLiteral("0001"), QStringLiteral("在职"));
+    const qint64 former = archive.addPerson(QStringLiteral("0002"), QStringLiteral("离职"), 1);
     const QDate today(2026, 12, 13);
+    // Scanned documents: one of a current employee due within the contracts' days, one of a former employee.
+    QTemporaryDir folder;
+    QFile scan(QDir(folder.path()).filePath(QStringLiteral("证.pdf")));
+    scan.open(QIODevice::WriteOnly);
+    scan.write("%PDF-1.4");
+    scan.close();
+    for (const qint64 person : {current, former})
+        documents::addDocument(db, person, scan.fileName(), {QStringLiteral("资格证书"), QStringLiteral("证"), today.addDays(30)},
+                               {}, today);
     db.exec(QStringLiteral("insert into ldht (ID, BID, EndDate, End2) values (1, '0001', '2026-12-20', '2027-01-10'), "
                            "(2, '0002', '2026-12-20', NULL), (3, '0001', '2027-03-01', NULL)"));
     db.exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Fu3) values (1, '0001', '2026-12-13')"));
@@ -83,14 +96,17 @@ TEST(StartupReminders, CountCurrentEmployeesRecordsUnderEachSwitch)
     settings.alerZhen = 0;
     settings.alerJia = 3;
     const QList<StartupReminder> reminders = startupReminders(db, settings, today);
-    ASSERT_EQ(reminders.size(), 3);
+    ASSERT_EQ(reminders.size(), 4);
     EXPECT_EQ(reminders[0].caption, QStringLiteral("劳动合同到期提醒"));
     EXPECT_EQ(reminders[0].text, QStringLiteral("劳动合同中有合同到期！请到【档案管理】下的\n〖劳动合同〗中查询。\n\n"
                                                 "劳动合同即将到期：1人\n第一次续签将到期：0人\n第二次续签将到期：1人\n"
                                                 "第三次续签将到期：0人\n第四次续签将到期：0人\n第五次续签将到期：0人"));
     EXPECT_EQ(reminders[1].caption, QStringLiteral("证件复审到期提醒"));
     EXPECT_TRUE(reminders[1].text.endsWith(QStringLiteral("第三次复审将到期：1人\n第四次复审将到期：0人")));
-    EXPECT_EQ(reminders[2].text, QStringLiteral("请销假情况中有销假即将到期人员！请到【档案管理】下的\n〖请销假情况〗中查询。\n\n"
+    EXPECT_EQ(reminders[2].caption, QStringLiteral("证件到期提醒"));
+    EXPECT_EQ(reminders[2].text, QStringLiteral("档案附件中有证件即将到期！请到【档案管理】下的\n〖证件到期提醒〗中查询。\n\n"
+                                                "即将到期的证件：1份"));
+    EXPECT_EQ(reminders[3].text, QStringLiteral("请销假情况中有销假即将到期人员！请到【档案管理】下的\n〖请销假情况〗中查询。\n\n"
                                                 "销假即将到期人员：1人"));
 
     settings.isHetong = settings.isZhen = settings.isJia = false;

@@ -4,7 +4,9 @@
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
 #include "data/ArchiveLock.h"
+#include "app/StartupReminders.h"
 #include "data/ChangeLog.h"
+#include "documents/DocumentRules.h"
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "stats/Statistics.h"
@@ -267,6 +269,84 @@ TEST_F(CliTest, CheckReportsFindings)
     EXPECT_EQ(found.status, 1);
     EXPECT_TRUE(found.out.contains(QStringLiteral("在职人员编号重复：0001")));
     EXPECT_TRUE(found.out.contains(QStringLiteral("ldht 中有 1 条记录找不到对应的人员")));
+}
+
+TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
+{
+    Database &db = archive.db();
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int days) { return today.addDays(days).toString(Qt::ISODate); };
+    const qint64 first = db.scalar(QStringLiteral("select id from baseinfo where BID='0001'")).toLongLong();
+    const qint64 former = archive.addPerson(QStringLiteral("0009"), QStringLiteral("离职者"), 1);
+    db.exec(QStringLiteral("update baseset set alerhetong=30, alerzhen=5, alerjia=2, AlerDays=0"));
+    db.exec(QStringLiteral("insert into ldht (ID, BID, EndDate, End1) values (1, '0001', ?, ?), (2, '0009', ?, NULL)"),
+            {day(20), day(40), day(3)});
+    db.exec(QStringLiteral("insert into zhengjian (ID, BID, Z_Fu2) values (1, '0002', ?), (2, '0003', ?)"), {day(5), day(6)});
+    db.exec(QStringLiteral("insert into qingjia (ID, BID, Xjrq, Zt) values (1, '0003', ?, '未销假'), (2, '0002', ?, '已销假')"),
+            {day(1), day(1)});
+    db.exec(QStringLiteral("update baseinfo set BirthDate=? where BID='0002'"),
+            {QDate(1990, today.month(), today.day()).isValid() ? QDate(1990, today.month(), today.day()).toString(Qt::ISODate)
+                                                               : QStringLiteral("1990-02-28")});
+    QTemporaryDir folder;
+    QFile scan(QDir(folder.path()).filePath(QStringLiteral("证.pdf")));
+    scan.open(QIODevice::WriteOnly);
+    scan.write("%PDF-1.4");
+    scan.close();
+    documents::addDocument(db, first, scan.fileName(), {QStringLiteral("资格证书"), QStringLiteral("电工\t证"), today.addDays(7)},
+                           {}, today);
+    documents::addDocument(db, former, scan.fileName(), {QStringLiteral("身份证"), QStringLiteral("旧"), today.addDays(7)},
+                           {}, today);
+
+    const QStringList reminders{QStringLiteral("reminders"), QStringLiteral("--operator"), QStringLiteral("管理员")};
+    const CliRun all = run(reminders, QStringLiteral("888\n"));
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    EXPECT_EQ(all.err, QString());
+    const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << all.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("到期提醒（%1）：共 5 项（劳动合同 1，证件复审 1，销假 1，证件到期 1，生日 1）。").arg(day(0)));
+    EXPECT_EQ(lines[1], QStringLiteral("事项\t编号\t姓名\t部门\t日期\t剩余天数"));
+    const QStringList items = lines.mid(2);
+    EXPECT_TRUE(items.contains(QStringLiteral("生日\t0002\t员工2\t技术部/软件组\t%1\t0").arg(day(0)))) << all.out.toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("销假到期\t0003\t员工3\t财务部\t%1\t1").arg(day(1))));
+    EXPECT_TRUE(items.contains(QStringLiteral("第二次复审到期\t0002\t员工2\t技术部/软件组\t%1\t5").arg(day(5))));
+    EXPECT_TRUE(items.contains(QStringLiteral("证件到期：资格证书《电工 证》\t0001\t员工1\t技术部/软件组\t%1\t7").arg(day(7))));
+    EXPECT_TRUE(items.contains(QStringLiteral("劳动合同到期\t0001\t员工1\t技术部/软件组\t%1\t20").arg(day(20))));
+
+    const struct {
+        const char *why;
+        QStringList options;
+        int status;
+        int items; // -1: a usage error
+    } cases[] = {
+        {"one kind", {QStringLiteral("--kind"), QStringLiteral("contracts")}, 0, 1},
+        {"more days", {QStringLiteral("--kind"), QStringLiteral("contracts"), QStringLiteral("--days"), QStringLiteral("40")}, 0, 2},
+        {"nothing due", {QStringLiteral("--kind"), QStringLiteral("leave"), QStringLiteral("--days"), QStringLiteral("0")}, 0, 0},
+        {"unknown kind", {QStringLiteral("--kind"), QStringLiteral("salary")}, 2, -1},
+        {"days no number", {QStringLiteral("--days"), QStringLiteral("soon")}, 2, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const CliRun r = run(reminders + c.options, QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        if (c.items < 0)
+            continue;
+        const QStringList out = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(out.size(), c.items == 0 ? 1 : c.items + 2);
+        if (c.items == 0) {
+            EXPECT_EQ(out.value(0), QStringLiteral("到期提醒（%1）：没有到期的事项。").arg(day(0)));
+        }
+    }
+
+    // An operator sees the kinds of their permissions; asking for another kind is refused.
+    db.exec(QStringLiteral("update operator set qingjia=1 where username='访客'"));
+    const QStringList guest{QStringLiteral("reminders"), QStringLiteral("--operator"), QStringLiteral("访客")};
+    const CliRun partial = run(guest, QStringLiteral("guest\n"));
+    EXPECT_EQ(partial.status, 0);
+    EXPECT_TRUE(partial.out.startsWith(QStringLiteral("到期提醒（%1）：共 1 项（销假 1）。没有权限查看：劳动合同、证件复审、证件到期、生日。").arg(day(0))))
+        << partial.out.toStdString();
+    const CliRun refused = run(guest + QStringList{QStringLiteral("--kind"), QStringLiteral("documents")}, QStringLiteral("guest\n"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
 }
 
 TEST_F(CliTest, HistoryListsTheChangesAndCheckFollowsTheChain)
@@ -771,9 +851,31 @@ QStringList completed(const QStringList &words, const QString &in = QString())
 
 } // namespace
 
+TEST_F(CliTest, BashCompletesEverySubcommandAndTheReminderKinds)
+{
+    // Every subcommand the program lists completes.
+    const CliRun help = run({QStringLiteral("--help")});
+    QStringList listed;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("qinghe-cli ([a-z]+) ")).globalMatch(help.out))
+        listed << m.captured(1);
+    listed.removeDuplicates();
+    listed.removeAll(QStringLiteral("help"));
+    ASSERT_TRUE(listed.contains(QStringLiteral("reminders")));
+    QStringList offered = completed({QString()});
+    for (const QString &command : std::as_const(listed))
+        EXPECT_TRUE(offered.contains(command)) << command.toStdString();
+    QStringList kinds;
+    for (const ReminderKindInfo &k : reminderKinds())
+        kinds << QLatin1String(k.name);
+    kinds.sort();
+    EXPECT_EQ(completed({QStringLiteral("reminders"), QStringLiteral("--kind"), QString()}), kinds);
+    EXPECT_TRUE(completed({QStringLiteral("history"), QStringLiteral("--")}).contains(QStringLiteral("--employee")));
+}
+
 TEST_F(CliTest, BashCompletesSubcommandsOptionsTablesCategoriesAndFiles)
 {
-    EXPECT_EQ(completed({QStringLiteral("re")}), (QStringList{QStringLiteral("rekey"), QStringLiteral("report"), QStringLiteral("restore")}));
+    EXPECT_EQ(completed({QStringLiteral("re")}), (QStringList{QStringLiteral("rekey"), QStringLiteral("reminders"),
+                                                               QStringLiteral("report"), QStringLiteral("restore")}));
     EXPECT_EQ(completed({QStringLiteral("lunar"), QStringLiteral("--")}),
               (QStringList{QStringLiteral("--calendar"), QStringLiteral("--help")}));
     EXPECT_TRUE(completed({QStringLiteral("export"), QStringLiteral("--")}).contains(QStringLiteral("--columns")));

@@ -67,9 +67,9 @@ protected:
 
 } // namespace
 
-TEST_F(CodeTableTest, NineTablesEachWithItsOwnWords)
+TEST_F(CodeTableTest, TenTablesEachWithItsOwnWords)
 {
-    ASSERT_EQ(codeTableKinds().size(), 9u);
+    ASSERT_EQ(codeTableKinds().size(), 10u);
     for (const CodeTableKind &k : codeTableKinds()) {
         TfrmCodeSet window(archive.dm(), k);
         const QString word = QString::fromUtf8(k.itemWord);

@@ -52,6 +52,8 @@ const std::vector<std::pair<QString, QStringList>> kExpectedTables = {
                  "id_length", "isadd"}},
     {"zdsz", {"id", "biao", "zd", "zd_name", "old_name", "sg", "sm"}},
     {"fieldshow", {"id", "table_name", "field_name", "f_name", "f_width", "index_id", "is_show"}},
+    {"fujian", {"ID", "PID", "Kind", "Title", "Expiry", "FileName", "FileSize", "AddedBy", "AddedDate", "Content"}},
+    {"fujian_set", {"id", "fujianlx"}},
     {"changelog", {"id", "at", "operator", "command", "tbl", "rowkey", "BID", "name", "field", "old_value", "new_value",
                    "hash"}},
 };
@@ -62,8 +64,8 @@ TEST(DeliveredSchema, HasEveryTableAndColumn)
 {
     TempArchive archive;
     const QStringList tables = archive.db().tableNames();
-    EXPECT_EQ(tables.size(), 30);
-    ASSERT_EQ(kExpectedTables.size(), 30u);
+    EXPECT_EQ(tables.size(), 32);
+    ASSERT_EQ(kExpectedTables.size(), 32u);
     for (const auto &[table, columns] : kExpectedTables) {
         ASSERT_TRUE(archive.db().hasTable(table)) << table.toStdString();
         const QStringList actual = archive.db().columnNames(table);

@@ -75,7 +75,7 @@ TEST(PersonnelItems, AgreeWithTheDeliveredCaptionRows)
 TEST(PersonnelItems, CodeTablesAndTheNavigationTreeNameTheItemsTable)
 {
     for (const CodeTableKind &kind : codeTableKinds()) {
-        if (!kind.personnelColumn)
+        if (!kind.personnelColumn || qstrcmp(kind.holderTable, "baseinfo") != 0)
             continue;
         const PersonnelItem &item = personnelItem(kind.personnelColumn);
         EXPECT_EQ(item.entry, PersonFieldKind::Code) << kind.personnelColumn;

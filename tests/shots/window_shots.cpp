@@ -39,6 +39,7 @@
 #include "report/TfrmDesigner.h"
 #include "report/TfrmPreview.h"
 #include <QPainter>
+#include "archive/RecordCard.h"
 #include "archive/TfrmSfzcx.h"
 #include "archive/TfrmPz.h"
 #include "codes/TfrmCodeSet.h"
@@ -49,9 +50,13 @@
 #include "data/RowWrites.h"
 #include "history/HistoryRules.h"
 #include "history/TfrmChangeLog.h"
+#include "documents/DocumentRules.h"
+#include "documents/TfrmAttachments.h"
+#include "documents/TfrmDocumentExpiry.h"
 #include "tools/TfrmWNL.h"
 #include "tools/TLssCalendar.h"
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include "personnel/PersonnelColumns.h"
 #include "personnel/PersonForm.h"
@@ -100,6 +105,43 @@ void shoot(QWidget *window, const QString &file)
     window->close();
 }
 
+// A scanned ID card, diploma and contract (the card coming due) of the employee.
+void addSampleDocuments(qh::test::TempArchive &archive, qint64 id)
+{
+    static QTemporaryDir folder;
+    QImage scan(600, 380, QImage::Format_RGB32);
+    scan.fill(QColor(235, 240, 250));
+    const QString picture = QDir(folder.path()).filePath(QStringLiteral("身份证正反面.png"));
+    scan.save(picture);
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("2026年劳动合同.pdf"));
+    QFile file(pdf);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray("%PDF-1.4\n") + QByteArray(180000, ' '));
+    file.close();
+    const QDate today = QDate::currentDate();
+    const struct {
+        QString path;
+        qh::documents::Details details;
+    } samples[] = {
+        {picture, {QStringLiteral("身份证"), QStringLiteral("身份证正反面"), today.addDays(41)}},
+        {picture, {QStringLiteral("学历证书"), QStringLiteral("本科毕业证书"), {}}},
+        {pdf, {QStringLiteral("劳动合同"), QStringLiteral("2026年劳动合同"), today.addYears(2)}},
+    };
+    for (const auto &s : samples)
+        qh::documents::addDocument(archive.db(), id, s.path, s.details, qh::administratorName(), today);
+}
+
+// 周明 of 技术部, with the sample documents; returns his personnel id.
+qint64 employeeWithDocuments(qh::test::TempArchive &archive)
+{
+    if (const QVariant known = archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0102'")); known.isValid())
+        return known.toLongLong();
+    const qint64 id = archive.addPerson(QStringLiteral("0102"), QStringLiteral("周明"));
+    archive.db().exec(QStringLiteral("update baseinfo set Department='技术部' where id=?"), {id});
+    addSampleDocuments(archive, id);
+    return id;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,6 +183,14 @@ int main(int argc, char **argv)
              qh::updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), id,
                            {{QStringLiteral("Department"), QStringLiteral("审计部")}});
              return new qh::TfrmChangeLog(archive.dm());
+         }},
+        {QStringLiteral("documents"), [&archive] {
+             return new qh::TfrmAttachments(archive.dm(), employeeWithDocuments(archive));
+         }},
+        {QStringLiteral("docexpiry"), [&archive] {
+             employeeWithDocuments(archive);
+             qh::writeBaseSettings(archive.db(), {{QStringLiteral("alerhetong"), 60}});
+             return new qh::TfrmDocumentExpiry(archive.dm(), QDate::currentDate());
          }},
         {QStringLiteral("backup"), [&archive] { return new qh::TfrmBackup(archive.dm()); }},
         {QStringLiteral("restore"), [&archive] { return new qh::TfrmRestore(archive.dm()); }},
@@ -215,6 +265,7 @@ int main(int argc, char **argv)
             qh::ReportEngine engine;
             if (!engine.load(QStringLiteral(QH_APP_DIR "/report/") + templ))
                 return;
+            qh::applyRecordCardCaptions(engine, archive.db());
             engine.setMemo(QStringLiteral("Meo_Title"), QStringLiteral("青禾科技有限公司"));
             qh::ListModel list;
             list.open(archive.db(), sql);
@@ -236,7 +287,7 @@ int main(int argc, char **argv)
                 shoot(&preview, out.filePath(QStringLiteral("preview-") + name));
             }
             {
-                qh::TfrmDesigner designer(engine, list.columns());
+                qh::TfrmDesigner designer(engine, QStringList(list.columns()) << QLatin1String(qh::kDocumentsField));
                 designer.resize(1180, 760);
                 designer.canvas()->select(1, 0);
                 shoot(&designer, out.filePath(QStringLiteral("designer-") + name));
@@ -248,7 +299,9 @@ int main(int argc, char **argv)
                                          "grjl='2010年毕业于浙江大学\n2010年参加工作\n2016年进入本单位' where BID='0100'"));
         archive.db().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate, Start1, End1) values "
                                          "(1, '0100', '2016-03-01', '2019-02-28', '2019-03-01', '2024-02-29')"));
-        shootReport(QStringLiteral("baseinfo.rmf"), QStringLiteral("select * from baseinfo"), QStringLiteral("card.png"));
+        addSampleDocuments(archive, archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0100'")).toLongLong());
+        shootReport(QStringLiteral("baseinfo.rmf"), QStringLiteral("select * from baseinfo order by BID='0100' desc, id"),
+                    QStringLiteral("card.png"));
         shootReport(QStringLiteral("ldht.rmf"),
                     QStringLiteral("select ldht.*, baseinfo.Name, baseinfo.EmployDate from ldht inner join baseinfo "
                                    "on ldht.BID=baseinfo.BID"),
