@@ -170,6 +170,39 @@ QString lines(Random &random, const QStringList &pieces, int count)
     return out.join(QLatin1Char('\n'));
 }
 
+// Scanned documents of current employees, their bytes streamed in as the
+// program writes them; a third expire within two years.
+qint64 addDocuments(Database &db, const GeneratorOptions &options, Random &random)
+{
+    const ResultSet people = db.query(QStringLiteral("select id from baseinfo where sflz=0 order by id"));
+    const QStringList kinds = codeValues(db, "fujian_set", "fujianlx");
+    QByteArray bytes(qint64(options.documentKb) * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(random.between(0, 255));
+    const QDate today = QDate::currentDate();
+    Transaction tx(db);
+    Statement insert(db.handle(), QStringLiteral("insert into fujian (PID, Kind, Title, Expiry, FileName, FileSize, AddedBy, "
+                                                 "AddedDate, Content) values (?, ?, ?, ?, ?, ?, '管理员', ?, zeroblob(?))"));
+    for (int n = 0; n < options.documents; ++n) {
+        const qint64 person = people.integer(random.between(0, people.rowCount() - 1), QStringLiteral("id"));
+        const QString kind = random.pick(kinds);
+        const QDate expiry = random.chance(0.33) ? today.addDays(random.between(-30, 730)) : QDate();
+        insert.reset();
+        insert.bindAll({person, kind, QStringLiteral("%1 %2").arg(kind).arg(n + 1), values::dateText(expiry),
+                        QStringLiteral("scan%1.pdf").arg(n + 1), bytes.size(),
+                        values::dateText(random.dateBetween(today.addYears(-3), today)), bytes.size()});
+        insert.step();
+        // Each file differs from the others in its first bytes.
+        const QByteArray stamp = QByteArray::number(n).rightJustified(16, '0');
+        bytes.replace(0, stamp.size(), stamp);
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        db.writeBlob(QStringLiteral("fujian"), QStringLiteral("Content"), db.lastInsertRowId(), source, bytes.size());
+    }
+    tx.commit();
+    return options.documents;
+}
+
 } // namespace
 
 GeneratorReport generateArchive(const QString &file, const GeneratorOptions &options)
@@ -378,6 +411,8 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
         }
     }
     tx.commit();
+    if (options.documents > 0)
+        report.documents = addDocuments(*db, options, random);
     report.seconds = double(timer.elapsed()) / 1000.0;
     return report;
 }

@@ -3,7 +3,9 @@
 #include "ChangeRules.h"
 #include "personnel/GridSettings.h"
 #include "personnel/PersonnelColumns.h"
+#include "admin/CheckPermission.h"
 #include "archive/RecordCard.h"
+#include "documents/TfrmAttachments.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"
 #include "data/ListModel.h"
@@ -12,6 +14,9 @@
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "ui/RunCommand.h"
+
+#include <QAction>
+#include <QToolBar>
 
 namespace qh {
 
@@ -23,7 +28,34 @@ Tfrmlizhi_history::Tfrmlizhi_history(DM_Data &data, QWidget *parent)
     openLarge(this); // 47 columns
     applyGridSettings();
     setUpFooter();
+    // A former employee's scanned documents stay with the archived record.
+    if (auto *bar = findChild<QToolBar *>()) {
+        // Beside the list's own commands, ahead of the last one (退出).
+        auto *documents = new QAction(QStringLiteral("档案附件"), bar);
+        documents->setObjectName(QStringLiteral("DocumentsBtn"));
+        documents->setToolTip(QStringLiteral("查看该离职员工的档案附件"));
+        QAction *last = bar->actions().isEmpty() ? nullptr : bar->actions().constLast();
+        bar->insertAction(last, documents);
+        bar->insertSeparator(last);
+        connect(documents, &QAction::triggered, this, &Tfrmlizhi_history::showDocuments);
+        m_actions << documents;
+    }
     loadList();
+}
+
+void Tfrmlizhi_history::showDocuments()
+{
+    if (!CheckPermission(QStringLiteral("fujian")))
+        return;
+    if (m_list.isEmpty() || m_list.currentRow() < 0) {
+        Msg::info(QStringLiteral("请先在表格中选择一位离职员工！"));
+        return;
+    }
+    const qint64 personId = m_list.integer(m_list.currentRow(), QStringLiteral("id"));
+    runCommand([&] {
+        TfrmAttachments window(m_data, personId, this);
+        runModal(&window);
+    });
 }
 
 void Tfrmlizhi_history::applyGridSettings()

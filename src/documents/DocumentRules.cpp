@@ -299,11 +299,14 @@ QString DocumentListReader::text(qint64 personId)
     return parts.join(QStringLiteral("；"));
 }
 
+// The documents come due by their expiry index first (cross join keeps that
+// order), then each meets its employee by key: a full archive has far more
+// employees than documents coming due.
 QString expiringStatement()
 {
     return QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "
                           "cast(julianday(f.Expiry) - julianday(?) as integer) as DaysLeft "
-                          "from fujian f join baseinfo b on b.id = f.PID and b.sflz = 0 "
+                          "from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 "
                           "where f.Expiry between ? and ? order by f.Expiry, b.BID, f.ID");
 }
 
@@ -316,7 +319,7 @@ void openExpiringList(Database &db, ListModel &list, const QDate &today, int day
 
 int expiringCount(Database &db, const QDate &today, int days)
 {
-    return db.scalar(QStringLiteral("select count(*) from fujian f join baseinfo b on b.id = f.PID and b.sflz = 0 "
+    return db.scalar(QStringLiteral("select count(*) from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 "
                                     "where f.Expiry between ? and ?"),
                      {values::dateText(today), values::dateText(today.addDays(days))})
         .toInt();

@@ -9,6 +9,8 @@
 #include "changes/ChangeRules.h"
 #include "changes/Tfrmfuzhi.h"
 #include "changes/Tfrmlizhi_history.h"
+#include "documents/DocumentRules.h"
+#include "documents/TfrmAttachments.h"
 #include "cli/CliCommands.h"
 #include "records/RecordRules.h"
 #include "records/TfrmRecordSearch.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -348,6 +351,40 @@ TEST_F(ReinstatementTest, TheArchiveListsFormerEmployeesInTheGridsSettingsAndLea
     archiveWindow.loadList();
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_EQ(list.text(0, QStringLiteral("Name")), QStringLiteral("赵一"));
+}
+
+TEST_F(ReinstatementTest, AFormerEmployeesDocumentsStayWithTheRecordAndCanBeOpenedFromTheArchive)
+{
+    const qint64 qian = count(QStringLiteral("select id from baseinfo where Name='钱二'"));
+    QTemporaryDir folder;
+    QFile scan(QDir(folder.path()).filePath(QStringLiteral("合同.pdf")));
+    scan.open(QIODevice::WriteOnly);
+    scan.write("%PDF-1.4");
+    scan.close();
+    documents::addDocument(db(), qian, scan.fileName(), {QStringLiteral("劳动合同"), QStringLiteral("合同"), {}}, {},
+                           QDate::currentDate());
+
+    Tfrmlizhi_history archiveWindow(archive.dm());
+    ListModel &list = archive.dm().UniQuery8();
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (list.text(r, QStringLiteral("Name")) == QStringLiteral("钱二"))
+            list.setCurrentRow(r);
+    }
+    int shown = -1;
+    recorder.onNextDialog([&shown](QDialog *dialog) {
+        auto *documentsWindow = qobject_cast<TfrmAttachments *>(dialog);
+        ASSERT_NE(documentsWindow, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("档案附件 — 0020 钱二"));
+        shown = documentsWindow->list().rowCount();
+    });
+    archiveWindow.action("DocumentsBtn")->trigger();
+    EXPECT_EQ(shown, 1);
+
+    // Reinstated, the employee keeps them.
+    Tfrmfuzhi window(archive.dm());
+    window.chooseRow(rowOf("钱二"));
+    fillAndSave(window);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fujian f join baseinfo b on b.id=f.PID where b.Name='钱二' and b.sflz=0")), 1);
 }
 
 TEST_F(ReinstatementTest, TheArchiveSearchesBirthDatesInARange)

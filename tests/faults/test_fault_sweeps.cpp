@@ -11,11 +11,15 @@
 #include "codes/CodeTables.h"
 #include "codes/DepartmentRules.h"
 #include "data/ListModel.h"
+#include "documents/DocumentRules.h"
 #include "maintenance/Maintenance.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -260,6 +264,49 @@ TEST(FaultSweeps, CodesOperatorsAndSettingsSurviveAFaultAtEveryCall)
              saveUnitInfo(a.db(), settings, true);
              saveOtherParameters(a.db(), settings);
          }},
+    };
+    for (const WritePath &path : paths) {
+        const SweepFigures figures = sweepWritePath(path);
+        report(path.name, figures);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(FaultSweeps, DocumentsSurviveAFaultAtEveryCall)
+{
+    // A file a little larger than one chunk of the blob writes.
+    QTemporaryDir folder;
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("合同.pdf"));
+    {
+        QFile file(scan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(Database::kBlobChunkBytes + 5000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 31);
+        file.write(bytes);
+    }
+    const auto personId = [](TempArchive &a) {
+        return a.db().scalar(QStringLiteral("select id from baseinfo order by id limit 1")).toLongLong();
+    };
+    const auto withDocument = [&](TempArchive &a) {
+        threeEmployees(a);
+        documents::addDocument(a.db(), personId(a), scan, {QStringLiteral("劳动合同"), QStringLiteral("合同"), {}}, {},
+                               QDate(2026, 12, 14));
+    };
+    const qint64 firstDocument = 1;
+    const std::vector<WritePath> paths = {
+        {"document added", threeEmployees,
+         [&](TempArchive &a) {
+             documents::addDocument(a.db(), personId(a), scan,
+                                    {QStringLiteral("劳动合同"), QStringLiteral("合同"), QDate(2027, 6, 30)}, {},
+                                    QDate(2026, 12, 14));
+         }},
+        {"document changed", withDocument,
+         [&](TempArchive &a) {
+             documents::changeDocument(a.db(), firstDocument, {QStringLiteral("其他"), QStringLiteral("旧合同"), QDate(2027, 1, 1)});
+         }},
+        {"document removed", withDocument, [&](TempArchive &a) { documents::removeDocument(a.db(), firstDocument); }},
     };
     for (const WritePath &path : paths) {
         const SweepFigures figures = sweepWritePath(path);
