@@ -31,17 +31,24 @@ inline QString benchArchive()
     return file;
 }
 
-// The process's peak resident memory so far, in kilobytes (VmHWM), or -1.
-inline long peakKilobytes()
+// A memory figure of this process from /proc/self/status ("VmHWM", "VmRSS"), in kilobytes, or -1.
+inline long statusKilobytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// The process's peak resident memory so far, in kilobytes (VmHWM), or -1.
+inline long peakKilobytes()
+{
+    return statusKilobytes("VmHWM");
 }
 
 // Sets the peak back to the memory resident now ("5" to clear_refs), so that a

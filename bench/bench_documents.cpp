@@ -29,18 +29,6 @@ Database &archive()
     return *db;
 }
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 // A 20 MB file added to the employee with the most documents, taken back
 // after each run; the counter is how far the process's peak memory rose above
 // what it held before.
@@ -62,7 +50,7 @@ void BM_AddDocument20MB(benchmark::State &state)
     for (auto _ : state) {
         Transaction takenBack(db);
         bench::resetPeak();
-        const long before = residentKilobytes();
+        const long before = bench::statusKilobytes("VmRSS");
         documents::addDocument(db, person, path, {QStringLiteral("其他"), QStringLiteral("扫描件"), {}},
                                QStringLiteral("管理员"), QDate::currentDate());
         growth = qMax(growth, bench::peakKilobytes() - before);

@@ -1,3 +1,4 @@
+#include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 
 #include "app/StartupReminders.h"
@@ -78,12 +79,9 @@ TEST(StartupReminders, CountCurrentEmployeesRecordsUnderEachSwitch)
     const QDate today(2026, 12, 13);
     // Scanned documents: one of a current employee due within the contracts' days, one of a former employee.
     QTemporaryDir folder;
-    QFile scan(QDir(folder.path()).filePath(QStringLiteral("证.pdf")));
-    scan.open(QIODevice::WriteOnly);
-    scan.write("%PDF-1.4");
-    scan.close();
+    const QString scan = qh::test::writeFile(folder.path(), QStringLiteral("证.pdf"), "%PDF-1.4");
     for (const qint64 person : {current, former})
-        documents::addDocument(db, person, scan.fileName(), {QStringLiteral("资格证书"), QStringLiteral("证"), today.addDays(30)},
+        documents::addDocument(db, person, scan, {QStringLiteral("资格证书"), QStringLiteral("证"), today.addDays(30)},
                                {}, today);
     db.exec(QStringLiteral("insert into ldht (ID, BID, EndDate, End2) values (1, '0001', '2026-12-20', '2027-01-10'), "
                            "(2, '0002', '2026-12-20', NULL), (3, '0001', '2027-03-01', NULL)"));

@@ -1,4 +1,5 @@
 #include "support/LoggedIn.h"
+#include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 #include "support/PdfText.h"
 #include "support/UiDriver.h"
@@ -357,11 +358,8 @@ TEST_F(ReinstatementTest, AFormerEmployeesDocumentsStayWithTheRecordAndCanBeOpen
 {
     const qint64 qian = count(QStringLiteral("select id from baseinfo where Name='钱二'"));
     QTemporaryDir folder;
-    QFile scan(QDir(folder.path()).filePath(QStringLiteral("合同.pdf")));
-    scan.open(QIODevice::WriteOnly);
-    scan.write("%PDF-1.4");
-    scan.close();
-    documents::addDocument(db(), qian, scan.fileName(), {QStringLiteral("劳动合同"), QStringLiteral("合同"), {}}, {},
+    const QString scan = qh::test::writeFile(folder.path(), QStringLiteral("合同.pdf"), "%PDF-1.4");
+    documents::addDocument(db(), qian, scan, {QStringLiteral("劳动合同"), QStringLiteral("合同"), {}}, {},
                            QDate::currentDate());
 
     Tfrmlizhi_history archiveWindow(archive.dm());

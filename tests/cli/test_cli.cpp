@@ -1,4 +1,5 @@
 #include "support/PdfText.h"
+#include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 
 #include "admin/PasswordHash.h"
@@ -288,13 +289,10 @@ TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
             {QDate(1990, today.month(), today.day()).isValid() ? QDate(1990, today.month(), today.day()).toString(Qt::ISODate)
                                                                : QStringLiteral("1990-02-28")});
     QTemporaryDir folder;
-    QFile scan(QDir(folder.path()).filePath(QStringLiteral("证.pdf")));
-    scan.open(QIODevice::WriteOnly);
-    scan.write("%PDF-1.4");
-    scan.close();
-    documents::addDocument(db, first, scan.fileName(), {QStringLiteral("资格证书"), QStringLiteral("电工\t证"), today.addDays(7)},
+    const QString scan = qh::test::writeFile(folder.path(), QStringLiteral("证.pdf"), "%PDF-1.4");
+    documents::addDocument(db, first, scan, {QStringLiteral("资格证书"), QStringLiteral("电工\t证"), today.addDays(7)},
                            {}, today);
-    documents::addDocument(db, former, scan.fileName(), {QStringLiteral("身份证"), QStringLiteral("旧"), today.addDays(7)},
+    documents::addDocument(db, former, scan, {QStringLiteral("身份证"), QStringLiteral("旧"), today.addDays(7)},
                            {}, today);
 
     const QStringList reminders{QStringLiteral("reminders"), QStringLiteral("--operator"), QStringLiteral("管理员")};

@@ -1,4 +1,5 @@
 #include "support/LoggedIn.h"
+#include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -29,37 +30,19 @@ using qh::ui::TestRecorder;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 class AttachmentsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         person = archive.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
         changelog::setOperator(QStringLiteral("管理员"));
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QBuffer buffer(&pictureBytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        picture = write(QStringLiteral("身份证.png"), pictureBytes(64, 48, Qt::blue));
         pdfBytes = QByteArray("%PDF-1.4\n") + QByteArray(300000, 'x') + QByteArray("\n%%EOF\n");
-        picture = write(QStringLiteral("身份证.png"), pictureBytes);
         pdf = write(QStringLiteral("劳动合同.pdf"), pdfBytes);
     }
     void TearDown() override { changelog::setOperator({}); }
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(QDir(files.path()).filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return file.fileName();
-    }
+    QString write(const QString &name, const QByteArray &bytes) { return writeFile(files.path(), name, bytes); }
 
     // The details window fills in the kind, the title (when it may) and the expiry, then OK.
     void fillDetails(const QString &kind, const QString &title, const QString &expiry)
@@ -87,7 +70,6 @@ protected:
     TempArchive archive;
     QTemporaryDir files;
     qint64 person = 0;
-    QByteArray pictureBytes;
     QByteArray pdfBytes;
     QString picture;
     QString pdf;
@@ -165,7 +147,7 @@ TEST_F(AttachmentsWindowTest, SeveralFilesAtOnceTakeTheirOwnNamesAndRefusedOnesA
     // Files dropped on the window are added the same way (the drag enters first, as a user's does).
     window.show();
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(write(QStringLiteral("学历.jpg"), pictureBytes))});
+    mime.setUrls({QUrl::fromLocalFile(write(QStringLiteral("学历.jpg"), pictureBytes(64, 48, Qt::blue, "JPEG")))});
     const auto drop = [&] {
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);

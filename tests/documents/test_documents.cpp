@@ -7,6 +7,7 @@
 #include "documents/DocumentRules.h"
 #include "maintenance/Maintenance.h"
 #include "personnel/PersonnelRemoval.h"
+#include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 
 #include <QBuffer>
@@ -18,34 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
-using qh::test::TempArchive;
+using namespace qh::test;
 
 namespace {
-
-// Bytes that differ at every offset, so a chunk written at the wrong place shows.
-QByteArray patterned(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xff);
-    return bytes;
-}
-
-QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QByteArray storedBytes(Database &db, qint64 id)
 {
@@ -285,13 +261,7 @@ TEST_F(Documents, RenamingAKindRenamesItInTheDocuments)
 
 TEST_F(Documents, APictureReadsBackAndAViewingCopyIsTheOwnersAlone)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const qint64 picture = add(QStringLiteral("照片.png"), png);
+    const qint64 picture = add(QStringLiteral("照片.png"), pictureBytes(40, 30, Qt::red));
     EXPECT_EQ(documents::documentPicture(archive.db(), picture).size(), QSize(40, 30));
 
     const QByteArray pdf = patterned(5000);
