@@ -1,8 +1,8 @@
-// Excel import of 10,000 employees from .xlsx and from .xls (the checking pass
-// and the import pass, as the window runs them) next to its floor: the bare
-// insert of the same rows in one transaction. Peak memory is printed for the
-// checking pass over 10,000 and 100,000 rows, to show that reading does not
-// grow with the sheet.
+// Excel import of 10,000 employees from .xlsx and from .xls (the checking pass,
+// which reads the sheet once into compact rows, and the import pass over those
+// rows, as the window runs them) next to its floors: the bare insert of the
+// same rows in one transaction, and reading the sheet. Peak memory is printed
+// for reading 10,000 and 100,000 rows and for checking them, whose rows are kept.
 
 #include "BenchArchive.h"
 
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
@@ -58,7 +59,7 @@ void importBook(benchmark::State &state, const char *suffix)
         const ImportCheck check = checkImportFile(*db, file);
         if (check.refusal)
             state.SkipWithError(qPrintable(*check.refusal));
-        const ImportOutcome outcome = importFile(*db, file, tableInserter(*db), {}, check.rows);
+        const ImportOutcome outcome = importChecked(*db, check, QFileInfo(file).fileName(), tableInserter(*db));
         benchmark::DoNotOptimize(outcome.imported);
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
@@ -154,7 +155,7 @@ void BM_ImportFloor_BareInsert(benchmark::State &state)
 }
 BENCHMARK(BM_ImportFloor_BareInsert)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Reading alone (both passes read the sheet once each), and the peak memory it leaves.
+// Reading alone (the checking pass reads the sheet once; counting keeps no row), and the peak memory it leaves.
 void BM_ReadXlsxSheet(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -167,6 +168,30 @@ void BM_ReadXlsxSheet(benchmark::State &state)
     state.counters["peak_growth_kb"] = double(bench::peakKilobytes() - before);
 }
 BENCHMARK(BM_ReadXlsxSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadXlsSheet(benchmark::State &state)
+{
+    const QString file = workbook("xls", int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(countImportRows(file));
+    state.counters["rows_per_s"] = benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadXlsSheet)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The checking pass with the rows it keeps for the import pass, and its peak memory.
+void BM_CheckXlsxSheet(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString file = workbook("xlsx", rows);
+    std::unique_ptr<Database> db = freshArchive();
+    bench::resetPeak();
+    const long before = bench::peakKilobytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checkImportFile(*db, file).rows);
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_growth_kb"] = double(bench::peakKilobytes() - before);
+}
+BENCHMARK(BM_CheckXlsxSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

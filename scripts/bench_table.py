@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-# (operation, benchmark program, floor benchmark, our benchmark, target ratio or None)
+# (operation, benchmark program, floor benchmark, our benchmark, target ratio or None);
+# a floor of several benchmarks joined by "+" is the sum of their times.
 PAIRS = [
     ("主表格载入", "bench_data", "BM_PersonnelSelect_Floor", "BM_LoadPersonnelList", 1.2),
     ("部门筛选", "bench_data", "BM_FilterDepartment_Floor", "BM_FilterDepartment", None),
@@ -35,9 +36,11 @@ PAIRS = [
     ("保存一条附属记录（含变更记录）", "bench_data", "BM_SideRecordSave_Floor", "BM_SideRecordSave", None),
     ("删除 100 名员工", "bench_data", "BM_Delete100_Floor", "BM_Delete100", 1.5),
     ("重新计算工龄", "bench_data", "BM_RecomputeSeniority_Floor", "BM_RecomputeSeniority", None),
-    ("导入 10000 行 .xlsx", "bench_import", "BM_ImportFloor_BareInsert/10000/iterations:3",
+    ("导入 10000 行 .xlsx（对读一遍 + 直接插入）", "bench_import",
+     "BM_ReadXlsxSheet/10000/iterations:3+BM_ImportFloor_BareInsert/10000/iterations:3",
      "BM_ImportXlsx/10000/iterations:3", 1.5),
-    ("导入 10000 行 .xls", "bench_import", "BM_ImportFloor_BareInsert/10000/iterations:3",
+    ("导入 10000 行 .xls（对读一遍 + 直接插入）", "bench_import",
+     "BM_ReadXlsSheet/10000/iterations:3+BM_ImportFloor_BareInsert/10000/iterations:3",
      "BM_ImportXls/10000/iterations:3", 1.5),
     ("导出人员列表", "bench_export", "BM_ExportFloor_BareLibxlsxwriter/iterations:2",
      "BM_ExportPersonnelList/iterations:2", 1.0),
@@ -115,14 +118,15 @@ def main():
         shutil.copyfile(args.archive, archive)
         programs = {}
         for _, program, floor, ours, _ in PAIRS:
-            programs.setdefault(program, set()).update({floor, ours})
+            programs.setdefault(program, set()).update(floor.split("+") + [ours])
         medians = {}
         for program, names in programs.items():
             print("running %s ..." % program, file=sys.stderr)
             medians.update(run_benchmarks(args.build, program, sorted(names), archive, args.repetitions))
         for operation, _, floor, ours, target in PAIRS:
-            if floor in medians and ours in medians:
-                rows.append((operation, medians[floor], medians[ours], target))
+            parts = floor.split("+")
+            if all(p in medians for p in parts) and ours in medians:
+                rows.append((operation, sum(medians[p] for p in parts), medians[ours], target))
     print("running qinghe-cli backup and restore ...", file=sys.stderr)
     rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
 

@@ -381,7 +381,8 @@ int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
         }
         if (check.rows == 0)
             return 0; // an empty sheet: the window says nothing either
-        const ImportOutcome outcome = importFile(db, args.positional[0], tableInserter(db), {}, check.rows);
+        const ImportOutcome outcome =
+            importChecked(db, check, QFileInfo(args.positional[0]).fileName(), tableInserter(db));
         *context.out << importSuccessMessage(outcome) << "\n";
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";

@@ -14,6 +14,10 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <array>
+#include <memory>
+#include <stdexcept>
+
 namespace qh {
 
 namespace {
@@ -49,59 +53,131 @@ QString notADate(const char *header)
     return QStringLiteral("行的“%1”格式不是日期型，日期格式为“yyyy-mm-dd”！").arg(QString::fromUtf8(header));
 }
 
-// One data row with its cells found by header.
-class SheetRow {
+// The position of a template header among the template's columns; each
+// header text of the code is looked for once (it is kept by its address).
+int templateColumn(const char *header)
+{
+    static QHash<const void *, int> found;
+    if (const auto known = found.constFind(header); known != found.constEnd())
+        return *known;
+    for (size_t c = 0; c < kColumns.size(); ++c) {
+        if (qstrcmp(kColumns[c].header, header) == 0) {
+            found.insert(header, int(c));
+            return int(c);
+        }
+    }
+    throw std::logic_error("not an import header");
+}
+
+} // namespace
+
+// The sheet's data rows read once: each row's number in the sheet and the
+// template's 49 cells, trimmed, packed into one string with their offsets
+// (columns the sheet lacks read as empty). The checking pass reads them, the
+// import pass writes what was checked without reading the file again.
+class ImportRows {
 public:
-    SheetRow(const QHash<QString, int> &headers, const QStringList &cells) : m_headers(headers), m_cells(cells) {}
-    QString cell(const char *header) const
+    static constexpr int kCells = 49;
+
+    int size() const { return int(m_rows.size()); }
+    int rowNumber(int row) const { return m_rows[size_t(row)].number; }
+    QString cell(int row, int column) const
     {
-        const int at = m_headers.value(QString::fromUtf8(header), -1);
-        return at >= 0 && at < m_cells.size() ? m_cells.at(at).trimmed() : QString();
+        const Row &r = m_rows[size_t(row)];
+        return r.text.mid(r.ends[size_t(column)], r.ends[size_t(column) + 1] - r.ends[size_t(column)]);
+    }
+    bool isEmpty(int row, int column) const
+    {
+        const Row &r = m_rows[size_t(row)];
+        return r.ends[size_t(column)] == r.ends[size_t(column) + 1];
+    }
+    void append(int rowNumber, const QStringList &cells, const std::vector<int> &sheetColumnOf)
+    {
+        Row row;
+        row.number = rowNumber;
+        row.ends[0] = 0;
+        for (int c = 0; c < kCells; ++c) {
+            const int at = sheetColumnOf[size_t(c)];
+            if (at >= 0 && at < cells.size())
+                row.text += QStringView(cells.at(at)).trimmed();
+            row.ends[size_t(c) + 1] = quint32(row.text.size());
+        }
+        row.text.squeeze();
+        m_rows.push_back(std::move(row));
     }
 
 private:
-    const QHash<QString, int> &m_headers;
-    const QStringList &m_cells;
+    struct Row {
+        int number = 0;
+        QString text;
+        std::array<quint32, kCells + 1> ends{};
+    };
+    std::vector<Row> m_rows;
 };
 
-// Reads the sheet's header row and walks its data rows.
+namespace {
+
+// One data row with its cells found by their template column.
+class SheetRow {
+public:
+    SheetRow(const ImportRows &rows, int row) : m_rows(rows), m_row(row) {}
+    QString cell(int column) const { return m_rows.cell(m_row, column); }
+    // By header, for the rules that name their columns; each caller keeps the index it finds.
+    QString cell(const char *header) const { return cell(templateColumn(header)); }
+    bool isEmpty(int column) const { return m_rows.isEmpty(m_row, column); }
+    int rowNumber() const { return m_rows.rowNumber(m_row); }
+
+private:
+    const ImportRows &m_rows;
+    int m_row;
+};
+
+// Reads the sheet's header row, then every data row into compact rows.
 class ImportSheet {
 public:
-    explicit ImportSheet(const QString &path) : m_reader(openFirstSheet(path))
+    explicit ImportSheet(const QString &path, const ImportProgress &progress = {})
+        : m_rows(std::make_shared<ImportRows>())
     {
+        static_assert(ImportRows::kCells > 0);
+        if (kColumns.size() != size_t(ImportRows::kCells))
+            throw std::logic_error("the template's columns changed");
+        const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
         int rowNumber = 0;
         QStringList cells;
-        if (!m_reader->nextRow(rowNumber, cells))
+        if (!reader->nextRow(rowNumber, cells))
             return; // an empty sheet has no header and no rows
         m_hasHeader = true;
+        QHash<QString, int> headers;
         for (int c = 0; c < cells.size(); ++c) {
             const QString header = cells.at(c).trimmed();
-            if (!header.isEmpty() && !m_headers.contains(header))
-                m_headers.insert(header, c);
+            if (!header.isEmpty() && !headers.contains(header))
+                headers.insert(header, c);
+        }
+        // Each template column's place in the sheet, found once.
+        std::vector<int> sheetColumnOf;
+        for (const ImportColumn &column : kColumns) {
+            const int at = headers.value(QString::fromUtf8(column.header), -1);
+            sheetColumnOf.push_back(at);
+            if (at < 0)
+                m_missing << QString::fromUtf8(column.header);
+        }
+        if (!m_missing.isEmpty())
+            return;
+        while (reader->nextRow(rowNumber, cells)) {
+            m_rows->append(rowNumber, cells, sheetColumnOf);
+            if (progress)
+                progress(m_rows->size(), 0);
         }
     }
 
     // The headers of the template that the sheet lacks, in the template's order.
-    QStringList missingHeaders() const
-    {
-        QStringList missing;
-        if (!m_hasHeader)
-            return missing;
-        for (const ImportColumn &column : kColumns) {
-            if (!m_headers.contains(QString::fromUtf8(column.header)))
-                missing << QString::fromUtf8(column.header);
-        }
-        return missing;
-    }
-
-    bool next(int &rowNumber) { return m_hasHeader && m_reader->nextRow(rowNumber, m_cells); }
-    SheetRow row() const { return SheetRow(m_headers, m_cells); }
+    const QStringList &missingHeaders() const { return m_missing; }
+    std::shared_ptr<const ImportRows> rows() const { return m_rows; }
 
 private:
-    std::unique_ptr<SheetReader> m_reader;
+    std::shared_ptr<ImportRows> m_rows;
     bool m_hasHeader = false;
-    QHash<QString, int> m_headers;
-    QStringList m_cells;
+    QStringList m_missing;
 };
 
 QString missingHeadersMessage(const QStringList &missing)
@@ -136,7 +212,8 @@ private:
 
 std::optional<QString> RowRules::refusal(const SheetRow &row, int rowNumber)
 {
-    const QString number = row.cell("编号");
+    static const int numberColumn = templateColumn("编号");
+    const QString number = row.cell(numberColumn);
     if (number.contains(QLatin1Char('\'')))
         return QStringLiteral("行的“编号”中出现了引号，不能导入！");
     if (heldByCurrentEmployee(number))
@@ -144,7 +221,8 @@ std::optional<QString> RowRules::refusal(const SheetRow &row, int rowNumber)
     if (const int earlier = m_numbersSeen.value(number, 0))
         return QStringLiteral("行的“编号”与第%1行重复，请检查！").arg(earlier);
     m_numbersSeen.insert(number, rowNumber);
-    if (row.cell("姓名").isEmpty())
+    static const int nameColumn = templateColumn("姓名");
+    if (row.isEmpty(nameColumn))
         return QStringLiteral("行的“姓名”栏为空，不能导入！");
     for (const char *header : {"出生日期", "参加工作时间"}) {
         const QString text = row.cell(header);
@@ -192,8 +270,10 @@ QString rowMessage(int rowNumber, const QString &ruleText)
 Record personRecord(qint64 id, const SheetRow &row)
 {
     Record record{{QStringLiteral("id"), id}};
-    for (const ImportColumn &column : kColumns) {
-        const QString text = row.cell(column.header);
+    record.reserve(qsizetype(kColumns.size()) + 2);
+    for (size_t c = 0; c < kColumns.size(); ++c) {
+        const ImportColumn &column = kColumns[c];
+        const QString text = row.cell(int(c));
         QVariant value = text;
         if (column.kind == V::Date)
             value = text.isEmpty() ? QVariant() : QVariant(*importDate(text));
@@ -244,80 +324,96 @@ std::optional<int> importInteger(const QString &text)
 
 int countImportRows(const QString &path)
 {
-    ImportSheet sheet(path);
-    int rows = 0;
+    // Counted as the rows go by, none of them kept.
+    const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
     int rowNumber = 0;
-    while (sheet.next(rowNumber))
+    QStringList cells;
+    if (!reader->nextRow(rowNumber, cells))
+        return 0; // no header, no rows
+    int rows = 0;
+    while (reader->nextRow(rowNumber, cells))
         ++rows;
     return rows;
 }
 
 ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgress &progress)
 {
-    ImportSheet sheet(path);
+    const ImportSheet sheet(path, progress);
     ImportCheck check;
-    const QStringList missing = sheet.missingHeaders();
-    if (!missing.isEmpty()) {
-        check.refusal = missingHeadersMessage(missing);
+    if (!sheet.missingHeaders().isEmpty()) {
+        check.refusal = missingHeadersMessage(sheet.missingHeaders());
         return check;
     }
+    const ImportRows &rows = *sheet.rows();
+    check.rows = rows.size();
+    // One read of the archive for all the rows' look-ups, not a lock taken and given back per row.
+    Transaction reading(db);
     RowRules rules(db);
-    int rowNumber = 0;
-    while (sheet.next(rowNumber)) {
-        ++check.rows;
-        const SheetRow row = sheet.row();
-        if (!row.cell("编号").isEmpty()) {
-            if (const auto refusal = rules.refusal(row, rowNumber)) {
-                check.refusal = rowMessage(rowNumber, *refusal);
-                return check;
-            }
+    static const int numberColumn = templateColumn("编号");
+    for (int r = 0; r < rows.size(); ++r) {
+        const SheetRow row(rows, r);
+        if (row.isEmpty(numberColumn))
+            continue;
+        if (const auto refusal = rules.refusal(row, row.rowNumber())) {
+            check.refusal = rowMessage(row.rowNumber(), *refusal);
+            return check;
         }
-        if (progress)
-            progress(check.rows, 0);
     }
+    check.sheet = sheet.rows();
     return check;
 }
 
-ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
-                         const ImportProgress &progress, int expectedRows)
+ImportOutcome importChecked(Database &db, const ImportCheck &check, const QString &workbookName,
+                            const PersonInserter &insert, const ImportProgress &progress)
 {
-    ImportSheet sheet(path);
-    const QStringList missing = sheet.missingHeaders();
-    if (!missing.isEmpty())
-        throw AppError(missingHeadersMessage(missing));
+    if (!check.sheet || check.refusal)
+        throw AppError(QStringLiteral("要导入的数据没有通过检查，不能导入！"));
+    const ImportRows &rows = *check.sheet;
     Transaction transaction(db);
     ImportOutcome outcome;
     RowRules rules(db);
     // Inside the transaction nobody else writes: the keys follow one another.
     qint64 nextId = NewPersonId(db);
-    int rowsRead = 0;
-    int rowNumber = 0;
     // One history entry per imported employee, naming the workbook.
     changelog::Writer history(db);
     changelog::Entry imported;
     imported.command = QStringLiteral("Excel导入");
     imported.table = QStringLiteral("baseinfo");
-    imported.newValue = QStringLiteral("从“%1”导入").arg(QFileInfo(path).fileName());
-    while (sheet.next(rowNumber)) {
-        ++rowsRead;
-        const SheetRow row = sheet.row();
-        if (!row.cell("编号").isEmpty()) {
-            // Checked again: the file may have changed since the checking pass.
-            if (const auto refusal = rules.refusal(row, rowNumber))
-                throw AppError(rowMessage(rowNumber, *refusal));
+    imported.newValue = QStringLiteral("从“%1”导入").arg(workbookName);
+    static const int numberColumn = templateColumn("编号");
+    static const int nameColumn = templateColumn("姓名");
+    for (int r = 0; r < rows.size(); ++r) {
+        const SheetRow row(rows, r);
+        if (!row.isEmpty(numberColumn)) {
+            // Checked again: the archive may have changed since the checking pass.
+            if (const auto refusal = rules.refusal(row, row.rowNumber()))
+                throw AppError(rowMessage(row.rowNumber(), *refusal));
             imported.rowKey = QString::number(nextId);
-            imported.bid = row.cell("编号");
-            imported.name = row.cell("姓名");
+            imported.bid = row.cell(numberColumn);
+            imported.name = row.cell(nameColumn);
             insert(personRecord(nextId++, row));
             history.append(imported);
             ++outcome.imported;
         }
         if (progress)
-            progress(rowsRead, qMax(expectedRows, rowsRead));
+            progress(r + 1, rows.size());
     }
     transaction.commit();
-    outcome.discarded = rowsRead - outcome.imported;
+    outcome.discarded = rows.size() - outcome.imported;
     return outcome;
+}
+
+ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
+                         const ImportProgress &progress, int expectedRows)
+{
+    Q_UNUSED(expectedRows);
+    const ImportSheet sheet(path);
+    if (!sheet.missingHeaders().isEmpty())
+        throw AppError(missingHeadersMessage(sheet.missingHeaders()));
+    ImportCheck read;
+    read.rows = sheet.rows()->size();
+    read.sheet = sheet.rows();
+    return importChecked(db, read, QFileInfo(path).fileName(), insert, progress);
 }
 
 PersonInserter tableInserter(Database &db)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,12 +37,17 @@ using ImportProgress = std::function<void(int done, int total)>;
 // The data rows of the sheet: the rows after the header that hold any text.
 int countImportRows(const QString &path);
 
+class ImportRows;
+
 struct ImportCheck {
     std::optional<QString> refusal; // the message shown to the operator
     int rows = 0;                   // data rows read
+    // The rows as read and checked (no refusal): what importChecked writes.
+    std::shared_ptr<const ImportRows> sheet;
 };
 
-// The checking pass. Throws AppError when the file cannot be read.
+// The checking pass: reads the whole sheet once into compact rows and checks
+// them. Throws AppError when the file cannot be read.
 ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgress &progress = {});
 
 struct ImportOutcome {
@@ -51,8 +57,13 @@ struct ImportOutcome {
 
 // Writes one personnel row (the main window appends it to its list).
 using PersonInserter = std::function<void(const Record &)>;
-// The import pass inside one transaction; throws AppError (the transaction
-// rolled back) when the file cannot be read or a row fails its checks.
+// The import pass over the rows the check read, inside one transaction, each
+// row checked again against the archive; throws AppError (the transaction
+// rolled back) when a row fails. The history names `workbookName`.
+ImportOutcome importChecked(Database &db, const ImportCheck &check, const QString &workbookName,
+                            const PersonInserter &insert, const ImportProgress &progress = {});
+// Reads the file and imports it the same way (the rules, row by row, in one
+// transaction); throws AppError when the file cannot be read or a row fails.
 ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
                          const ImportProgress &progress = {}, int expectedRows = 0);
 // Inserts straight into baseinfo (for callers without a list).

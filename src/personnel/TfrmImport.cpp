@@ -152,7 +152,7 @@ bool TfrmImport::importRows()
         m_bar->setRange(0, qMax(1, check.rows));
         m_bar->setValue(0);
         task.beginStage(QStringLiteral("正在导入数据……"), check.rows);
-        outcome = importFile(db, path, tableInserter(db), progress, check.rows);
+        outcome = importChecked(db, check, QFileInfo(path).fileName(), tableInserter(db), progress);
         imported = true;
     }, {QStringLiteral("错误"), {}, this});
     if (!ran) {
