@@ -236,6 +236,42 @@ TEST_F(ExcelImportTest, GoodSheetsImportInBothFormatsWithTheirCounts)
     }
 }
 
+// The import writes the rows the check read: a file replaced in between
+// changes nothing, while a number another program registered meanwhile is
+// still refused (and nothing is written).
+TEST_F(ExcelImportTest, TheImportWritesTheRowsItCheckedAndChecksTheArchiveAgain)
+{
+    const QString path = book(QStringLiteral("checked.xlsx"), {row(QStringLiteral("C-1"), QStringLiteral("先读")),
+                                                              row(QStringLiteral("C-2"), QStringLiteral("后读"))});
+    const ImportCheck check = checkImportFile(archive.db(), path);
+    ASSERT_FALSE(check.refusal.has_value());
+    book(QStringLiteral("checked.xlsx"), {row(QStringLiteral("X-9"), QStringLiteral("换过的文件"))});
+    const ImportOutcome outcome = importChecked(archive.db(), check, QStringLiteral("checked.xlsx"), tableInserter(archive.db()));
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select group_concat(Name, ',') from (select Name from baseinfo "
+                                                 "where BID like 'C-%' order by BID)")).toString(),
+              QStringLiteral("先读,后读"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo where BID='X-9'")).toInt(), 0);
+
+    // Checked again, then someone registers C-3 before the import runs.
+    const QString second = book(QStringLiteral("second.xlsx"), {row(QStringLiteral("C-3"), QStringLiteral("晚到"))});
+    const ImportCheck again = checkImportFile(archive.db(), second);
+    ASSERT_FALSE(again.refusal.has_value());
+    archive.addPerson(QStringLiteral("C-3"), QStringLiteral("抢先"));
+    const int before = employees();
+    try {
+        importChecked(archive.db(), again, QStringLiteral("second.xlsx"), tableInserter(archive.db()));
+        ADD_FAILURE() << "a number registered meanwhile was imported";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("要导入的EXCEL数据中，第2行的“编号”在数据库中重复，请检查！"));
+    }
+    EXPECT_EQ(employees(), before);
+    // A refused check cannot be imported.
+    ImportCheck refused = again;
+    refused.refusal = QStringLiteral("不行");
+    EXPECT_THROW(importChecked(archive.db(), refused, {}, tableInserter(archive.db())), AppError);
+}
+
 // A date cell with a time of day is refused from either format, naming its
 // row; one at midnight is its date.
 TEST_F(ExcelImportTest, ADateWithATimeOfDayIsRefusedInBothFormats)
