@@ -77,12 +77,21 @@ ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ListModel::open(Database &db, const QString &sql, const QVariantList &params)
 {
-    ResultSet rs = db.query(sql, params);
+    // The rows shown so far go before the new ones are read, so a reload never
+    // holds two lists at once; a statement that fails leaves the list empty.
     beginResetModel();
+    m_rows = ResultSet();
+    m_current = -1;
+    try {
+        m_rows = db.query(sql, params);
+    } catch (...) {
+        endResetModel();
+        emit currentRowChanged(-1);
+        throw;
+    }
     m_db = &db;
     m_sql = sql;
     m_params = params;
-    m_rows = std::move(rs);
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     watch(db);

@@ -22,6 +22,8 @@ public:
     explicit ListModel(QObject *parent = nullptr);
 
     // Runs the statement and holds its rows; the first row becomes current.
+    // The rows held before are let go first (a reload never holds two lists);
+    // a statement that fails leaves the list empty.
     void open(Database &db, const QString &sql, const QVariantList &params = {});
     // Holds rows the caller computed (no statement: reload() keeps them).
     void openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows);
