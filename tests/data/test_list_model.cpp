@@ -304,3 +304,24 @@ TEST(ListModel, SortOrdersEmptyThenNumbersByValueThenTextByCodePointAndIsStable)
     list.sortBy({{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}});
     EXPECT_EQ(tags(), QString("n2 i2 i10 t3 t2 t4 n1 r t1 cjk").split(' '));
 }
+
+TEST(ListModel, ReadingAgainLetsTheOldRowsGoFirstAndAFailedStatementLeavesNone)
+{
+    TempArchive archive;
+    for (int i = 1; i <= 3; ++i)
+        archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
+    ListModel list;
+    list.open(archive.db(), QStringLiteral("select * from baseinfo order by id"));
+    ASSERT_EQ(list.rowCount(), 3);
+    // What a copy holds stays with the copy (an export reading it meanwhile).
+    const ResultSet copy = list.rows();
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    EXPECT_THROW(list.open(archive.db(), QStringLiteral("select * from no_such_table")), DbError);
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(reset.count(), 1) << "the views hear of the emptied list";
+    EXPECT_EQ(copy.rowCount(), 3);
+    list.open(archive.db(), QStringLiteral("select * from baseinfo order by id"));
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.currentRow(), 0);
+}
