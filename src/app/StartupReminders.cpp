@@ -51,19 +51,20 @@ QList<const DueColumn *> dueColumnsOf(ReminderKind kind)
     return found;
 }
 
-// Tabs and line breaks of typed text would split a tab-separated line.
-QString oneLine(QString text)
+
+// The column's records that fall in [from, to] with their current employee
+// (values: from, to): what the start-up box counts and a list shows alike.
+QString dueRecordsFrom(const DueColumn &c)
 {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return QStringLiteral("from %1 t join baseinfo b on b.id = "
+                          "(select min(e.id) from baseinfo e where e.BID = t.BID and e.sflz = 0) "
+                          "where t.%2 between ? and ?%3")
+        .arg(QLatin1String(c.table), QLatin1String(c.column), QString::fromUtf8(c.extra));
 }
 
-// Records of current employees whose column falls in [from, to].
 int currentCount(Database &db, const DueColumn &c, const QDate &from, const QDate &to)
 {
-    return db.scalar(QStringLiteral("select count(*) from %1 t where t.%2 between ? and ?%3 and exists "
-                                    "(select 1 from baseinfo b where b.BID = t.BID and b.sflz = 0)")
-                         .arg(QLatin1String(c.table), QLatin1String(c.column), QString::fromUtf8(c.extra)),
-                     {values::dateText(from), values::dateText(to)})
+    return db.scalar(QStringLiteral("select count(*) ") + dueRecordsFrom(c), {values::dateText(from), values::dateText(to)})
         .toInt();
 }
 
@@ -182,14 +183,14 @@ QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int
     QList<DueItem> items;
     const QDate limit = today.addDays(days);
     if (kind == ReminderKind::Documents) {
-        const QString from = values::dateText(today);
-        const ResultSet rows = db.query(documents::expiringStatement(), {from, from, values::dateText(limit)});
+        const documents::ExpiringQuery query = documents::expiringQuery(today, days);
+        const ResultSet rows = db.query(query.sql, query.params);
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QDate date = values::parseDate(rows.text(r, QStringLiteral("Expiry")));
-            items.append({oneLine(QStringLiteral("证件到期：%1《%2》").arg(rows.text(r, QStringLiteral("Kind")),
-                                                                         rows.text(r, QStringLiteral("Title")))),
-                          rows.text(r, QStringLiteral("BID")), oneLine(rows.text(r, QStringLiteral("Name"))),
-                          oneLine(rows.text(r, QStringLiteral("Department"))), date, today.daysTo(date)});
+            items.append({QStringLiteral("证件到期：%1《%2》").arg(rows.text(r, QStringLiteral("Kind")),
+                                                                rows.text(r, QStringLiteral("Title"))),
+                          rows.text(r, QStringLiteral("BID")), rows.text(r, QStringLiteral("Name")),
+                          rows.text(r, QStringLiteral("Department")), date, today.daysTo(date)});
         }
         return items;
     }
@@ -211,23 +212,19 @@ QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int
                 if (day >= today)
                     next = day;
             }
-            items.append({QStringLiteral("生日"), rows.text(r, QStringLiteral("BID")),
-                          oneLine(rows.text(r, QStringLiteral("Name"))), oneLine(rows.text(r, QStringLiteral("Department"))),
-                          next, today.daysTo(next)});
+            items.append({QStringLiteral("生日"), rows.text(r, QStringLiteral("BID")), rows.text(r, QStringLiteral("Name")),
+                          rows.text(r, QStringLiteral("Department")), next, today.daysTo(next)});
         }
     } else {
         for (const DueColumn *c : dueColumnsOf(kind)) {
-            const ResultSet rows = db.query(
-                QStringLiteral("select t.BID, b.Name, b.Department, t.%2 as Due from %1 t join baseinfo b on b.id = "
-                               "(select min(e.id) from baseinfo e where e.BID = t.BID and e.sflz = 0) "
-                               "where t.%2 between ? and ?%3")
-                    .arg(QLatin1String(c->table), QLatin1String(c->column), QString::fromUtf8(c->extra)),
-                {values::dateText(today), values::dateText(limit)});
+            const ResultSet rows = db.query(QStringLiteral("select t.BID, b.Name, b.Department, t.%1 as Due ")
+                                                .arg(QLatin1String(c->column)) + dueRecordsFrom(*c),
+                                            {values::dateText(today), values::dateText(limit)});
             for (int r = 0; r < rows.rowCount(); ++r) {
                 const QDate date = values::parseDate(rows.text(r, QStringLiteral("Due")));
                 items.append({QString::fromUtf8(c->dueLabel), rows.text(r, QStringLiteral("BID")),
-                              oneLine(rows.text(r, QStringLiteral("Name"))),
-                              oneLine(rows.text(r, QStringLiteral("Department"))), date, today.daysTo(date)});
+                              rows.text(r, QStringLiteral("Name")), rows.text(r, QStringLiteral("Department")), date,
+                              today.daysTo(date)});
             }
         }
     }

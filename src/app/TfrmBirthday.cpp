@@ -161,10 +161,7 @@ void TfrmBirthday::exportList()
     }
     if (!Msg::ask(QStringLiteral("确实要导出表格中人员生日信息到EXCEL文件吗？")))
         return;
-    TDBGridToExcel exporter(this);
-    exporter.Grid = true;
-    exporter.DefaultName = QStringLiteral("员工生日提醒");
-    exporter.ExportGrid(m_grid);
+    exportShownGrid(this, m_grid, QStringLiteral("员工生日提醒"));
 }
 
 void TfrmBirthday::printList()

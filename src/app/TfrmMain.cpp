@@ -360,10 +360,8 @@ void TfrmMain::wireCommands()
         });
     }
     setCommand(QStringLiteral("documents"), [this] {
-        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
-            Msg::info(QStringLiteral("请先在表格中选择一位员工！"));
+        if (!hasSelectedRow(QStringLiteral("请先在表格中选择一位员工！")))
             return;
-        }
         TfrmAttachments window(m_data, personnel().currentKey().toLongLong(), this);
         runModal(&window);
     });
@@ -521,13 +519,18 @@ void TfrmMain::wireCommands()
     });
 }
 
-QString TfrmMain::selectedNumber(const QString &noneMessage)
+bool TfrmMain::hasSelectedRow(const QString &noneMessage)
 {
     if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
         Msg::info(noneMessage);
-        return {};
+        return false;
     }
-    return personnel().fieldText(QStringLiteral("BID"));
+    return true;
+}
+
+QString TfrmMain::selectedNumber(const QString &noneMessage)
+{
+    return hasSelectedRow(noneMessage) ? personnel().fieldText(QStringLiteral("BID")) : QString();
 }
 
 void TfrmMain::showEmployeeHistory()

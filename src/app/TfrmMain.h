@@ -95,6 +95,8 @@ private:
     void startDesktopProgram(const QStringList &candidates, const QString &missingMessage);
     void backupOnExit();
     ListModel &personnel() const;
+    // Whether the grid highlights an employee; says `noneMessage` when it does not.
+    bool hasSelectedRow(const QString &noneMessage);
     // The number of the employee selected in the grid (SelectedBID); empty, after `noneMessage`, when none is.
     QString selectedNumber(const QString &noneMessage);
 

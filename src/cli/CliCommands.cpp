@@ -515,8 +515,9 @@ int reminders(const Arguments &args, CliContext &context, DM_Data *dm)
     if (!items.isEmpty())
         *context.out << "事项\t编号\t姓名\t部门\t日期\t剩余天数\n";
     for (const DueItem &item : std::as_const(items))
-        *context.out << item.label << '\t' << item.number << '\t' << item.name << '\t' << item.department << '\t'
-                     << values::dateText(item.date) << '\t' << item.daysLeft << "\n";
+        *context.out << values::tabSeparatedLine({item.label, item.number, item.name, item.department,
+                                                  values::dateText(item.date), QString::number(item.daysLeft)})
+                     << "\n";
     return 0;
 }
 

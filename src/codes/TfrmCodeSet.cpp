@@ -106,10 +106,7 @@ void TfrmCodeSet::exportClicked()
         Msg::info(word("表格内没有要导出的", "数据！"));
         return;
     }
-    TDBGridToExcel exporter(this);
-    exporter.Grid = true;
-    exporter.DefaultName = word("", "");
-    exporter.ExportGrid(m_grid);
+    exportShownGrid(this, m_grid, word("", ""));
 }
 
 TfrmCodeSetAdd::TfrmCodeSetAdd(const CodeTableKind &kind, Mode mode, ListModel &list, TfrmCodeSet *owner)

@@ -9,6 +9,18 @@ QString dateText(const QDate &date)
     return date.isValid() ? date.toString(QLatin1String(kDateFormat)) : QString();
 }
 
+QString tabSeparatedLine(const QStringList &cells)
+{
+    QStringList kept;
+    kept.reserve(cells.size());
+    for (QString cell : cells) {
+        for (const QChar breaking : {QLatin1Char('\t'), QLatin1Char('\n'), QLatin1Char('\r')})
+            cell.replace(breaking, QLatin1Char(' '));
+        kept << cell;
+    }
+    return kept.join(QLatin1Char('\t'));
+}
+
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -13,6 +14,9 @@ inline constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 QString dateText(const QDate &date);                 // empty for an invalid date
 QDate parseDate(const QString &text);                // strict yyyy-MM-dd; invalid otherwise
+// The cells as one tab-separated line of the command line's output; a tab or
+// a line break inside a cell would split it, so each becomes a space.
+QString tabSeparatedLine(const QStringList &cells);
 // Accepts a typed date with 1- or 2-digit month and day and "-", "/" or "." as
 // separator and writes it as yyyy-MM-dd; nothing for text that is no date.
 std::optional<QString> normalizedDate(const QString &typed);

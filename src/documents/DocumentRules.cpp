@@ -54,10 +54,42 @@ QString describe(const Details &details, const QString &fileName, qint64 size)
     return text + QStringLiteral("）");
 }
 
+const QString kGone = QStringLiteral("该附件已不存在，可能已被其他操作员删除。");
+
 void requireOneRow(Database &db)
 {
     if (db.changes() != 1)
-        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
+        throw DbError(kGone);
+}
+
+// What the archive holds of a document besides its bytes.
+struct StoredDocument {
+    Details details;
+    QString fileName;
+    qint64 size = 0;
+};
+
+StoredDocument storedDocument(Database &db, qint64 documentId)
+{
+    const ResultSet rows = db.query(
+        QStringLiteral("select Kind, Title, Expiry, FileName, FileSize from fujian where ID = ?"), {documentId});
+    if (rows.isEmpty())
+        throw DbError(kGone);
+    return {{rows.text(0, QStringLiteral("Kind")), rows.text(0, QStringLiteral("Title")),
+             values::parseDate(rows.text(0, QStringLiteral("Expiry")))},
+            rows.text(0, QStringLiteral("FileName")),
+            rows.integer(0, QStringLiteral("FileSize"))};
+}
+
+// The document's bytes as the whole new content of the output's target.
+void writeContent(Database &db, qint64 documentId, OutputFile &output)
+{
+    QFile file(output.partialPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(output.target(), file.errorString()));
+    db.readBlob(kTableName, kContent, documentId, file);
+    file.close();
+    output.commit();
 }
 
 } // namespace
@@ -91,9 +123,9 @@ std::optional<QString> fileRefusal(const QString &path)
 
 bool isPicture(const QString &fileName)
 {
+    // Every kind a document may be is a picture, but PDF.
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png") ||
-           suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+    return acceptedSuffixes().contains(suffix) && suffix != QLatin1String("pdf");
 }
 
 QString sizeText(qint64 bytes)
@@ -155,11 +187,7 @@ qint64 addDocument(Database &db, qint64 personId, const QString &path, const Det
 
 Details detailsOf(Database &db, qint64 documentId)
 {
-    const ResultSet rows = db.query(QStringLiteral("select Kind, Title, Expiry from fujian where ID = ?"), {documentId});
-    if (rows.isEmpty())
-        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
-    return {rows.text(0, QStringLiteral("Kind")), rows.text(0, QStringLiteral("Title")),
-            values::parseDate(rows.text(0, QStringLiteral("Expiry")))};
+    return storedDocument(db, documentId).details;
 }
 
 void changeDocument(Database &db, qint64 documentId, const Details &details)
@@ -194,14 +222,12 @@ void removeDocument(Database &db, qint64 documentId)
 {
     changelog::CommandScope command(QStringLiteral("档案附件"));
     Transaction transaction(db);
-    const Details before = detailsOf(db, documentId);
-    const ResultSet file = db.query(QStringLiteral("select FileName, FileSize from fujian where ID = ?"), {documentId});
+    const StoredDocument before = storedDocument(db, documentId);
     changelog::Entry entry = entryAbout(db, documentId);
     db.exec(QStringLiteral("delete from fujian where ID = ?"), {documentId});
     requireOneRow(db);
     entry.field = QStringLiteral("附件");
-    entry.oldValue = QStringLiteral("删除：") + describe(before, file.text(0, QStringLiteral("FileName")),
-                                                        file.integer(0, QStringLiteral("FileSize")));
+    entry.oldValue = QStringLiteral("删除：") + describe(before.details, before.fileName, before.size);
     changelog::appendEntry(db, entry);
     db.noteRowChange({kTableName, QStringLiteral("ID"), documentId, RowChange::Removed});
     transaction.commit();
@@ -210,12 +236,7 @@ void removeDocument(Database &db, qint64 documentId)
 void saveDocumentAs(Database &db, qint64 documentId, const QString &target)
 {
     OutputFile output(target);
-    QFile file(output.partialPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QFileInfo(target).fileName(), file.errorString()));
-    db.readBlob(kTableName, kContent, documentId, file);
-    file.close();
-    output.commit();
+    writeContent(db, documentId, output);
 }
 
 QImage documentPicture(Database &db, qint64 documentId)
@@ -245,9 +266,7 @@ QString viewingFolder()
 
 QString viewingCopy(Database &db, qint64 documentId)
 {
-    const QString fileName = db.scalar(QStringLiteral("select FileName from fujian where ID = ?"), {documentId}).toString();
-    if (fileName.isEmpty())
-        throw DbError(QStringLiteral("该附件已不存在，可能已被其他操作员删除。"));
+    const QString fileName = storedDocument(db, documentId).fileName;
     // Each document in a folder of its own keeps its file name, which the viewer shows.
     QDir folder(viewingFolder());
     const QString sub = QString::number(documentId);
@@ -257,12 +276,7 @@ QString viewingCopy(Database &db, qint64 documentId)
     OutputFile output(path, OutputFile::Target::DataFile);
     if (!output.createOwnerOnly())
         throw AppError(QStringLiteral("无法建立附件的临时副本“%1”。").arg(path));
-    QFile file(output.partialPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(QStringLiteral("无法建立附件的临时副本“%1”：%2").arg(path, file.errorString()));
-    db.readBlob(kTableName, kContent, documentId, file);
-    file.close();
-    output.commit();
+    writeContent(db, documentId, output);
     return path;
 }
 
@@ -302,25 +316,29 @@ QString DocumentListReader::text(qint64 personId)
 // The documents come due by their expiry index first (cross join keeps that
 // order), then each meets its employee by key: a full archive has far more
 // employees than documents coming due.
-QString expiringStatement()
+const QString kExpiringFrom = QStringLiteral(
+    "from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 where f.Expiry between ? and ?");
+
+ExpiringQuery expiringQuery(const QDate &today, int days)
 {
-    return QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "
-                          "cast(julianday(f.Expiry) - julianday(?) as integer) as DaysLeft "
-                          "from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 "
-                          "where f.Expiry between ? and ? order by f.Expiry, b.BID, f.ID");
+    const QString from = values::dateText(today);
+    return {QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "
+                           "cast(julianday(f.Expiry) - julianday(?) as integer) as DaysLeft %1 "
+                           "order by f.Expiry, b.BID, f.ID")
+                .arg(kExpiringFrom),
+            {from, from, values::dateText(today.addDays(days))}};
 }
 
 void openExpiringList(Database &db, ListModel &list, const QDate &today, int days)
 {
-    const QString from = values::dateText(today);
-    list.open(db, expiringStatement(), {from, from, values::dateText(today.addDays(days))});
+    const ExpiringQuery query = expiringQuery(today, days);
+    list.open(db, query.sql, query.params);
     list.setWriteTarget(kTableName, QStringLiteral("ID"));
 }
 
 int expiringCount(Database &db, const QDate &today, int days)
 {
-    return db.scalar(QStringLiteral("select count(*) from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 "
-                                    "where f.Expiry between ? and ?"),
+    return db.scalar(QStringLiteral("select count(*) ") + kExpiringFrom,
                      {values::dateText(today), values::dateText(today.addDays(days))})
         .toInt();
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,8 +91,12 @@ private:
 // soonest first: ID, PID, BID, Name, Department, Kind, Title, Expiry, DaysLeft.
 void openExpiringList(Database &db, ListModel &list, const QDate &today, int days);
 int expiringCount(Database &db, const QDate &today, int days);
-// The statement of that list, for the command line's reminders.
-QString expiringStatement();
+// That list's statement and values, for the command line's reminders.
+struct ExpiringQuery {
+    QString sql;
+    QVariantList params;
+};
+ExpiringQuery expiringQuery(const QDate &today, int days);
 
 } // namespace documents
 

@@ -105,6 +105,11 @@ TfrmAttachments::TfrmAttachments(DM_Data &data, qint64 personId, QWidget *parent
     resize(900, 480);
 }
 
+bool TfrmAttachments::attempt(const std::function<void()> &work, const QString &lead)
+{
+    return runCommand(work, {QStringLiteral("错误"), lead, this});
+}
+
 void TfrmAttachments::reload(const QVariant &keepKey)
 {
     documents::openDocumentList(m_data.UniCon1(), m_list, m_holder.personId);
@@ -157,7 +162,7 @@ void TfrmAttachments::addFiles(const QStringList &paths)
         return;
 
     QStringList kindList;
-    if (!runCommand([&] { kindList = kinds(); }, {QStringLiteral("错误"), {}, this}))
+    if (!attempt([&] { kindList = kinds(); }))
         return;
     documents::Details start;
     start.kind = kindList.value(0);
@@ -189,7 +194,7 @@ void TfrmAttachments::addFiles(const QStringList &paths)
                     }
                 },
                 {QStringLiteral("错误"), QStringLiteral("添加附件失败！"), this});
-    runCommand([&] { reload(lastAdded); }, {QStringLiteral("错误"), {}, this});
+    attempt([&] { reload(lastAdded); });
 }
 
 void TfrmAttachments::viewCurrent()
@@ -201,7 +206,7 @@ void TfrmAttachments::viewCurrent()
     const QString title = m_list.fieldText(QStringLiteral("Title"));
     QImage picture;
     if (documents::isPicture(fileName) &&
-        !runCommand([&] { picture = documents::documentPicture(m_data.UniCon1(), id); }, {QStringLiteral("错误"), {}, this}))
+        !attempt([&] { picture = documents::documentPicture(m_data.UniCon1(), id); }))
         return;
     if (!picture.isNull()) {
         TfrmLargePhoto window(picture, this, QStringLiteral("附件：%1").arg(title));
@@ -210,7 +215,7 @@ void TfrmAttachments::viewCurrent()
     }
     // Other files (and pictures this program cannot read) open with the desktop's viewer.
     QString copy;
-    if (!runCommand([&] { copy = documents::viewingCopy(m_data.UniCon1(), id); }, {QStringLiteral("错误"), {}, this}))
+    if (!attempt([&] { copy = documents::viewingCopy(m_data.UniCon1(), id); }))
         return;
     if (!openUrl(QUrl::fromLocalFile(copy)))
         Msg::info(QStringLiteral("没有找到可以打开“%1”的程序。可以用“另存为”把附件保存下来再打开。").arg(fileName),
@@ -228,8 +233,7 @@ void TfrmAttachments::saveCurrentAs()
         this, QStringLiteral("附件另存为"), FileFilter(QStringLiteral("原文件类型 (*.%1)").arg(suffix)), fileName);
     if (target.isEmpty())
         return;
-    if (runCommand([&] { documents::saveDocumentAs(m_data.UniCon1(), id, target); },
-                   {QStringLiteral("错误"), QStringLiteral("附件保存失败！"), this}))
+    if (attempt([&] { documents::saveDocumentAs(m_data.UniCon1(), id, target); }, QStringLiteral("附件保存失败！")))
         Msg::info(QStringLiteral("附件已保存到“%1”。").arg(QDir::toNativeSeparators(target)), QStringLiteral("提示"), this);
 }
 
@@ -242,17 +246,16 @@ void TfrmAttachments::changeCurrent()
         return;
     documents::Details before;
     QStringList kindList;
-    if (!runCommand([&] {
+    if (!attempt([&] {
             before = documents::detailsOf(m_data.UniCon1(), id);
             kindList = kinds();
-        }, {QStringLiteral("错误"), {}, this}))
+        }))
         return;
     TfrmDocumentDetails details(kindList, TfrmDocumentDetails::Purpose::Change, before, this);
     if (runModal(&details) != QDialog::Accepted)
         return;
-    runCommand([&] { documents::changeDocument(m_data.UniCon1(), id, details.details()); },
-               {QStringLiteral("错误"), QStringLiteral("附件修改失败！"), this});
-    runCommand([&] { reload(id); }, {QStringLiteral("错误"), {}, this});
+    attempt([&] { documents::changeDocument(m_data.UniCon1(), id, details.details()); }, QStringLiteral("附件修改失败！"));
+    attempt([&] { reload(id); });
 }
 
 void TfrmAttachments::removeCurrent()
@@ -266,9 +269,8 @@ void TfrmAttachments::removeCurrent()
                   QStringLiteral("提示"), this))
         return;
     const int row = m_list.currentRow();
-    runCommand([&] { documents::removeDocument(m_data.UniCon1(), id); },
-               {QStringLiteral("错误"), QStringLiteral("附件删除失败！"), this});
-    runCommand([&] { reload(); }, {QStringLiteral("错误"), {}, this});
+    attempt([&] { documents::removeDocument(m_data.UniCon1(), id); }, QStringLiteral("附件删除失败！"));
+    attempt([&] { reload(); });
     if (!m_list.isEmpty())
         m_list.setCurrentRow(qMin(row, m_list.rowCount() - 1));
 }

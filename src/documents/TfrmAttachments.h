@@ -4,6 +4,8 @@
 #include "data/ListModel.h"
 #include "ui/ModalWindow.h"
 
+#include <functional>
+
 class QLabel;
 
 namespace qh {
@@ -40,6 +42,8 @@ private:
     // The highlighted document's id, or 0 after saying there is none.
     qint64 currentDocument(const QString &action);
     void reload(const QVariant &keepKey = {});
+    // Runs the work as a command of this window: its failure said over it, after `lead`.
+    bool attempt(const std::function<void()> &work, const QString &lead = {});
     QStringList kinds();
 
     DM_Data &m_data;

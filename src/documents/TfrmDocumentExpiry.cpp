@@ -94,10 +94,7 @@ void TfrmDocumentExpiry::exportList()
         Msg::info(QStringLiteral("表格内没有要导出的数据！"));
         return;
     }
-    TDBGridToExcel exporter(this);
-    exporter.Grid = true;
-    exporter.DefaultName = QStringLiteral("证件到期提醒");
-    exporter.ExportGrid(m_grid);
+    exportShownGrid(this, m_grid, QStringLiteral("证件到期提醒"));
 }
 
 } // namespace qh

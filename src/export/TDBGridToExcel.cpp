@@ -87,4 +87,12 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     return written;
 }
 
+void exportShownGrid(QWidget *owner, DataGrid *grid, const QString &defaultName)
+{
+    TDBGridToExcel exporter(owner);
+    exporter.Grid = true;
+    exporter.DefaultName = defaultName;
+    exporter.ExportGrid(grid);
+}
+
 } // namespace qh

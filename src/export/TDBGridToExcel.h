@@ -47,4 +47,8 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// 导出Excel of a list window: the grid as shown, every cell framed, with the
+// save dialog proposing `defaultName`.
+void exportShownGrid(QWidget *owner, DataGrid *grid, const QString &defaultName);
+
 } // namespace qh

@@ -1,6 +1,7 @@
 #include "HistoryRules.h"
 
 #include "data/DocumentTables.h"
+#include "data/Values.h"
 #include "documents/DocumentRules.h"
 
 #include "changes/ChangeRules.h"
@@ -252,13 +253,9 @@ void forEachHistoryLine(Database &db, const HistoryFilter &filter, const std::fu
     rows.bindAll(params);
     while (rows.step()) {
         QStringList cells;
-        for (int i = 0; i < 9; ++i) {
-            // A tab or a line break inside a value would split the line.
-            QString text = rows.column(i).toString();
-            text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            cells << text;
-        }
-        line(cells.join(QLatin1Char('\t')));
+        for (int i = 0; i < 9; ++i)
+            cells << rows.column(i).toString();
+        line(values::tabSeparatedLine(cells));
     }
 }
 

@@ -262,10 +262,7 @@ void TfrmChangeLog::exportList()
         Msg::info(QStringLiteral("表格内没有要导出的数据！"));
         return;
     }
-    TDBGridToExcel exporter(this);
-    exporter.Grid = true;
-    exporter.DefaultName = QStringLiteral("变更记录");
-    exporter.ExportGrid(m_grid);
+    exportShownGrid(this, m_grid, QStringLiteral("变更记录"));
 }
 
 void TfrmChangeLog::printList()

@@ -138,7 +138,6 @@ public:
     explicit ImportSheet(const QString &path, const ImportProgress &progress = {})
         : m_rows(std::make_shared<ImportRows>())
     {
-        static_assert(ImportRows::kCells > 0);
         if (kColumns.size() != size_t(ImportRows::kCells))
             throw std::logic_error("the template's columns changed");
         const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
@@ -146,7 +145,6 @@ public:
         QStringList cells;
         if (!reader->nextRow(rowNumber, cells))
             return; // an empty sheet has no header and no rows
-        m_hasHeader = true;
         QHash<QString, int> headers;
         for (int c = 0; c < cells.size(); ++c) {
             const QString header = cells.at(c).trimmed();
@@ -176,7 +174,6 @@ public:
 
 private:
     std::shared_ptr<ImportRows> m_rows;
-    bool m_hasHeader = false;
     QStringList m_missing;
 };
 
@@ -404,9 +401,8 @@ ImportOutcome importChecked(Database &db, const ImportCheck &check, const QStrin
 }
 
 ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
-                         const ImportProgress &progress, int expectedRows)
+                         const ImportProgress &progress)
 {
-    Q_UNUSED(expectedRows);
     const ImportSheet sheet(path);
     if (!sheet.missingHeaders().isEmpty())
         throw AppError(missingHeadersMessage(sheet.missingHeaders()));

@@ -65,7 +65,7 @@ ImportOutcome importChecked(Database &db, const ImportCheck &check, const QStrin
 // Reads the file and imports it the same way (the rules, row by row, in one
 // transaction); throws AppError when the file cannot be read or a row fails.
 ImportOutcome importFile(Database &db, const QString &path, const PersonInserter &insert,
-                         const ImportProgress &progress = {}, int expectedRows = 0);
+                         const ImportProgress &progress = {});
 // Inserts straight into baseinfo (for callers without a list).
 PersonInserter tableInserter(Database &db);
 

@@ -318,10 +318,7 @@ void TfrmRecordList::exportList()
     }
     if (m_kind.exportQuestion && !Msg::ask(kindText(m_kind.exportQuestion)))
         return;
-    TDBGridToExcel exporter(this);
-    exporter.Grid = true;
-    exporter.DefaultName = kindText(m_kind.listCaption);
-    exporter.ExportGrid(m_grid);
+    exportShownGrid(this, m_grid, kindText(m_kind.listCaption));
 }
 
 void TfrmRecordList::showExpiring(const ExpiryItem &item)

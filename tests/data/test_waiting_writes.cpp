@@ -91,7 +91,7 @@ TEST_F(WaitingWriteTest, WritesWaitForAnotherProgramsTransaction)
     writesOnceReleased("import", [&] {
         const ImportCheck check = checkImportFile(db(), book);
         ASSERT_FALSE(check.refusal.has_value()) << check.refusal.value_or(QString()).toStdString();
-        importFile(db(), book, tableInserter(db()), {}, check.rows);
+        importChecked(db(), check, QFileInfo(book).fileName(), tableInserter(db()));
     });
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from baseinfo where BID='N001'")).toInt(), 1);
 

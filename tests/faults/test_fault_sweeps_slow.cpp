@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -70,7 +71,7 @@ TEST(FaultSweeps, ImportRestoreAndCopiesSurviveAFaultAtEveryCall)
              const ImportCheck check = checkImportFile(a.db(), book);
              if (check.refusal)
                  throw AppError(*check.refusal);
-             importFile(a.db(), book, tableInserter(a.db()), {}, check.rows);
+             importChecked(a.db(), check, QFileInfo(book).fileName(), tableInserter(a.db()));
          }},
         {"restore",
          [](TempArchive &a) {

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <sys/resource.h>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -216,7 +217,7 @@ TEST_F(ExcelImportTest, GoodSheetsImportInBothFormatsWithTheirCounts)
         EXPECT_EQ(countImportRows(path), 4);
         const ImportCheck check = checkImportFile(archive.db(), path);
         EXPECT_FALSE(check.refusal.has_value()) << check.refusal.value_or(QString()).toStdString();
-        const ImportOutcome outcome = importFile(archive.db(), path, tableInserter(archive.db()), {}, check.rows);
+        const ImportOutcome outcome = importChecked(archive.db(), check, QFileInfo(path).fileName(), tableInserter(archive.db()));
         EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 3 条，摒弃 1条。"));
         EXPECT_EQ(employees(), before + 3);
         const ResultSet first = archive.db().query(
@@ -681,7 +682,7 @@ TEST_F(ExcelImportTest, TheLargestSheetIsReadToItsLastRow)
     const ImportCheck check = checkImportFile(archive.db(), path);
     EXPECT_FALSE(check.refusal.has_value());
     EXPECT_EQ(check.rows, 1048575);
-    const ImportOutcome outcome = importFile(archive.db(), path, tableInserter(archive.db()), {}, check.rows);
+    const ImportOutcome outcome = importChecked(archive.db(), check, QFileInfo(path).fileName(), tableInserter(archive.db()));
     EXPECT_EQ(importSuccessMessage(outcome), QStringLiteral("数据导入成功！本次共导入正确数据 0 条，摒弃 1048575条。"));
 }
 
