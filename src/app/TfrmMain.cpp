@@ -198,7 +198,13 @@ void TfrmMain::buildCentre()
     m_grid->setMultiSelect(true);
     m_grid->setHint(QStringLiteral("双击修改，点击列头进行排序\n\n鼠标右键可以设置表格属性"));
     m_grid->setColumns(personnelDesignColumns());
+    // 100,000 employees: the first screen shows at once, the rest follow.
+    personnel().setFillsInSlices(true);
     m_grid->setList(&personnel());
+    for (auto rowsMoved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&personnel(), rowsMoved, this, &TfrmMain::updateHeadCount);
+    connect(&personnel(), &QAbstractItemModel::modelReset, this, &TfrmMain::updateHeadCount);
+    connect(&personnel(), &ListModel::filled, this, &TfrmMain::updateHeadCount);
     m_grid->table()->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *gridMenu = new QMenu(this);
     gridMenu->addAction(QStringLiteral("设置表格列显示"), this, [this] {
@@ -602,9 +608,15 @@ void TfrmMain::runLogin()
     if (!session().loginSucceeded)
         return; // the program is ending
     loadAfterLogin();
-    showStartupReminders();
-    warnOfBrokenHistory();
-    emit loggedIn();
+    // The operator sees the first rows before the reminders are worked out
+    // (at 100,000 employees they take a while); the rest of the list keeps
+    // filling meanwhile.
+    repaint();
+    QTimer::singleShot(0, this, [this] {
+        showStartupReminders();
+        warnOfBrokenHistory();
+        emit loggedIn();
+    });
 }
 
 TfrmBirthday *TfrmMain::birthdayList() const
@@ -748,7 +760,10 @@ void TfrmMain::showAll()
 
 void TfrmMain::updateHeadCount()
 {
-    m_panels[2]->setText(QStringLiteral("人数%1人").arg(personnel().rowCount()));
+    if (personnel().isFilling())
+        m_panels[2]->setText(QStringLiteral("人数统计中…"));
+    else
+        m_panels[2]->setText(QStringLiteral("人数%1人").arg(personnel().rowCount()));
 }
 
 void TfrmMain::togglePicture()

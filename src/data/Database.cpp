@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +87,17 @@ DbError engineError(sqlite3 *db, int code)
 } // namespace
 
 // ---------------------------------------------------------------- ResultSet
+
+ResultSet ResultSet::shapeOf(const Statement &statement)
+{
+    QStringList columns;
+    QStringList types;
+    for (int c = 0; c < statement.columnCount(); ++c) {
+        columns << statement.columnName(c);
+        types << statement.declaredType(c);
+    }
+    return ResultSet(columns, {}, types);
+}
 
 int ResultSet::columnIndex(const QString &name) const
 {
@@ -275,6 +288,7 @@ Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)
 
 Database::~Database()
 {
+    abandonPendingReads();
     provenConnections().remove(m_db);
     OutputFile::unregisterOpenDatabase(m_path);
     sqlite3_close_v2(m_db);
@@ -331,6 +345,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &k
 void Database::exec(const QString &sql, const QVariantList &params)
 {
     reopenIfNeeded();
+    settlePendingReads(); // writes, transactions and settings go through here
     Statement st(m_db, sql);
     st.bindAll(params);
     while (st.step()) {
@@ -340,6 +355,7 @@ void Database::exec(const QString &sql, const QVariantList &params)
 void Database::execScript(const QString &sql)
 {
     reopenIfNeeded();
+    settlePendingReads();
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     char *error = nullptr;
@@ -358,16 +374,10 @@ ResultSet Database::query(const QString &sql, const QVariantList &params)
     reopenIfNeeded();
     Statement st(m_db, sql);
     st.bindAll(params);
-    QStringList columns;
-    QStringList types;
-    for (int c = 0; c < st.columnCount(); ++c) {
-        columns << st.columnName(c);
-        types << st.declaredType(c);
-    }
-    std::vector<QByteArray> rows;
+    ResultSet rows = ResultSet::shapeOf(st);
     while (st.step())
-        rows.push_back(st.encodedRow());
-    return ResultSet(columns, std::move(rows), types);
+        rows.rawRows().push_back(st.encodedRow());
+    return rows;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
@@ -468,6 +478,34 @@ void Database::transactionCommitted()
     const QList<RowChange> committed = std::exchange(m_pendingChanges, {});
     if (!committed.isEmpty())
         announce(committed);
+}
+
+void Database::addPendingRead(PendingRead *read)
+{
+    if (std::find(m_pendingReads.begin(), m_pendingReads.end(), read) == m_pendingReads.end())
+        m_pendingReads.push_back(read);
+}
+
+void Database::removePendingRead(PendingRead *read)
+{
+    std::erase(m_pendingReads, read);
+}
+
+void Database::settlePendingReads()
+{
+    // Each reader removes itself as it finishes; a copy of the list survives that.
+    const std::vector<PendingRead *> reads = m_pendingReads;
+    for (PendingRead *read : reads) {
+        if (std::find(m_pendingReads.begin(), m_pendingReads.end(), read) != m_pendingReads.end())
+            read->settle();
+    }
+}
+
+void Database::abandonPendingReads()
+{
+    const std::vector<PendingRead *> reads = std::exchange(m_pendingReads, {});
+    for (PendingRead *read : reads)
+        read->abandon();
 }
 
 void Database::announce(const QList<RowChange> &changes)
@@ -578,6 +616,7 @@ int copyPages(sqlite3 *to, sqlite3 *from, const Database &waiter, const std::fun
 void Database::backupTo(const QString &target, const std::function<void(int, int)> &progress)
 {
     reopenIfNeeded();
+    settlePendingReads();
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     OutputFile output(target);
@@ -649,6 +688,7 @@ void Database::copyFileBytes(const QString &partial, const std::function<void(in
 void Database::restoreFrom(Database &source, const std::function<void(int, int)> &progress)
 {
     reopenIfNeeded();
+    settlePendingReads();
     if (!m_db || !source.m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     const int rc = copyPages(m_db, source.m_db, *this, progress);
@@ -660,6 +700,7 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
 void Database::rekey(const QString &newKey)
 {
     reopenIfNeeded();
+    settlePendingReads();
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     const QString oldKey = m_key;
@@ -715,6 +756,7 @@ void Database::reopenIfNeeded()
         }
         // This object keeps the new handle (the windows hold on to it); the
         // old one closes with `fresh`.
+            abandonPendingReads(); // their statements belong to the handle that closes
         std::swap(m_db, fresh->m_db);
         sqlite3_busy_handler(m_db, &Database::waitOnBusy, this);
         if (fresh->m_db)

@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 
 namespace qh {
 
+class Statement;
+
 // Rows of one statement, stored compactly. Column look-up by name ignores case,
 // as the database does.
 class ResultSet {
@@ -28,6 +30,8 @@ public:
     ResultSet() = default;
     ResultSet(QStringList columns, std::vector<QByteArray> rows, QStringList declaredTypes = {})
         : m_columns(std::move(columns)), m_rows(std::move(rows)), m_declaredTypes(std::move(declaredTypes)) {}
+    // No rows yet, the columns and declared types of the prepared statement.
+    static ResultSet shapeOf(const Statement &statement);
 
     const QStringList &columns() const { return m_columns; }
     // The column's type as the table declares it ("TEXT", "INTEGER", ...), empty for expressions.
@@ -82,6 +86,18 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+};
+
+// A read left open between turns of the event loop (a long list filling a
+// slice at a time). Its connection finishes it before anything writes, so the
+// rows never mix states of the file, and drops it before the handle closes.
+class PendingRead {
+public:
+    virtual ~PendingRead() = default;
+    // Reads the rest now. Must not throw (a failure is the reader's to report).
+    virtual void settle() = 0;
+    // The connection goes away: stop at once, finalizing the statement.
+    virtual void abandon() = 0;
 };
 
 // What a statement says when the archive it was opened on was re-keyed or
@@ -158,6 +174,12 @@ public:
     void transactionRolledBack(qsizetype mark);
     void transactionCommitted();
 
+    // Reads left open (see PendingRead) register while they last. Before any
+    // write, copy or key change the connection settles them all.
+    void addPendingRead(PendingRead *read);
+    void removePendingRead(PendingRead *read);
+    void settlePendingReads();
+
     bool hasTable(const QString &table);
     QStringList tableNames();
     // The table's columns as the schema spells them (read once per table and kept).
@@ -224,6 +246,7 @@ private:
     // The file's bytes into the OutputFile's partial file under a read transaction; see backupTo.
     void copyFileBytes(const QString &partial, const std::function<void(int, int)> &progress);
     void reopenIfNeeded();
+    void abandonPendingReads();
     static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs = -1);
 
     sqlite3 *m_db;
@@ -235,6 +258,7 @@ private:
     QElapsedTimer m_busySince;
     QList<RowChange> m_pendingChanges;
     std::vector<std::pair<QPointer<QObject>, RowChangeWatcher>> m_rowWatchers;
+    std::vector<PendingRead *> m_pendingReads;
 };
 
 } // namespace qh

@@ -1,5 +1,7 @@
 #include "ListModel.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstring>
 
@@ -73,18 +75,52 @@ int compareKeys(const CellKey &a, const CellKey &b)
 
 } // namespace
 
-ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
+// Steps the statement into `rows` until it is done (true), or until `maxRows`
+// rows or `maxMilliseconds` have gone by (-1: no limit).
+bool readRows(Statement &statement, std::vector<QByteArray> &rows, int maxRows, int maxMilliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int read = 0; maxRows < 0 || read < maxRows; ++read) {
+        // The clock is read every few hundred rows: a row takes microseconds.
+        if (maxMilliseconds >= 0 && read % 256 == 255 && clock.elapsed() >= maxMilliseconds)
+            return false;
+        if (!statement.step())
+            return true;
+        rows.push_back(statement.encodedRow());
+    }
+    return false;
+}
+
+ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_fillTimer.setInterval(0);
+    connect(&m_fillTimer, &QTimer::timeout, this, &ListModel::fillSlice);
+}
+
+ListModel::~ListModel()
+{
+    stopFill();
+}
 
 void ListModel::open(Database &db, const QString &sql, const QVariantList &params)
 {
     // The rows shown so far go before the new ones are read, so a reload never
     // holds two lists at once; a statement that fails leaves the list empty.
+    stopFill();
     beginResetModel();
     m_rows = ResultSet();
     m_current = -1;
+    std::unique_ptr<Statement> statement;
     try {
-        m_rows = db.query(sql, params);
+        statement = std::make_unique<Statement>(db.handle(), sql);
+        statement->bindAll(params);
+        m_rows = ResultSet::shapeOf(*statement);
+        const bool done = readRows(*statement, m_rows.rawRows(), m_fillsInSlices ? kFirstScreenRows : -1, -1);
+        if (done)
+            statement.reset();
     } catch (...) {
+        m_rows = ResultSet();
         endResetModel();
         emit currentRowChanged(-1);
         throw;
@@ -93,9 +129,106 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     m_sql = sql;
     m_params = params;
     m_current = m_rows.isEmpty() ? -1 : 0;
+    m_fillStatement = std::move(statement);
     endResetModel();
     watch(db);
+    if (m_fillStatement) {
+        db.addPendingRead(this);
+        m_fillTimer.start();
+    }
     emit currentRowChanged(m_current);
+    if (!m_fillStatement)
+        emit filled();
+}
+
+void ListModel::completeFill() const
+{
+    // Reading the rest changes what the list holds, not what it is.
+    if (m_fillStatement)
+        const_cast<ListModel *>(this)->settle();
+}
+
+void ListModel::settle()
+{
+    if (!m_fillStatement)
+        return;
+    std::vector<QByteArray> rows;
+    try {
+        readRows(*m_fillStatement, rows, -1, -1);
+    } catch (const AppError &e) {
+        failFill(e.message());
+        return;
+    }
+    appendRows(std::move(rows));
+    endFill();
+}
+
+void ListModel::abandon()
+{
+    // The connection is closing and has forgotten this read already.
+    m_fillTimer.stop();
+    m_fillStatement.reset();
+}
+
+void ListModel::fillSlice()
+{
+    if (!m_fillStatement) {
+        m_fillTimer.stop();
+        return;
+    }
+    std::vector<QByteArray> rows;
+    bool done = false;
+    try {
+        done = readRows(*m_fillStatement, rows, -1, kSliceMilliseconds);
+    } catch (const AppError &e) {
+        failFill(e.message());
+        return;
+    }
+    appendRows(std::move(rows));
+    if (done)
+        endFill();
+}
+
+void ListModel::appendRows(std::vector<QByteArray> &&rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<QByteArray> &held = m_rows.rawRows();
+    const int at = int(held.size());
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    held.insert(held.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+    if (m_current < 0) {
+        m_current = 0;
+        emit currentRowChanged(m_current);
+    }
+}
+
+void ListModel::endFill()
+{
+    stopFill();
+    emit filled();
+}
+
+void ListModel::failFill(const QString &message)
+{
+    stopFill();
+    beginResetModel();
+    m_rows = ResultSet();
+    m_current = -1;
+    endResetModel();
+    emit currentRowChanged(-1);
+    emit fillFailed(message);
+}
+
+void ListModel::stopFill()
+{
+    m_fillTimer.stop();
+    if (!m_fillStatement)
+        return;
+    m_fillStatement.reset();
+    if (m_db)
+        m_db->removePendingRead(this);
 }
 
 void ListModel::openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows)
@@ -117,6 +250,7 @@ void ListModel::openRows(Database &db, const QStringList &columns, const QList<Q
 
 void ListModel::close()
 {
+    stopFill();
     beginResetModel();
     m_db = nullptr;
     m_sql.clear();
@@ -164,6 +298,7 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
 
 qint64 ListModel::approximateBytes() const
 {
+    completeFill();
     // Each row: its byte array object in the vector, the shared header and the heap block.
     constexpr qint64 perRow = qint64(sizeof(QByteArray)) + 16 + 16;
     qint64 bytes = qint64(m_rows.rawRows().capacity()) * qint64(sizeof(QByteArray));
@@ -189,6 +324,7 @@ QVariant ListModel::keyValue(int row) const
 
 int ListModel::rowOfKey(const QVariant &key) const
 {
+    completeFill();
     const int column = m_keyColumn.isEmpty() ? -1 : columnIndex(m_keyColumn);
     if (column < 0)
         return -1;
@@ -246,6 +382,7 @@ void ListModel::followRowChanges(const QList<RowChange> &changes)
 {
     if (!m_db || m_writeTable.isEmpty() || m_keyColumn.isEmpty())
         return;
+    completeFill();
     QList<RowChange> mine;
     for (const RowChange &change : changes) {
         if (change.table.compare(m_writeTable, Qt::CaseInsensitive) == 0
@@ -372,6 +509,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 
 void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
 {
+    completeFill();
     const int n = int(m_rows.columns().size());
     for (const auto &key : keys) {
         if (key.first < 0 || key.first >= n)

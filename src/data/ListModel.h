@@ -5,8 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QPair>
+#include <QTimer>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace qh {
@@ -16,10 +18,29 @@ namespace qh {
 // A list with a key (setWriteTarget) follows the committed writes of its
 // table's rows (RowWrites): it fetches or drops just the row written, keeping
 // the operator's current row, instead of reading the whole statement again.
-class ListModel : public QAbstractTableModel {
+//
+// A list a window shows may fill in slices (setFillsInSlices): open() reads
+// the first screen of rows and returns, and the rest follow a few milliseconds
+// at a time between turns of the event loop, so a window of 100,000 rows
+// shows its first rows at once. Whatever needs every row (rows(), a sort, a
+// key look-up, a write to the file) reads the rest first.
+class ListModel : public QAbstractTableModel, private PendingRead {
     Q_OBJECT
 public:
     explicit ListModel(QObject *parent = nullptr);
+    ~ListModel() override;
+
+    // Rows read by open() before it returns when filling in slices, and the
+    // time each later slice may take.
+    static constexpr int kFirstScreenRows = 100;
+    static constexpr int kSliceMilliseconds = 20;
+    void setFillsInSlices(bool inSlices) { m_fillsInSlices = inSlices; }
+    bool fillsInSlices() const { return m_fillsInSlices; }
+    // True while rows of the last statement are still to come.
+    bool isFilling() const { return m_fillStatement != nullptr; }
+    // Reads the rows still to come now. A failure empties the list and is
+    // told by fillFailed, as for a slice.
+    void completeFill() const;
 
     // Runs the statement and holds its rows; the first row becomes current.
     // The rows held before are let go first (a reload never holds two lists);
@@ -57,10 +78,15 @@ public:
 
     // The packed row (see RowBuffer) for readers that stream many cells.
     const QByteArray &rawRow(int row) const { return m_rows.rawRow(row); }
-    // The rows as they stand now. A copy shares the row bytes, so it costs
-    // little and stays as it was while the list is sorted, read again or
-    // closed: long work (an export, a printout) reads a copy, never the list.
-    const ResultSet &rows() const { return m_rows; }
+    // Every row of the statement (the rest read first when still filling). A
+    // copy shares the row bytes, so it costs little and stays as it was while
+    // the list is sorted, read again or closed: long work (an export, a
+    // printout) reads a copy, never the list.
+    const ResultSet &rows() const
+    {
+        completeFill();
+        return m_rows;
+    }
 
     // Memory held by the rows (data plus per-row bookkeeping), for measurements.
     qint64 approximateBytes() const;
@@ -89,8 +115,25 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The statement's last row is in the list (right after open() when it
+    // read them all).
+    void filled();
+    // Reading the rest of the rows failed; the list is empty now.
+    void fillFailed(const QString &message);
 
 private:
+    // PendingRead: the connection settles the fill before it writes and
+    // abandons it before it closes.
+    void settle() override;
+    void abandon() override;
+    void fillSlice();
+    // Moves rows read by a slice into the list, telling the views.
+    void appendRows(std::vector<QByteArray> &&rows);
+    void endFill();
+    void failFill(const QString &message);
+    // Stops a fill under way without reading more (a new statement, closing).
+    void stopFill();
+
     void followRowChanges(const QList<RowChange> &changes);
     void removeRowsOfKeys(const QList<QVariant> &keys);
     // The statement's row with the key, empty when the statement does not hold it.
@@ -104,6 +147,9 @@ private:
     int m_current = -1;
     QString m_writeTable;
     QString m_keyColumn;
+    bool m_fillsInSlices = false;
+    std::unique_ptr<Statement> m_fillStatement;
+    QTimer m_fillTimer;
 };
 
 } // namespace qh

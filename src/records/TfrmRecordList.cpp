@@ -60,6 +60,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
     setWindowTitle(kindText(kind.listCaption));
     setProperty(kResizableWindow, true);
     releaseOnClose(m_list);
+    m_list.setFillsInSlices(true); // a year of salaries at 100,000 employees is a million rows
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -350,6 +351,7 @@ bool TfrmRecordList::loadTemplate()
         if (captions.contains(key))
             m_engine.setMemo(QLatin1String(memo.memo), captions.value(key).caption);
     }
+    m_list.completeFill(); // the count and the printout cover every row
     if (m_kind.countMemo)
         m_engine.setMemo(QLatin1String(m_kind.countMemo), kindText(m_kind.countPrefix) + QString::number(m_list.rowCount()));
     return true;

@@ -215,20 +215,37 @@ public:
         if (it == m_cells.constEnd())
             return {};
         ListModel *list = m_model->list();
+        // A count or total of rows still coming would be wrong: it waits for the last row.
+        if (list && list->isFilling() && it->kind != FooterCell::Text)
+            return QStringLiteral("…");
         switch (it->kind) {
         case FooterCell::Count:
             return QString::number(list ? list->rowCount() : 0);
         case FooterCell::Sum: {
+            // Added up once per change of the rows, not at every paint.
+            const auto known = m_totals.constFind(column);
+            if (known != m_totals.constEnd())
+                return *known;
             // Amounts add up in whole cents, so the footer is exact to the cent.
             qint64 cents = 0;
-            const QString field = m_model->columns().value(column).field;
-            for (int r = 0; list && r < list->rowCount(); ++r)
-                cents += values::storedCents(list->value(r, field));
-            return it->decimals == 2 ? values::moneyText(cents) : QString::number(double(cents) / 100.0, 'f', it->decimals);
+            const int source = m_model->sourceColumn(column);
+            for (int r = 0; list && source >= 0 && r < list->rowCount(); ++r)
+                cents += values::storedCents(list->value(r, list->columns().at(source)));
+            const QString total = it->decimals == 2 ? values::moneyText(cents)
+                                                    : QString::number(double(cents) / 100.0, 'f', it->decimals);
+            m_totals.insert(column, total);
+            return total;
         }
         default:
             return it->text;
         }
+    }
+
+    // The rows or columns changed: totals are added up again at the next paint.
+    void rowsChanged()
+    {
+        m_totals.clear();
+        update();
     }
 
 protected:
@@ -258,6 +275,7 @@ private:
     QTableView *m_table;
     GridModel *m_model;
     QHash<int, FooterCell> m_cells;
+    mutable QHash<int, QString> m_totals;
 };
 
 // ---------------------------------------------------------------- DataGrid
@@ -315,10 +333,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
     connect(m_header, &QHeaderView::sectionMoved, m_footer, repaintFooter);
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
-    connect(m_model, &QAbstractItemModel::modelReset, m_footer, repaintFooter);
-    connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, repaintFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, repaintFooter);
-    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, repaintFooter);
+    auto totalAgain = [this] { m_footer->rowsChanged(); };
+    connect(m_model, &QAbstractItemModel::modelReset, m_footer, totalAgain);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, totalAgain);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, totalAgain);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, totalAgain);
 }
 
 void DataGrid::setList(ListModel *newList)
@@ -329,6 +348,10 @@ void DataGrid::setList(ListModel *newList)
     if (!newList)
         return;
     connect(newList, &ListModel::currentRowChanged, this, &DataGrid::syncCurrentFromList);
+    connect(newList, &ListModel::filled, m_footer, [this] { m_footer->rowsChanged(); });
+    // Rows that fail to arrive in the background have no command to report
+    // them: the grid says so, and the list is empty.
+    connect(newList, &ListModel::fillFailed, this, [this](const QString &message) { Msg::error(message, QStringLiteral("错误"), this); });
     connect(newList, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
     connect(newList, &QAbstractItemModel::modelReset, this, [this] {
         syncCurrentFromList(list()->currentRow());
@@ -478,6 +501,8 @@ void DataGrid::openFind()
 bool DataGrid::findNext(const GridFindRequest &request, QWidget *messageParent)
 {
     m_lastFind = request;
+    if (ListModel *l = list())
+        l->completeFill(); // the row looked for may not have arrived yet
     const QModelIndex current = m_table->currentIndex();
     const int row = findGridRow(*m_model, request, current.isValid() ? current.row() : -1);
     if (row < 0) {

@@ -36,6 +36,7 @@ void ModalWindow::releaseLists()
     for (ListModel *list : std::as_const(m_lists)) {
         if (list->isOpen())
             list->close();
+        list->setFillsInSlices(false); // the next window sharing it chooses again
     }
     m_lists.clear();
 }

@@ -325,3 +325,178 @@ TEST(ListModel, ReadingAgainLetsTheOldRowsGoFirstAndAFailedStatementLeavesNone)
     EXPECT_EQ(list.rowCount(), 3);
     EXPECT_EQ(list.currentRow(), 0);
 }
+
+// ---------------------------------------------------------------- filling in slices
+
+namespace {
+
+constexpr int kManyNotes = 3 * ListModel::kFirstScreenRows + 50;
+
+void addNotes(Database &db, int count)
+{
+    db.exec(QStringLiteral("insert into daily (id, DailyTitle) with recursive n(i) as (select 1 union all "
+                           "select i + 1 from n where i < ?) select i, '笔记' || i from n"),
+            {count});
+}
+
+QStringList titles(const ListModel &list)
+{
+    QStringList shown;
+    for (int r = 0; r < list.rowCount(); ++r)
+        shown << list.text(r, QStringLiteral("DailyTitle"));
+    return shown;
+}
+
+bool waitUntilFilled(ListModel &list)
+{
+    QSignalSpy filled(&list, &ListModel::filled);
+    return !list.isFilling() || filled.wait(5000);
+}
+
+} // namespace
+
+TEST(ListModelFill, TheFirstScreenComesAtOnceAndTheRestBetweenTurnsOfTheEventLoop)
+{
+    TempArchive archive;
+    addNotes(archive.db(), kManyNotes);
+    ListModel whole;
+    whole.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    ASSERT_EQ(whole.rowCount(), kManyNotes);
+    EXPECT_FALSE(whole.isFilling());
+
+    ListModel list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.setFillsInSlices(true);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    EXPECT_EQ(list.rowCount(), ListModel::kFirstScreenRows);
+    EXPECT_TRUE(list.isFilling());
+    EXPECT_EQ(list.currentRow(), 0);
+    ASSERT_TRUE(waitUntilFilled(list));
+    EXPECT_FALSE(list.isFilling());
+    EXPECT_EQ(titles(list), titles(whole)) << "the same rows in the same order";
+    EXPECT_GE(inserted.count(), 1) << "the views hear of each slice";
+}
+
+TEST(ListModelFill, WhatNeedsEveryRowReadsTheRestFirst)
+{
+    TempArchive archive;
+    addNotes(archive.db(), kManyNotes);
+    const QString sql = QStringLiteral("select * from daily order by id");
+    const QString last = QStringLiteral("笔记%1").arg(kManyNotes);
+    struct Case {
+        const char *what;
+        std::function<void(ListModel &)> use;
+    };
+    const Case cases[] = {
+        {"a copy of the rows", [](ListModel &l) { EXPECT_EQ(l.rows().rowCount(), kManyNotes); }},
+        {"a sort", [&](ListModel &l) {
+             l.sort(l.columnIndex(QStringLiteral("id")), Qt::DescendingOrder);
+             EXPECT_EQ(l.text(0, QStringLiteral("DailyTitle")), last);
+         }},
+        {"a key look-up", [](ListModel &l) { EXPECT_EQ(l.rowOfKey(kManyNotes), kManyNotes - 1); }},
+        {"completeFill", [](ListModel &l) { l.completeFill(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ListModel list;
+        list.setFillsInSlices(true);
+        list.open(archive.db(), sql);
+        list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+        ASSERT_TRUE(list.isFilling());
+        QSignalSpy filled(&list, &ListModel::filled);
+        c.use(list);
+        EXPECT_FALSE(list.isFilling());
+        EXPECT_EQ(list.rowCount(), kManyNotes);
+        EXPECT_EQ(filled.count(), 1);
+    }
+}
+
+TEST(ListModelFill, AWriteWaitsForTheListSoItsRowsNeverMixTwoStatesOfTheFile)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    addNotes(db, kManyNotes);
+    ListModel list; // follows no writes: it shows the file as it was read
+    list.setFillsInSlices(true);
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    ASSERT_TRUE(list.isFilling());
+    QStringList before;
+    for (int i = 1; i <= kManyNotes; ++i)
+        before << QStringLiteral("笔记%1").arg(i);
+
+    {
+        Transaction write(db);
+        db.exec(QStringLiteral("update daily set DailyTitle = '改过'"));
+        write.commit();
+    }
+    EXPECT_FALSE(list.isFilling()) << "the write read the rest of the list first";
+    EXPECT_EQ(titles(list), before) << "every row as it was before the write, none after it";
+}
+
+TEST(ListModelFill, AListThatFollowsWritesShowsEachWrittenRowOnce)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    addNotes(db, kManyNotes);
+    ListModel list;
+    list.setFillsInSlices(true);
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    ASSERT_TRUE(list.isFilling());
+
+    // A new row, and a change to a row past the first screen, before the list reached them.
+    insertRow(db, QStringLiteral("daily"), QStringLiteral("id"),
+              {{QStringLiteral("id"), kManyNotes + 1}, {QStringLiteral("DailyTitle"), QStringLiteral("新的")}});
+    updateRow(db, QStringLiteral("daily"), QStringLiteral("id"), kManyNotes - 1,
+              {{QStringLiteral("DailyTitle"), QStringLiteral("改过")}});
+    EXPECT_FALSE(list.isFilling());
+    const ResultSet inFile = db.query(QStringLiteral("select DailyTitle from daily order by id"));
+    ASSERT_EQ(list.rowCount(), inFile.rowCount()) << "each row once";
+    for (int r = 0; r < inFile.rowCount(); ++r)
+        ASSERT_EQ(list.text(r, QStringLiteral("DailyTitle")), inFile.text(r, QStringLiteral("DailyTitle"))) << r;
+}
+
+TEST(ListModelFill, ANewStatementOrAClosedConnectionStopsTheFill)
+{
+    TempArchive archive;
+    addNotes(archive.db(), kManyNotes);
+    ListModel list;
+    list.setFillsInSlices(true);
+    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    ASSERT_TRUE(list.isFilling());
+    list.open(archive.db(), QStringLiteral("select * from daily where id <= 3 order by id"));
+    EXPECT_FALSE(list.isFilling());
+    EXPECT_EQ(titles(list), QString("笔记1 笔记2 笔记3").split(' '));
+
+    // The connection goes away with the list half read: no slice touches it afterwards.
+    auto other = archive.db().openCopy(archive.db().path());
+    list.open(*other, QStringLiteral("select * from daily order by id"));
+    ASSERT_TRUE(list.isFilling());
+    other.reset();
+    EXPECT_FALSE(list.isFilling());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.rowCount(), ListModel::kFirstScreenRows);
+}
+
+TEST(ListModelFill, ASliceThatFailsEmptiesTheListAndSaysWhy)
+{
+    TempArchive archive;
+    addNotes(archive.db(), kManyNotes);
+    ListModel list;
+    list.setFillsInSlices(true);
+    QSignalSpy failed(&list, &ListModel::fillFailed);
+    // The engine fails at a row the first screen does not reach.
+    list.open(archive.db(), QStringLiteral("select id, case when id > 150 then abs(-9223372036854775807 - 1) end "
+                                           "from daily order by id"));
+    ASSERT_EQ(list.rowCount(), ListModel::kFirstScreenRows);
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("integer overflow")))
+        << failed.first().first().toString().toStdString();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_FALSE(list.isFilling());
+    // The file is free again: a write goes through.
+    insertRow(archive.db(), QStringLiteral("daily"), QStringLiteral("id"),
+              {{QStringLiteral("id"), kManyNotes + 1}, {QStringLiteral("DailyTitle"), QStringLiteral("新的")}});
+}

@@ -281,3 +281,46 @@ TEST_F(DataGridTest, TheGridModelStaysConsistentThroughWritesSortsAndRollbacks)
     list().close();
     EXPECT_EQ(grid.gridModel()->rowCount(), 0);
 }
+
+TEST_F(DataGridTest, AListFillingInSlicesShowsNoCountOrTotalUntilItsLastRowAndFindsRowsStillToCome)
+{
+    constexpr int notes = 2 * ListModel::kFirstScreenRows + 10;
+    archive.db().exec(QStringLiteral("insert into daily (id, DailyTitle) with recursive n(i) as (select 1 union all "
+                                     "select i + 1 from n where i < ?) select i, '笔记' || i from n"),
+                      {notes});
+    ListModel notesList;
+    notesList.setFillsInSlices(true);
+    grid.setColumns({{QStringLiteral("DailyTitle"), QStringLiteral("标题")},
+                     {QStringLiteral("id"), QStringLiteral("序号"), 60, ColumnKind::Number}});
+    grid.setList(&notesList);
+    grid.setFooter(0, {FooterCell::Count, {}});
+    grid.setFooter(1, {FooterCell::Sum, {}, 0});
+    notesList.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    ASSERT_TRUE(notesList.isFilling());
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("…"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("…"));
+    QSignalSpy filled(&notesList, &ListModel::filled);
+    ASSERT_TRUE(filled.wait(5000));
+    EXPECT_EQ(grid.footerText(0), QString::number(notes));
+    EXPECT_EQ(grid.footerText(1), QString::number(notes * (notes + 1) / 2));
+
+    // A find started before the last row came looks through every row.
+    qh::ui::TestRecorder recorder;
+    notesList.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    ASSERT_TRUE(notesList.isFilling());
+    const QString last = QStringLiteral("笔记%1").arg(notes);
+    EXPECT_TRUE(grid.findNext({last, 0, true, false}, &grid));
+    EXPECT_EQ(notesList.fieldText(QStringLiteral("DailyTitle")), last);
+    EXPECT_TRUE(recorder.messages().isEmpty());
+
+    // Rows that fail to arrive: the grid says why, and shows none.
+    notesList.open(archive.db(), QStringLiteral("select id, case when id > 150 then abs(-9223372036854775807 - 1) "
+                                                "end as DailyTitle from daily order by id"));
+    QSignalSpy failed(&notesList, &ListModel::fillFailed);
+    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("integer overflow")));
+    EXPECT_EQ(grid.gridModel()->rowCount(), 0);
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("0"));
+    grid.setList(&list());
+}
