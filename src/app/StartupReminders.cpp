@@ -105,6 +105,16 @@ BirthdayFilter birthdayFilter(const QDate &from, const QDate &to)
     return f;
 }
 
+BirthdayFilter birthdayRowsFilter(const QDate &from, const QDate &to)
+{
+    // The birth dates are found in an index that holds them (a few MB) rather
+    // than in the rows (hundreds of MB at 100,000 employees); only the rows
+    // found are read.
+    BirthdayFilter f = birthdayFilter(from, to);
+    f.condition = QStringLiteral("id in (select id from baseinfo where sflz=0 and %1)").arg(f.condition);
+    return f;
+}
+
 int birthdayCount(Database &db, const QDate &from, const QDate &to)
 {
     const BirthdayFilter f = birthdayFilter(from, to);
@@ -195,7 +205,7 @@ QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int
         return items;
     }
     if (kind == ReminderKind::Birthdays) {
-        const BirthdayFilter f = birthdayFilter(today, limit);
+        const BirthdayFilter f = birthdayRowsFilter(today, limit);
         const ResultSet rows = db.query(
             QStringLiteral("select BID, Name, Department, BirthDate from baseinfo where %1 and sflz=0").arg(f.condition),
             f.params);

@@ -20,6 +20,9 @@ struct BirthdayFilter {
     QVariantList params;
 };
 BirthdayFilter birthdayFilter(const QDate &from, const QDate &to);
+// The same as a condition on the rows' ids, for statements that read more
+// than the birth date: faster on a large archive.
+BirthdayFilter birthdayRowsFilter(const QDate &from, const QDate &to);
 // Current employees whose birthday falls in the period.
 int birthdayCount(Database &db, const QDate &from, const QDate &to);
 

@@ -123,7 +123,7 @@ bool TfrmBirthday::load()
 {
     try {
         BusyCursor busy;
-        const BirthdayFilter f = birthdayFilter(m_from->date(), m_to->date());
+        const BirthdayFilter f = birthdayRowsFilter(m_from->date(), m_to->date());
         m_rows.open(m_data.UniCon1(),
                     QStringLiteral("select BID, Name, Sex, BirthDate, Department from baseinfo where %1 and sflz=0 "
                                    "order by strftime('%m-%d', BirthDate), id")
