@@ -13,6 +13,7 @@
 #include "app/TfrmMain.h"
 #include "documents/TfrmAttachments.h"
 #include "history/TfrmChangeLog.h"
+#include "data/ListModel.h"
 #include "data/BaseSettings.h"
 #include "data/DatabaseKey.h"
 #include "maintenance/ExitBackup.h"
@@ -844,4 +845,33 @@ TEST_F(MainWindowTest, TheDocumentsOfTheHighlightedEmployeeFromTheMenuAndTheGrid
     });
     main.commandAction(QStringLiteral("docexpiry"))->trigger();
     EXPECT_EQ(recorder.unhandledDialogs(), 0);
+}
+
+TEST_F(MainWindowTest, ALongListShowsItsFirstScreenAtOnceAndCountsHeadsWhenTheLastRowIsIn)
+{
+    const int more = 2 * ListModel::kFirstScreenRows;
+    archive.db().exec(QStringLiteral("insert into baseinfo (BID, Name, sflz) with recursive n(i) as (select 1 union all "
+                                     "select i + 1 from n where i < ?) select printf('9%04d', i), '员工' || i, 0 from n"),
+                      {more});
+    const int current = more + 5;
+    TfrmMain main(archive.dm());
+    // The reminders come after the first rows are on screen.
+    int rowsWhenRemindersStart = -1;
+    QObject::connect(&main, &TfrmMain::loggedIn, [&] {
+        if (rowsWhenRemindersStart < 0)
+            rowsWhenRemindersStart = archive.dm().UniQuery1().rowCount();
+    });
+    logIn(main);
+    EXPECT_GE(rowsWhenRemindersStart, ListModel::kFirstScreenRows);
+    ListModel &list = archive.dm().UniQuery1();
+    QTRY_VERIFY(!list.isFilling());
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数%1人").arg(current));
+
+    main.commandAction(QStringLiteral("showall"))->trigger();
+    ASSERT_TRUE(list.isFilling());
+    EXPECT_EQ(list.rowCount(), ListModel::kFirstScreenRows);
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数统计中…")) << "never a count of the rows read so far";
+    QTRY_VERIFY(!list.isFilling());
+    EXPECT_EQ(list.rowCount(), current);
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("人数%1人").arg(current));
 }

@@ -16,6 +16,7 @@
 #include "records/TfrmRecordSearch.h"
 #include "report/TfrmPreview.h"
 #include "tools/NoteBooks.h"
+#include "data/ListModel.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
@@ -1132,4 +1133,30 @@ TEST(RecordRules, EveryValueThePickerGivesHasAFieldInItsForm)
             EXPECT_TRUE(formColumns.contains(column)) << kind->table << ": " << column.toStdString();
     }
     EXPECT_EQ(callers, 9);
+}
+
+// A long list: the window opens on its first screen of rows, the footer waits
+// for the last one, and an export started meanwhile writes every row.
+TEST_F(RecordTest, ALongListOpensOnItsFirstScreenAndItsExportHoldsEveryRow)
+{
+    const int contracts = 2 * ListModel::kFirstScreenRows + 20;
+    db().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate) with recursive n(i) as (select 1 union "
+                             "all select i + 1 from n where i < ?) select i, '0001', '2020-01-01', '2023-01-01' from n"),
+              {contracts});
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    ASSERT_TRUE(list().isFilling());
+    EXPECT_EQ(list().rowCount(), ListModel::kFirstScreenRows);
+    auto *grid = window.findChild<DataGrid *>();
+    const int countColumn = 1; // 姓名 holds the count
+    EXPECT_EQ(grid->footerText(countColumn), QStringLiteral("…"));
+
+    const QString file = archive.file(QStringLiteral("合同.xlsx"));
+    recorder.answerNextQuestion(true);
+    recorder.answerNextFile(file);
+    recorder.setNoDesktopPrograms();
+    window.action("ExportBtn")->trigger();
+    EXPECT_EQ(recorder.last().text,
+              QStringLiteral("已导出%1行数据到文件：\n").arg(contracts) + QDir::toNativeSeparators(file));
+    EXPECT_FALSE(list().isFilling());
+    EXPECT_EQ(grid->footerText(countColumn), QString::number(contracts));
 }
