@@ -45,7 +45,19 @@ PAIRS = [
     ("导出人员列表", "bench_export", "BM_ExportFloor_BareLibxlsxwriter/iterations:2",
      "BM_ExportPersonnelList/iterations:2", 1.0),
     ("统计窗口（按部门）", "bench_windows", "BM_StatisticsByDepartment_Floor", "BM_StatisticsWindowByDepartment", None),
+    ("登录回车到首屏（对整表直接读取）", "bench_windows", "BM_LoginList_Floor",
+     "BM_LoginToFirstRows/iterations:3/manual_time", 1.2),
 ]
+
+# List windows from their creation to the first paint of their rows, against
+# a time (ms) and not a floor.
+FIRST_SCREEN_MS = 200.0
+FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWindowFirstScreen/%s/iterations:3/manual_time" % name)
+                 for caption, name in [("劳动合同", "ldht"), ("培训", "peixun"), ("证件", "zhengjian"),
+                                       ("岗位", "gangwei"), ("工资", "gongzi"), ("工伤", "gongshang"),
+                                       ("请销假", "qingjia"), ("党费", "dfgl"), ("离职员工", "lizhi_history"),
+                                       ("复职", "fuzhi"), ("变更记录", "changelog"), ("生日", "birthday"),
+                                       ("证件到期", "docexpiry")]]
 
 
 def run_benchmarks(build, program, names, archive, repetitions):
@@ -119,6 +131,8 @@ def main():
         programs = {}
         for _, program, floor, ours, _ in PAIRS:
             programs.setdefault(program, set()).update(floor.split("+") + [ours])
+        for _, program, ours in FIRST_SCREENS:
+            programs.setdefault(program, set()).add(ours)
         medians = {}
         for program, names in programs.items():
             print("running %s ..." % program, file=sys.stderr)
@@ -127,12 +141,18 @@ def main():
             parts = floor.split("+")
             if all(p in medians for p in parts) and ours in medians:
                 rows.append((operation, sum(medians[p] for p in parts), medians[ours], target))
+        for operation, _, ours in FIRST_SCREENS:
+            if ours in medians:
+                rows.append((operation, None, medians[ours], FIRST_SCREEN_MS))
     print("running qinghe-cli backup and restore ...", file=sys.stderr)
     rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
 
     print("| 操作 | 下限 (ms) | 本系统 (ms) | 比值 | 目标 |")
     print("|---|---:|---:|---:|---:|")
     for operation, floor, ours, target in rows:
+        if floor is None:  # a time to keep within, not a ratio
+            print("| %s | — | %.1f | — | ≤ %.0f ms |" % (operation, ours, target))
+            continue
         ratio = ours / floor if floor > 0 else float("nan")
         print("| %s | %.1f | %.1f | %.2f× | %s |" % (operation, floor, ours, ratio,
                                                     "≤ %.1f×" % target if target else "—"))

@@ -56,10 +56,15 @@ public:
     // One packed row (see RowBuffer), for readers that stream many cells.
     const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
 
+    // The arena rows of this set were encoded in (RowArena): kept alive with
+    // the set and every copy of it.
+    void keepArena(std::shared_ptr<RowArena> arena) { m_arena = std::move(arena); }
+
 private:
     QStringList m_columns;
     std::vector<QByteArray> m_rows;
     QStringList m_declaredTypes;
+    std::shared_ptr<RowArena> m_arena;
 };
 
 // A prepared statement with bound parameters.

@@ -75,9 +75,9 @@ int compareKeys(const CellKey &a, const CellKey &b)
 
 } // namespace
 
-// Steps the statement into `rows` until it is done (true), or until `maxRows`
-// rows or `maxMilliseconds` have gone by (-1: no limit).
-bool readRows(Statement &statement, std::vector<QByteArray> &rows, int maxRows, int maxMilliseconds)
+// Steps the statement into `rows`, encoded in `arena`, until it is done
+// (true), or until `maxRows` rows or `maxMilliseconds` have gone by (-1: no limit).
+bool readRows(Statement &statement, RowArena &arena, std::vector<QByteArray> &rows, int maxRows, int maxMilliseconds)
 {
     QElapsedTimer clock;
     clock.start();
@@ -87,7 +87,7 @@ bool readRows(Statement &statement, std::vector<QByteArray> &rows, int maxRows, 
             return false;
         if (!statement.step())
             return true;
-        rows.push_back(statement.encodedRow());
+        rows.push_back(arena.encodeStatementRow(statement.handle(), statement.columnCount()));
     }
     return false;
 }
@@ -110,17 +110,22 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     stopFill();
     beginResetModel();
     m_rows = ResultSet();
+    m_arena.reset();
     m_current = -1;
     std::unique_ptr<Statement> statement;
     try {
         statement = std::make_unique<Statement>(db.handle(), sql);
         statement->bindAll(params);
         m_rows = ResultSet::shapeOf(*statement);
-        const bool done = readRows(*statement, m_rows.rawRows(), m_fillsInSlices ? kFirstScreenRows : -1, -1);
+        m_arena = std::make_shared<RowArena>();
+        m_rows.keepArena(m_arena);
+        const bool done =
+            readRows(*statement, *m_arena, m_rows.rawRows(), m_fillsInSlices ? kFirstScreenRows : -1, -1);
         if (done)
             statement.reset();
     } catch (...) {
         m_rows = ResultSet();
+        m_arena.reset();
         endResetModel();
         emit currentRowChanged(-1);
         throw;
@@ -154,7 +159,7 @@ void ListModel::settle()
         return;
     std::vector<QByteArray> rows;
     try {
-        readRows(*m_fillStatement, rows, -1, -1);
+        readRows(*m_fillStatement, *m_arena, rows, -1, -1);
     } catch (const AppError &e) {
         failFill(e.message());
         return;
@@ -179,7 +184,7 @@ void ListModel::fillSlice()
     std::vector<QByteArray> rows;
     bool done = false;
     try {
-        done = readRows(*m_fillStatement, rows, -1, kSliceMilliseconds);
+        done = readRows(*m_fillStatement, *m_arena, rows, -1, kSliceMilliseconds);
     } catch (const AppError &e) {
         failFill(e.message());
         return;
@@ -215,6 +220,7 @@ void ListModel::failFill(const QString &message)
     stopFill();
     beginResetModel();
     m_rows = ResultSet();
+    m_arena.reset();
     m_current = -1;
     endResetModel();
     emit currentRowChanged(-1);
@@ -256,6 +262,7 @@ void ListModel::close()
     m_sql.clear();
     m_params.clear();
     m_rows = ResultSet(); // its memory goes with it
+    m_arena.reset();
     m_current = -1;
     m_writeTable.clear();
     m_keyColumn.clear();
@@ -299,11 +306,16 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
 qint64 ListModel::approximateBytes() const
 {
     completeFill();
-    // Each row: its byte array object in the vector, the shared header and the heap block.
-    constexpr qint64 perRow = qint64(sizeof(QByteArray)) + 16 + 16;
+    // Each row: its byte array object in the vector, and its bytes in the
+    // arena or (a row written since) a heap block with its header.
+    constexpr qint64 heapOverhead = 16 + 16;
     qint64 bytes = qint64(m_rows.rawRows().capacity()) * qint64(sizeof(QByteArray));
-    for (const QByteArray &row : m_rows.rawRows())
-        bytes += row.capacity() + perRow - qint64(sizeof(QByteArray));
+    if (m_arena)
+        bytes += m_arena->bytesUsed();
+    for (const QByteArray &row : m_rows.rawRows()) {
+        if (row.capacity() > 0)
+            bytes += row.capacity() + heapOverhead;
+    }
     return bytes;
 }
 

@@ -3,6 +3,8 @@
 #include "SqlCipher.h"
 
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace qh {
 
@@ -39,16 +41,28 @@ struct Cell {
     double real;
 };
 
-QByteArray pack(const std::vector<Cell> &cells)
+qsizetype bodySize(const std::vector<Cell> &cells)
 {
-    const int count = int(cells.size());
     qsizetype body = 0;
     for (const Cell &c : cells)
         body += c.size;
-    const int width = body < 0x10000 ? 2 : 4;
+    return body;
+}
+
+int widthFor(qsizetype body) { return body < 0x10000 ? 2 : 4; }
+
+qsizetype packedSize(const std::vector<Cell> &cells)
+{
+    const qsizetype body = bodySize(cells);
+    return headerSize(int(cells.size()), widthFor(body)) + body;
+}
+
+// Writes the packed row into `out`, which holds packedSize(cells) bytes.
+void packInto(char *out, const std::vector<Cell> &cells)
+{
+    const int count = int(cells.size());
+    const int width = widthFor(bodySize(cells));
     const int header = headerSize(count, width);
-    QByteArray row(header + body, Qt::Uninitialized);
-    char *out = row.data();
     out[0] = char(width);
     quint32 end = 0;
     char *cursor = out + header;
@@ -70,12 +84,18 @@ QByteArray pack(const std::vector<Cell> &cells)
         }
         out[1 + count * width + i] = char(c.type);
     }
+}
+
+QByteArray pack(const std::vector<Cell> &cells)
+{
+    QByteArray row(packedSize(cells), Qt::Uninitialized);
+    packInto(row.data(), cells);
     return row;
 }
 
-} // namespace
-
-QByteArray RowBuffer::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
+// The cells of the statement's current row, pointing into the engine's memory
+// until the next step.
+const std::vector<Cell> &statementCells(sqlite3_stmt *stmt, int columnCount)
 {
     // Reused between rows: a list load encodes many rows in a row.
     static thread_local std::vector<Cell> cells;
@@ -86,26 +106,78 @@ QByteArray RowBuffer::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
         sqlite3_value *value = sqlite3_column_value(stmt, c);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            cell = {Integer, nullptr, 8, sqlite3_value_int64(value), 0};
+            cell = {RowBuffer::Integer, nullptr, 8, sqlite3_value_int64(value), 0};
             break;
         case SQLITE_FLOAT:
-            cell = {Real, nullptr, 8, 0, sqlite3_value_double(value)};
+            cell = {RowBuffer::Real, nullptr, 8, 0, sqlite3_value_double(value)};
             break;
         case SQLITE_TEXT: {
             const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-            cell = {Text, text, sqlite3_value_bytes(value), 0, 0};
+            cell = {RowBuffer::Text, text, sqlite3_value_bytes(value), 0, 0};
             break;
         }
         case SQLITE_BLOB: {
             const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
-            cell = {Blob, data, sqlite3_value_bytes(value), 0, 0};
+            cell = {RowBuffer::Blob, data, sqlite3_value_bytes(value), 0, 0};
             break;
         }
         default:
-            cell = {Null, nullptr, 0, 0, 0};
+            cell = {RowBuffer::Null, nullptr, 0, 0, 0};
         }
     }
-    return pack(cells);
+    return cells;
+}
+
+} // namespace
+
+QByteArray RowBuffer::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
+{
+    return pack(statementCells(stmt, columnCount));
+}
+
+// ---------------------------------------------------------------- RowArena
+
+RowArena::~RowArena()
+{
+    for (const Block &block : m_blocks)
+        ::munmap(block.start, block.size);
+}
+
+QByteArray RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
+{
+    const std::vector<Cell> &cells = statementCells(stmt, columnCount);
+    const qsizetype size = packedSize(cells);
+    if (size > kLargestArenaRow)
+        return pack(cells); // a row with a large blob has its own allocation
+    char *out = take(size_t(size));
+    packInto(out, cells);
+    return QByteArray::fromRawData(out, size);
+}
+
+char *RowArena::take(size_t bytes)
+{
+    if (bytes > m_left) {
+        // Anonymous pages straight from the system, offered as huge pages:
+        // a list of 100 MB then costs a few dozen page faults, not 25,000.
+        void *start = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (start == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(start, kBlockBytes, MADV_HUGEPAGE);
+        m_blocks.push_back({start, kBlockBytes});
+        m_next = static_cast<char *>(start);
+        m_left = kBlockBytes;
+    }
+    char *out = m_next;
+    // Rows start 8-byte aligned, as the system's allocator would place them.
+    const size_t used = (bytes + 7) & ~size_t(7);
+    m_next += qMin(used, m_left);
+    m_left -= qMin(used, m_left);
+    return out;
+}
+
+qint64 RowArena::bytesUsed() const
+{
+    return m_blocks.empty() ? 0 : qint64(m_blocks.size()) * qint64(kBlockBytes) - qint64(m_left);
 }
 
 QByteArray RowBuffer::encodeValues(const QVariantList &values)

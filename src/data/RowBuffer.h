@@ -28,4 +28,35 @@ public:
     static double cellReal(const QByteArray &row, int columnCount, int column);
 };
 
+// Memory for the many rows of one list in a few large blocks: 100,000 rows
+// cost a handful of allocations instead of one each, and no freed row of an
+// earlier list has to be searched for room. A row it encodes refers into its
+// blocks (QByteArray::fromRawData): the arena must outlive every copy of the
+// row, so only a ResultSet holding the arena keeps such rows.
+class RowArena {
+public:
+    RowArena() = default;
+    ~RowArena();
+    RowArena(const RowArena &) = delete;
+    RowArena &operator=(const RowArena &) = delete;
+
+    QByteArray encodeStatementRow(sqlite3_stmt *stmt, int columnCount);
+    // Memory the rows take so far (and the ends of full blocks), for measurements.
+    qint64 bytesUsed() const;
+
+    static constexpr size_t kBlockBytes = 8u << 20;
+    static constexpr qsizetype kLargestArenaRow = 64 * 1024;
+
+private:
+    char *take(size_t bytes);
+
+    struct Block {
+        void *start;
+        size_t size;
+    };
+    std::vector<Block> m_blocks;
+    char *m_next = nullptr;
+    size_t m_left = 0;
+};
+
 } // namespace qh

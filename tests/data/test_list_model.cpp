@@ -500,3 +500,22 @@ TEST(ListModelFill, ASliceThatFailsEmptiesTheListAndSaysWhy)
     insertRow(archive.db(), QStringLiteral("daily"), QStringLiteral("id"),
               {{QStringLiteral("id"), kManyNotes + 1}, {QStringLiteral("DailyTitle"), QStringLiteral("新的")}});
 }
+
+TEST(ListModel, ACopyOfTheRowsReadsTheSameAfterTheListIsReadAgainOrClosed)
+{
+    TempArchive archive;
+    addNotes(archive.db(), kManyNotes);
+    // One row larger than the rows the list packs together.
+    const QString longMemo(int(RowArena::kLargestArenaRow), QLatin1Char('m'));
+    archive.db().exec(QStringLiteral("update daily set Memo=? where id=7"), {longMemo});
+    ListModel list;
+    list.open(archive.db(), QStringLiteral("select * from daily order by id"));
+    const ResultSet copy = list.rows();
+    list.open(archive.db(), QStringLiteral("select * from daily where id=1"));
+    list.close();
+    ASSERT_EQ(copy.rowCount(), kManyNotes);
+    for (int r = 0; r < copy.rowCount(); r += 37)
+        ASSERT_EQ(copy.text(r, QStringLiteral("DailyTitle")), QStringLiteral("笔记%1").arg(r + 1)) << r;
+    EXPECT_EQ(copy.text(6, QStringLiteral("Memo")), longMemo);
+    EXPECT_EQ(copy.text(kManyNotes - 1, QStringLiteral("DailyTitle")), QStringLiteral("笔记%1").arg(kManyNotes));
+}
