@@ -2,6 +2,7 @@
 
 #include "SqlCipher.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -11,9 +12,12 @@ namespace qh {
 namespace {
 
 // Layout of a row:
-//   [1 byte offset width w: 2 or 4][columnCount x w-byte end offsets][columnCount x type byte][cell bytes]
-// Rows shorter than 64 KiB (all but those holding large blobs) use 2-byte offsets.
-// Each row is allocated once at its exact size.
+//   [1 byte offset width w: 1, 2 or 4][columnCount x w-byte end offsets][columnCount x type byte][cell bytes]
+// The offsets are as wide as the cells' bytes need: one byte for short rows
+// (a salary line), two below 64 KiB (all but rows with large blobs).
+// Each row is allocated once at its exact size. An integer takes the fewest
+// of 1, 2, 4 or 8 bytes that hold it (its cell's length says which): a year
+// of salaries is mostly small amounts.
 
 int offsetWidth(const QByteArray &row) { return quint8(row.at(0)); }
 
@@ -23,6 +27,8 @@ quint32 endOffset(const QByteArray &row, int column)
 {
     const int width = offsetWidth(row);
     const char *at = row.constData() + 1 + column * width;
+    if (width == 1)
+        return quint8(*at);
     if (width == 2) {
         quint16 v;
         std::memcpy(&v, at, 2);
@@ -41,6 +47,39 @@ struct Cell {
     double real;
 };
 
+qsizetype integerWidth(qint64 v)
+{
+    if (v >= INT8_MIN && v <= INT8_MAX)
+        return 1;
+    if (v >= INT16_MIN && v <= INT16_MAX)
+        return 2;
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        return 4;
+    return 8;
+}
+
+Cell integerCell(qint64 v)
+{
+    return {RowBuffer::Integer, nullptr, integerWidth(v), v, 0};
+}
+
+// The low `width` bytes of the value, least significant first.
+void writeInteger(char *out, qint64 v, qsizetype width)
+{
+    for (qsizetype i = 0; i < width; ++i)
+        out[i] = char(quint64(v) >> (8 * i));
+}
+
+qint64 readInteger(const char *in, qsizetype width)
+{
+    quint64 v = 0;
+    for (qsizetype i = 0; i < width; ++i)
+        v |= quint64(quint8(in[i])) << (8 * i);
+    // Sign extension from the cell's width.
+    const int unused = int(64 - 8 * width);
+    return unused > 0 ? qint64(v << unused) >> unused : qint64(v);
+}
+
 qsizetype bodySize(const std::vector<Cell> &cells)
 {
     qsizetype body = 0;
@@ -49,7 +88,7 @@ qsizetype bodySize(const std::vector<Cell> &cells)
     return body;
 }
 
-int widthFor(qsizetype body) { return body < 0x10000 ? 2 : 4; }
+int widthFor(qsizetype body) { return body < 0x100 ? 1 : body < 0x10000 ? 2 : 4; }
 
 qsizetype packedSize(const std::vector<Cell> &cells)
 {
@@ -69,14 +108,16 @@ void packInto(char *out, const std::vector<Cell> &cells)
     for (int i = 0; i < count; ++i) {
         const Cell &c = cells[size_t(i)];
         if (c.type == RowBuffer::Integer)
-            std::memcpy(cursor, &c.integer, sizeof c.integer);
+            writeInteger(cursor, c.integer, c.size);
         else if (c.type == RowBuffer::Real)
             std::memcpy(cursor, &c.real, sizeof c.real);
         else if (c.size > 0)
             std::memcpy(cursor, c.data, size_t(c.size));
         cursor += c.size;
         end += quint32(c.size);
-        if (width == 2) {
+        if (width == 1) {
+            out[1 + i] = char(quint8(end));
+        } else if (width == 2) {
             const quint16 e = quint16(end);
             std::memcpy(out + 1 + i * 2, &e, 2);
         } else {
@@ -106,7 +147,7 @@ const std::vector<Cell> &statementCells(sqlite3_stmt *stmt, int columnCount)
         sqlite3_value *value = sqlite3_column_value(stmt, c);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            cell = {RowBuffer::Integer, nullptr, 8, sqlite3_value_int64(value), 0};
+            cell = integerCell(sqlite3_value_int64(value));
             break;
         case SQLITE_FLOAT:
             cell = {RowBuffer::Real, nullptr, 8, 0, sqlite3_value_double(value)};
@@ -197,7 +238,7 @@ QByteArray RowBuffer::encodeValues(const QVariantList &values)
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::Bool:
-            cells.push_back({Integer, nullptr, 8, v.toLongLong(), 0});
+            cells.push_back(integerCell(v.toLongLong()));
             break;
         case QMetaType::Double:
         case QMetaType::Float:
@@ -232,9 +273,8 @@ qint64 RowBuffer::cellInteger(const QByteArray &row, int columnCount, int column
 {
     switch (cellType(row, columnCount, column)) {
     case Integer: {
-        qint64 v;
-        std::memcpy(&v, cellBytes(row, columnCount, column).data(), sizeof v);
-        return v;
+        const QByteArrayView bytes = cellBytes(row, columnCount, column);
+        return readInteger(bytes.data(), bytes.size());
     }
     case Real:
         return qint64(cellReal(row, columnCount, column));

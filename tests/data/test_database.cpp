@@ -1,9 +1,13 @@
 #include "support/TempArchive.h"
 
 #include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/RowBuffer.h"
 #include "data/Transaction.h"
 
 #include <QFile>
+#include <cstdint>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -216,4 +220,52 @@ TEST(Transaction, CommitsAndLeavesAnOuterTransactionToItsOwner)
         }
     } // outer not committed: the inner work goes too
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+}
+
+// Integers are packed in as few bytes as hold them; every width reads back
+// the same, whether the row came from a statement, a list or the program.
+TEST(RowBuffer, IntegersOfEveryWidthReadBackExactly)
+{
+    const qint64 cases[] = {0,          1,          -1,         127,        128,           -128,
+                            -129,       32767,      32768,      -32768,     -32769,        2147483647LL,
+                            2147483648LL, -2147483648LL, -2147483649LL, 5000000000LL, INT64_MAX, INT64_MIN};
+    QVariantList values;
+    for (qint64 v : cases)
+        values << QVariant(v);
+    const QByteArray packed = RowBuffer::encodeValues(values);
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        EXPECT_EQ(RowBuffer::cellInteger(packed, int(values.size()), c), cases[c]) << cases[c];
+        EXPECT_EQ(RowBuffer::cellValue(packed, int(values.size()), c).toLongLong(), cases[c]) << cases[c];
+        EXPECT_EQ(RowBuffer::cellReal(packed, int(values.size()), c), double(cases[c])) << cases[c];
+    }
+
+    TempArchive archive;
+    QStringList columns;
+    for (qint64 v : cases)
+        columns << (v == INT64_MIN ? QStringLiteral("-9223372036854775807 - 1") : QString::number(v));
+    const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", "));
+    ListModel list;
+    list.open(archive.db(), sql);
+    const ResultSet rs = archive.db().query(sql);
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        EXPECT_EQ(rs.value(0, c).toLongLong(), cases[c]) << cases[c];
+        EXPECT_EQ(list.data(list.index(0, c)).toLongLong(), cases[c]) << cases[c];
+    }
+}
+
+// Rows of every size keep their cells apart: the end offsets are one, two or
+// four bytes wide as the cells' bytes need.
+TEST(RowBuffer, ShortMiddleAndLongRowsReadBackCellByCell)
+{
+    for (const int textBytes : {0, 1, 100, 255, 256, 300, 65535, 65536, 70000}) {
+        const QString text(textBytes, QLatin1Char('x'));
+        const QVariantList values{QVariant(qint64(7)), text, QVariant(), QVariant(2.5), QStringLiteral("尾")};
+        const QByteArray packed = RowBuffer::encodeValues(values);
+        const int n = int(values.size());
+        EXPECT_EQ(RowBuffer::cellInteger(packed, n, 0), 7) << textBytes;
+        EXPECT_EQ(RowBuffer::cellValue(packed, n, 1).toString(), text) << textBytes;
+        EXPECT_EQ(RowBuffer::cellType(packed, n, 2), RowBuffer::Null) << textBytes;
+        EXPECT_EQ(RowBuffer::cellReal(packed, n, 3), 2.5) << textBytes;
+        EXPECT_EQ(RowBuffer::cellValue(packed, n, 4).toString(), QStringLiteral("尾")) << textBytes;
+    }
 }
