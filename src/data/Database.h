@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,8 +28,12 @@ class Statement;
 // as the database does.
 class ResultSet {
 public:
+    // A list of a million rows grows without ever moving them all to a new
+    // block (and holding both meanwhile), as a vector would.
+    using Rows = std::deque<QByteArray>;
+
     ResultSet() = default;
-    ResultSet(QStringList columns, std::vector<QByteArray> rows, QStringList declaredTypes = {})
+    ResultSet(QStringList columns, Rows rows, QStringList declaredTypes = {})
         : m_columns(std::move(columns)), m_rows(std::move(rows)), m_declaredTypes(std::move(declaredTypes)) {}
     // No rows yet, the columns and declared types of the prepared statement.
     static ResultSet shapeOf(const Statement &statement);
@@ -51,8 +56,8 @@ public:
     bool yes(int row, const QString &column) const;
     bool hasColumn(const QString &name) const { return columnIndex(name) >= 0; }
 
-    std::vector<QByteArray> &rawRows() { return m_rows; }
-    const std::vector<QByteArray> &rawRows() const { return m_rows; }
+    Rows &rawRows() { return m_rows; }
+    const Rows &rawRows() const { return m_rows; }
     // One packed row (see RowBuffer), for readers that stream many cells.
     const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
 
@@ -62,7 +67,7 @@ public:
 
 private:
     QStringList m_columns;
-    std::vector<QByteArray> m_rows;
+    Rows m_rows;
     QStringList m_declaredTypes;
     std::shared_ptr<RowArena> m_arena;
 };

@@ -77,7 +77,7 @@ int compareKeys(const CellKey &a, const CellKey &b)
 
 // Steps the statement into `rows`, encoded in `arena`, until it is done
 // (true), or until `maxRows` rows or `maxMilliseconds` have gone by (-1: no limit).
-bool readRows(Statement &statement, RowArena &arena, std::vector<QByteArray> &rows, int maxRows, int maxMilliseconds)
+bool readRows(Statement &statement, RowArena &arena, ResultSet::Rows &rows, int maxRows, int maxMilliseconds)
 {
     QElapsedTimer clock;
     clock.start();
@@ -157,7 +157,7 @@ void ListModel::settle()
 {
     if (!m_fillStatement)
         return;
-    std::vector<QByteArray> rows;
+    ResultSet::Rows rows;
     try {
         readRows(*m_fillStatement, *m_arena, rows, -1, -1);
     } catch (const AppError &e) {
@@ -181,7 +181,7 @@ void ListModel::fillSlice()
         m_fillTimer.stop();
         return;
     }
-    std::vector<QByteArray> rows;
+    ResultSet::Rows rows;
     bool done = false;
     try {
         done = readRows(*m_fillStatement, *m_arena, rows, -1, kSliceMilliseconds);
@@ -194,11 +194,11 @@ void ListModel::fillSlice()
         endFill();
 }
 
-void ListModel::appendRows(std::vector<QByteArray> &&rows)
+void ListModel::appendRows(ResultSet::Rows &&rows)
 {
     if (rows.empty())
         return;
-    std::vector<QByteArray> &held = m_rows.rawRows();
+    ResultSet::Rows &held = m_rows.rawRows();
     const int at = int(held.size());
     beginInsertRows({}, at, at + int(rows.size()) - 1);
     held.insert(held.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -239,11 +239,12 @@ void ListModel::stopFill()
 
 void ListModel::openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows)
 {
-    std::vector<QByteArray> packed;
-    packed.reserve(size_t(rows.size()));
+    ResultSet::Rows packed;
     for (const QVariantList &row : rows)
         packed.push_back(RowBuffer::encodeValues(row));
+    stopFill(); // rows of an earlier statement stop coming
     beginResetModel();
+    m_arena.reset();
     m_db = &db;
     m_sql.clear();
     m_params.clear();
@@ -309,7 +310,7 @@ qint64 ListModel::approximateBytes() const
     // Each row: its byte array object in the vector, and its bytes in the
     // arena or (a row written since) a heap block with its header.
     constexpr qint64 heapOverhead = 16 + 16;
-    qint64 bytes = qint64(m_rows.rawRows().capacity()) * qint64(sizeof(QByteArray));
+    qint64 bytes = qint64(m_rows.rawRows().size()) * qint64(sizeof(QByteArray));
     if (m_arena)
         bytes += m_arena->bytesUsed();
     for (const QByteArray &row : m_rows.rawRows()) {
@@ -581,8 +582,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     // newPosition[old row] = its row after sorting; the current row and the
     // views' persistent indexes follow their rows.
     std::vector<int> newPosition(order.size());
-    std::vector<QByteArray> sorted;
-    sorted.reserve(m_rows.rawRows().size());
+    ResultSet::Rows sorted;
     for (size_t i = 0; i < order.size(); ++i) {
         newPosition[size_t(order[i])] = int(i);
         sorted.push_back(std::move(m_rows.rawRows()[size_t(order[i])]));

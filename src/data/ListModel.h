@@ -128,7 +128,7 @@ private:
     void abandon() override;
     void fillSlice();
     // Moves rows read by a slice into the list, telling the views.
-    void appendRows(std::vector<QByteArray> &&rows);
+    void appendRows(ResultSet::Rows &&rows);
     void endFill();
     void failFill(const QString &message);
     // Stops a fill under way without reading more (a new statement, closing).
