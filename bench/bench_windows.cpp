@@ -12,9 +12,12 @@
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
 #include "documents/TfrmDocumentExpiry.h"
+#include "export/TDBGridToExcel.h"
 #include "history/TfrmChangeLog.h"
 #include "personnel/PersonnelList.h"
 #include "records/RecordKinds.h"
+#include "records/RecordRules.h"
+#include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
 #include "stats/Statistics.h"
 #include "stats/TfrmDB_Chart.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -243,6 +247,96 @@ void registerListWindows()
             ->Iterations(3);
     }
 }
+
+// ---------------------------------------------------------------- windows at work
+
+const RecordKind &contracts()
+{
+    return *findRecordKind(QStringLiteral("ldht"));
+}
+
+// A contract of an employee in the middle of the archive, typed into the entry window.
+void typeContract(TfrmRecordEntry *form)
+{
+    const QString bid = data().UniCon1().scalar(QStringLiteral("select BID from baseinfo where sflz=0 order by id "
+                                                               "limit 1 offset 777")).toString();
+    form->findChild<QLineEdit *>(QStringLiteral("IDEdt"))->setText(bid);
+    form->leaveField(form->field(QStringLiteral("BID")));
+    form->findChild<QLineEdit *>(QStringLiteral("StartDateEdt"))->setText(QStringLiteral("2027-01-01"));
+    form->findChild<QLineEdit *>(QStringLiteral("EndDateEdt"))->setText(QStringLiteral("2029-12-31"));
+}
+
+// 确定 in the contract entry window over the whole contract list: the save,
+// its history entry, the message and the list showing the new row.
+void BM_SideRecordSaveInWindow(benchmark::State &state)
+{
+    ui::TestRecorder recorder;
+    recorder.allowUnscripted();
+    TfrmRecordList window(data(), contracts());
+    window.grid()->list()->completeFill();
+    for (auto _ : state) {
+        double ms = 0;
+        recorder.onNextDialog([&](QDialog *dialog) {
+            auto *form = static_cast<TfrmRecordEntry *>(dialog);
+            typeContract(form);
+            QElapsedTimer clock;
+            clock.start();
+            form->findChild<QAbstractButton *>(QStringLiteral("OkBtn"))->click();
+            ms = double(clock.nsecsElapsed()) / 1e6;
+            form->reject();
+        });
+        window.action("AddBtn")->trigger();
+        state.SetIterationTime(ms / 1000.0);
+        const qint64 added = data().UniCon1().scalar(QStringLiteral("select max(ID) from ldht")).toLongLong();
+        if (window.grid()->list()->rowOfKey(added) < 0)
+            state.SkipWithError("the list did not show the saved contract");
+        deleteRecord(data().UniCon1(), contracts(), added);
+    }
+    state.counters["list_rows"] = window.grid()->list()->rowCount();
+}
+
+// The contract list's export: the writer on the list, and the window's
+// 导出 with its question, file chooser and progress window.
+void BM_ContractExport_Floor(benchmark::State &state)
+{
+    ListModel list;
+    openRecordList(data().UniCon1(), list, contracts());
+    QStringList fields, captions;
+    QVector<int> widths;
+    for (const RecordColumn &c : contracts().columns) {
+        fields << QLatin1String(c.field);
+        captions << QString::fromUtf8(c.title);
+        widths << c.width / 7;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        TDBGridToExcel exporter;
+        exporter.Grid = true;
+        exporter.FileName = QDir::temp().filePath(QStringLiteral("qinghe-contracts-floor.xlsx"));
+        rows = exporter.ExportDataSet(list, fields, widths, captions);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_ContractExportThroughWindow(benchmark::State &state)
+{
+    ui::TestRecorder recorder;
+    recorder.allowUnscripted();
+    recorder.setNoDesktopPrograms();
+    TfrmRecordList window(data(), contracts());
+    window.show();
+    window.grid()->list()->completeFill();
+    for (auto _ : state) {
+        recorder.answerNextQuestion(true);
+        recorder.answerNextFile(QDir::temp().filePath(QStringLiteral("qinghe-contracts-window.xlsx")));
+        window.action("ExportBtn")->trigger();
+    }
+    state.counters["rows"] = window.grid()->list()->rowCount();
+}
+
+BENCHMARK(BM_SideRecordSaveInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_ContractExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContractExportThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_LoginList_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginFirstScreen_Floor)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ import tempfile
 import time
 
 # (operation, benchmark program, floor benchmark, our benchmark, target ratio or None);
-# a floor of several benchmarks joined by "+" is the sum of their times.
+# a floor of several benchmarks joined by "+" is the sum of their times, and a
+# floor written "program:benchmark" is run by that other program.
 PAIRS = [
     ("主表格载入", "bench_data", "BM_PersonnelSelect_Floor", "BM_LoadPersonnelList", 1.2),
     ("部门筛选", "bench_data", "BM_FilterDepartment_Floor", "BM_FilterDepartment", None),
@@ -47,6 +48,10 @@ PAIRS = [
     ("统计窗口（按部门）", "bench_windows", "BM_StatisticsByDepartment_Floor", "BM_StatisticsWindowByDepartment", None),
     ("登录回车到首屏（对整表直接读取）", "bench_windows", "BM_LoginList_Floor",
      "BM_LoginToFirstRows/iterations:3/manual_time", 1.2),
+    ("窗口中保存一条劳动合同（对规则层保存，列表打开）", "bench_windows", "bench_data:BM_SideRecordSave",
+     "BM_SideRecordSaveInWindow/iterations:20/manual_time", None),
+    ("窗口中导出劳动合同列表（对直接导出）", "bench_windows", "BM_ContractExport_Floor/iterations:1",
+     "BM_ContractExportThroughWindow/iterations:1", None),
 ]
 
 # List windows from their creation to the first paint of their rows, against
@@ -130,7 +135,10 @@ def main():
         shutil.copyfile(args.archive, archive)
         programs = {}
         for _, program, floor, ours, _ in PAIRS:
-            programs.setdefault(program, set()).update(floor.split("+") + [ours])
+            programs.setdefault(program, set()).add(ours)
+            for part in floor.split("+"):
+                other, _, name = part.rpartition(":")
+                programs.setdefault(other or program, set()).add(name)
         for _, program, ours in FIRST_SCREENS:
             programs.setdefault(program, set()).add(ours)
         medians = {}
@@ -138,7 +146,7 @@ def main():
             print("running %s ..." % program, file=sys.stderr)
             medians.update(run_benchmarks(args.build, program, sorted(names), archive, args.repetitions))
         for operation, _, floor, ours, target in PAIRS:
-            parts = floor.split("+")
+            parts = [part.rpartition(":")[2] for part in floor.split("+")]
             if all(p in medians for p in parts) and ours in medians:
                 rows.append((operation, sum(medians[p] for p in parts), medians[ours], target))
         for operation, _, ours in FIRST_SCREENS:
