@@ -65,6 +65,14 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
                                        ("证件到期", "docexpiry")]]
 
 
+def floor_part(part, program):
+    """(program, benchmark) of one floor part: "bench_x:BM_y" names its own program."""
+    head, colon, name = part.partition(":")
+    if colon and head.startswith("bench_") and "/" not in head:
+        return head, name
+    return program, part
+
+
 def run_benchmarks(build, program, names, archive, repetitions):
     """Median real time in milliseconds of each named benchmark of the program."""
     pattern = "^(" + "|".join(n.split("/")[0] for n in names) + ")(/|$)"
@@ -137,16 +145,16 @@ def main():
         for _, program, floor, ours, _ in PAIRS:
             programs.setdefault(program, set()).add(ours)
             for part in floor.split("+"):
-                other, _, name = part.rpartition(":")
-                programs.setdefault(other or program, set()).add(name)
+                runner, name = floor_part(part, program)
+                programs.setdefault(runner, set()).add(name)
         for _, program, ours in FIRST_SCREENS:
             programs.setdefault(program, set()).add(ours)
         medians = {}
         for program, names in programs.items():
             print("running %s ..." % program, file=sys.stderr)
             medians.update(run_benchmarks(args.build, program, sorted(names), archive, args.repetitions))
-        for operation, _, floor, ours, target in PAIRS:
-            parts = [part.rpartition(":")[2] for part in floor.split("+")]
+        for operation, program, floor, ours, target in PAIRS:
+            parts = [floor_part(part, program)[1] for part in floor.split("+")]
             if all(p in medians for p in parts) and ours in medians:
                 rows.append((operation, sum(medians[p] for p in parts), medians[ours], target))
         for operation, _, ours in FIRST_SCREENS:
