@@ -15,12 +15,14 @@
 #include "export/TDBGridToExcel.h"
 #include "history/TfrmChangeLog.h"
 #include "personnel/PersonnelList.h"
+#include "personnel/TfrmPicker.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
 #include "stats/Statistics.h"
 #include "stats/TfrmDB_Chart.h"
+#include "tools/TfrmYbqh.h"
 #include "ui/DataGrid.h"
 #include "ui/TestRecorder.h"
 
@@ -238,6 +240,8 @@ void registerListWindows()
         {"changelog", [] { return new TfrmChangeLog(data()); }},
         {"birthday", [] { return new TfrmBirthday(data()); }},
         {"docexpiry", [] { return new TfrmDocumentExpiry(data(), QDate::currentDate()); }},
+        {"picker", [] { return new TfrmPicker(data(), PickerCaller::Contract); }},
+        {"postcodes", [] { return new TfrmYbqh(data()); }},
     };
     for (const auto &[name, create] : others) {
         benchmark::RegisterBenchmark((std::string("BM_ListWindowFirstScreen/") + name).c_str(),

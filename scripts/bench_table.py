@@ -62,7 +62,8 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
                                        ("岗位", "gangwei"), ("工资", "gongzi"), ("工伤", "gongshang"),
                                        ("请销假", "qingjia"), ("党费", "dfgl"), ("离职员工", "lizhi_history"),
                                        ("复职", "fuzhi"), ("变更记录", "changelog"), ("生日", "birthday"),
-                                       ("证件到期", "docexpiry")]]
+                                       ("证件到期", "docexpiry"), ("选择员工", "picker"),
+                                       ("邮政编码", "postcodes")]]
 
 
 def floor_part(part, program):

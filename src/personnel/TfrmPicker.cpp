@@ -86,6 +86,7 @@ TfrmPicker::TfrmPicker(DM_Data &data, PickerCaller caller, QWidget *parent) : Mo
     connect(close, &QPushButton::clicked, this, &TfrmPicker::reject);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &TfrmPicker::choose);
     releaseOnClose(m_data.UniQuery7());
+    m_data.UniQuery7().setFillsInSlices(true); // every current employee: the first screen shows at once
     setProperty(kResizableWindow, true);
     resize(660, 460);
     showAll();
