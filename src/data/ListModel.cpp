@@ -164,8 +164,7 @@ void ListModel::settle()
         failFill(e.message());
         return;
     }
-    appendRows(std::move(rows));
-    endFill();
+    finishWith(std::move(rows));
 }
 
 void ListModel::abandon()
@@ -189,9 +188,10 @@ void ListModel::fillSlice()
         failFill(e.message());
         return;
     }
-    appendRows(std::move(rows));
     if (done)
-        endFill();
+        finishWith(std::move(rows));
+    else
+        appendRows(std::move(rows));
 }
 
 void ListModel::appendRows(ResultSet::Rows &&rows)
@@ -209,9 +209,12 @@ void ListModel::appendRows(ResultSet::Rows &&rows)
     }
 }
 
-void ListModel::endFill()
+void ListModel::finishWith(ResultSet::Rows &&lastRows)
 {
+    // The read ends before the views hear of its last rows: whatever they
+    // do then (a write settles open reads) finds nothing left to read.
     stopFill();
+    appendRows(std::move(lastRows));
     emit filled();
 }
 

@@ -129,7 +129,8 @@ private:
     void fillSlice();
     // Moves rows read by a slice into the list, telling the views.
     void appendRows(ResultSet::Rows &&rows);
-    void endFill();
+    // The statement's last rows: the read ends, they join the list, filled() follows.
+    void finishWith(ResultSet::Rows &&lastRows);
     void failFill(const QString &message);
     // Stops a fill under way without reading more (a new statement, closing).
     void stopFill();

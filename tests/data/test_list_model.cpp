@@ -519,3 +519,36 @@ TEST(ListModel, ACopyOfTheRowsReadsTheSameAfterTheListIsReadAgainOrClosed)
     EXPECT_EQ(copy.text(6, QStringLiteral("Memo")), longMemo);
     EXPECT_EQ(copy.text(kManyNotes - 1, QStringLiteral("DailyTitle")), QStringLiteral("笔记%1").arg(kManyNotes));
 }
+
+TEST(ListModelFill, AWriteMadeWhenRowsArriveNeverReadsTheStatementTwice)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    addNotes(db, kManyNotes);
+    ListModel list;
+    list.setFillsInSlices(true);
+    // A window that writes as soon as it hears of new rows: at the first slice's
+    // arrival, and again at the arrival of the rest that this write makes come.
+    int written = 0;
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] {
+        if (written == 2)
+            return; // the rows it wrote arrive too
+        ++written;
+        insertRow(db, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), kManyNotes + written}, {QStringLiteral("DailyTitle"), QStringLiteral("新的")}});
+    });
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    ASSERT_TRUE(waitUntilFilled(list));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(written, 2);
+    const ResultSet inFile = db.query(QStringLiteral("select id from daily order by id"));
+    QList<qint64> shown;
+    for (int r = 0; r < list.rowCount(); ++r)
+        shown << list.integer(r, QStringLiteral("id"));
+    QList<qint64> held;
+    for (int r = 0; r < inFile.rowCount(); ++r)
+        held << inFile.integer(r, QStringLiteral("id"));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, held) << "each row once";
+}
