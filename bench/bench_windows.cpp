@@ -197,6 +197,7 @@ void BM_LoginToFirstRows(benchmark::State &state)
 void listWindowFirstScreen(benchmark::State &state, const std::function<QWidget *()> &create)
 {
     double filledMs = 0;
+    double footerMs = 0;
     int rowsShown = 0;
     long peakMb = 0;
     for (auto _ : state) {
@@ -216,10 +217,18 @@ void listWindowFirstScreen(benchmark::State &state, const std::function<QWidget 
         spinUntil([&] { return !list->isFilling(); });
         filledMs = double(clock.nsecsElapsed()) / 1e6;
         peakMb = bench::peakKilobytes() / 1024;
+        // The footer's counts and totals, worked out once the last row is in.
+        grid->setColumns(grid->gridModel()->columns()); // totals worked out afresh
+        QElapsedTimer footer;
+        footer.start();
+        for (int c = 0; c < grid->gridModel()->columnCount(); ++c)
+            benchmark::DoNotOptimize(grid->footerText(c));
+        footerMs = double(footer.nsecsElapsed()) / 1e6;
     }
     state.counters["rows_at_first_paint"] = rowsShown;
     state.counters["all_rows_ms"] = filledMs;
     state.counters["peak_MB"] = double(peakMb);
+    state.counters["footer_ms"] = footerMs;
 }
 
 void registerListWindows()
