@@ -199,6 +199,7 @@ void TfrmMain::buildCentre()
     m_grid->setHint(QStringLiteral("双击修改，点击列头进行排序\n\n鼠标右键可以设置表格属性"));
     m_grid->setColumns(personnelDesignColumns());
     // 100,000 employees: the first screen shows at once, the rest follow.
+    // The head count follows the list itself, whichever command changed it.
     personnel().setFillsInSlices(true);
     m_grid->setList(&personnel());
     for (auto rowsMoved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -397,12 +398,10 @@ void TfrmMain::wireCommands()
         if (bid.isEmpty())
             return;
         Tfrmlizhi window(m_data, bid, this);
-        connect(&window, &Tfrmlizhi::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
     setCommand(QStringLiteral("reinstate"), [this] {
         Tfrmfuzhi window(m_data, this);
-        connect(&window, &Tfrmfuzhi::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
     setCommand(QStringLiteral("former"), [this] {
@@ -470,14 +469,12 @@ void TfrmMain::wireCommands()
         if (!personnel().isOpen())
             showAll();
         TfrmAddInfo window(m_data, this);
-        connect(&window, &TfrmAddInfo::personSaved, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
     setCommand(QStringLiteral("import"), [this] {
         if (!personnel().isOpen())
             showAll();
         TfrmImport window(m_data, this);
-        connect(&window, &TfrmImport::personnelChanged, this, &TfrmMain::updateHeadCount);
         runModal(&window);
     });
     setCommand(QStringLiteral("modify"), [this] {
@@ -489,14 +486,12 @@ void TfrmMain::wireCommands()
         runModal(&window);
     });
     setCommand(QStringLiteral("search"), [this] {
-        TfrmSearchInfo window(m_data, [this] { updateHeadCount(); }, this);
+        TfrmSearchInfo window(m_data, {}, this);
         runModal(&window);
     });
     setCommand(QStringLiteral("delete"), [this] {
-        if (deletePersons(m_data, m_grid->selectedRows(), this)) {
+        if (deletePersons(m_data, m_grid->selectedRows(), this))
             m_grid->table()->clearSelection();
-            updateHeadCount();
-        }
     });
     setCommand(QStringLiteral("seniority"), [this] {
         if (recomputeSeniorityCommand(m_data, this))
@@ -750,7 +745,6 @@ void TfrmMain::loadFilter(const PersonnelFilter &filter)
     qh::runCommand([&] {
         loadPersonnelList(m_data.UniCon1(), personnel(), filter);
     });
-    updateHeadCount();
 }
 
 void TfrmMain::showAll()

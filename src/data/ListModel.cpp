@@ -109,9 +109,7 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     // holds two lists at once; a statement that fails leaves the list empty.
     stopFill();
     beginResetModel();
-    m_rows = ResultSet();
-    m_arena.reset();
-    m_current = -1;
+    dropRows();
     std::unique_ptr<Statement> statement;
     try {
         statement = std::make_unique<Statement>(db.handle(), sql);
@@ -124,8 +122,7 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
         if (done)
             statement.reset();
     } catch (...) {
-        m_rows = ResultSet();
-        m_arena.reset();
+        dropRows();
         endResetModel();
         emit currentRowChanged(-1);
         throw;
@@ -222,12 +219,17 @@ void ListModel::failFill(const QString &message)
 {
     stopFill();
     beginResetModel();
-    m_rows = ResultSet();
-    m_arena.reset();
-    m_current = -1;
+    dropRows();
     endResetModel();
     emit currentRowChanged(-1);
     emit fillFailed(message);
+}
+
+void ListModel::dropRows()
+{
+    m_rows = ResultSet(); // the arena goes with the last copy of the rows
+    m_arena.reset();
+    m_current = -1;
 }
 
 void ListModel::stopFill()
@@ -265,9 +267,7 @@ void ListModel::close()
     m_db = nullptr;
     m_sql.clear();
     m_params.clear();
-    m_rows = ResultSet(); // its memory goes with it
-    m_arena.reset();
-    m_current = -1;
+    dropRows();
     m_writeTable.clear();
     m_keyColumn.clear();
     endResetModel();

@@ -134,6 +134,8 @@ private:
     void failFill(const QString &message);
     // Stops a fill under way without reading more (a new statement, closing).
     void stopFill();
+    // Lets every row and its memory go; no row is current.
+    void dropRows();
 
     void followRowChanges(const QList<RowChange> &changes);
     void removeRowsOfKeys(const QList<QVariant> &keys);

@@ -197,7 +197,9 @@ QByteArray RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
 
 char *RowArena::take(size_t bytes)
 {
-    if (bytes > m_left) {
+    // Rows start 8-byte aligned, as the system's allocator would place them.
+    const size_t used = (bytes + 7) & ~size_t(7);
+    if (used > m_left) {
         // Anonymous pages straight from the system, offered as huge pages:
         // a list of 100 MB then costs a few dozen page faults, not 25,000.
         void *start = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -209,10 +211,8 @@ char *RowArena::take(size_t bytes)
         m_left = kBlockBytes;
     }
     char *out = m_next;
-    // Rows start 8-byte aligned, as the system's allocator would place them.
-    const size_t used = (bytes + 7) & ~size_t(7);
-    m_next += qMin(used, m_left);
-    m_left -= qMin(used, m_left);
+    m_next += used;
+    m_left -= used;
     return out;
 }
 

@@ -229,8 +229,11 @@ public:
             // Amounts add up in whole cents, so the footer is exact to the cent.
             qint64 cents = 0;
             const int source = m_model->sourceColumn(column);
-            for (int r = 0; list && source >= 0 && r < list->rowCount(); ++r)
-                cents += values::storedCents(list->value(r, list->columns().at(source)));
+            if (list && source >= 0) {
+                const ResultSet &rows = list->rows();
+                for (int r = 0; r < rows.rowCount(); ++r)
+                    cents += values::storedCents(rows.value(r, source));
+            }
             const QString total = it->decimals == 2 ? values::moneyText(cents)
                                                     : QString::number(double(cents) / 100.0, 'f', it->decimals);
             m_totals.insert(column, total);
