@@ -400,14 +400,14 @@ int restore(const Arguments &args, CliContext &context, DM_Data *dm)
     }
     const QString key = databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")));
     Database &live = dm->UniCon1();
-    const CheckedBackup checked = checkBackupFile(args.positional[0], key, live.path());
-    if (!checked.copy) {
-        *context.err << checked.refusal << "\n";
+    try {
+        const QString safety =
+            restoreWithSafetyCopy(live, args.positional[0], key, backupFolderShown(live, context.appDir));
+        *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
         return 1;
     }
-    const QString safety = safetyCopy(live, backupFolderShown(live, context.appDir), QStringLiteral("恢复"));
-    restoreArchive(live, *checked.copy);
-    *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
     return 0;
 }
 

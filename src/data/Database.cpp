@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "FileCopy.h"
 #include "OutputFile.h"
 #include "SqlCipher.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -630,32 +633,43 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
         if (rc != SQLITE_DONE)
             throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
     } else {
-        copyFileBytes(output.partialPath(), progress);
+        // No program writes the archive meanwhile, and the encrypted pages are
+        // copied as they are (same key, nothing decrypted).
+        qint64 bytes = 0;
+        {
+            const ReadLock lock(*this);
+            bytes = copyFileBytes(m_path, output.partialPath(), progress);
+        }
+        checkByteCopy(output.partialPath(), bytes);
     }
     output.commit();
 }
 
-void Database::copyFileBytes(const QString &partial, const std::function<void(int, int)> &progress)
+Database::ReadLock::ReadLock(Database &db) : m_db(db)
 {
-    // A read transaction holds the file's shared lock from its first read to
-    // its end: no program writes the archive meanwhile, and the encrypted pages
-    // are copied as they are (same key, nothing decrypted).
-    exec(QStringLiteral("BEGIN"));
-    struct EndOfRead {
-        Database &db;
-        ~EndOfRead()
-        {
-            if (db.m_db && !sqlite3_get_autocommit(db.m_db))
-                sqlite3_exec(db.m_db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-    } endOfRead{*this};
-    scalar(QStringLiteral("select count(*) from sqlite_master"));
+    // A read transaction holds the file's shared lock from its first read to its end.
+    m_db.exec(QStringLiteral("BEGIN"));
+    try {
+        m_db.scalar(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (...) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
 
-    QFile source(m_path);
-    // `partial` is the OutputFile's temporary file beside the target, made
-    // empty and owner-only by backupTo: the target itself is replaced only by
-    // its rename once the copy is whole, so a full disk or a kill leaves an
-    // earlier copy intact. ExistingOnly: never a file this call would create.
+Database::ReadLock::~ReadLock()
+{
+    if (m_db.m_db && !sqlite3_get_autocommit(m_db.m_db))
+        sqlite3_exec(m_db.m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+qint64 Database::copyFileBytes(const QString &file, const QString &partial, const std::function<void(int, int)> &progress)
+{
+    QFile source(file);
+    // `partial` is an OutputFile's temporary file beside its target, made
+    // empty and owner-only: the target itself is replaced only by its rename
+    // once the copy is whole, so a full disk or a kill leaves an earlier copy
+    // intact. ExistingOnly: never a file this call would create.
     QFile copy(partial);
     if (!source.open(QIODevice::ReadOnly))
         throw DbError(explainedMessage(SQLITE_CANTOPEN, source.errorString()), SQLITE_CANTOPEN);
@@ -663,25 +677,22 @@ void Database::copyFileBytes(const QString &partial, const std::function<void(in
         throw DbError(explainedMessage(SQLITE_CANTOPEN, copy.errorString()), SQLITE_CANTOPEN);
     const qint64 size = source.size();
     const int pages = int((size + kCipherPageSize - 1) / kCipherPageSize);
-    QByteArray chunk(256 * kCipherPageSize, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 read = source.read(chunk.data(), chunk.size());
-        if (read <= 0)
-            throw DbError(explainedMessage(SQLITE_IOERR, source.errorString()), SQLITE_IOERR);
-        errno = 0;
-        if (copy.write(chunk.constData(), read) != read || !copy.flush()) {
-            const int code = errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR;
-            throw DbError(explainedMessage(code, copy.errorString()), code);
-        }
-        done += read;
+    const int error = copyFileContent(source.handle(), copy.handle(), size, [&](qint64 done) {
         if (progress)
             progress(int((done + kCipherPageSize - 1) / kCipherPageSize), pages);
+    });
+    if (error != 0) {
+        const int code = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+        throw DbError(explainedMessage(code, QString::fromLocal8Bit(std::strerror(error))), code);
     }
-    copy.close();
-    // The copy opens under the key and holds every page of the archive.
-    const std::unique_ptr<Database> check = openWith(partial, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
-    if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != pages)
+    return size;
+}
+
+void Database::checkByteCopy(const QString &copy, qint64 bytes) const
+{
+    // The copy opens under the key and holds every page of the original.
+    const std::unique_ptr<Database> check = openWith(copy, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
+    if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != (bytes + kCipherPageSize - 1) / kCipherPageSize)
         throw DbError(explainedMessage(SQLITE_CORRUPT, QStringLiteral("page count")), SQLITE_CORRUPT);
 }
 
@@ -695,6 +706,51 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
     m_columnCache.clear();
     if (rc != SQLITE_DONE)
         throw DbError(explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
+}
+
+void Database::replaceFileWith(const QString &complete)
+{
+    reopenIfNeeded();
+    settlePendingReads();
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (inTransaction())
+        throw DbError(QStringLiteral("数据库正在写入，不能替换数据库文件"));
+    // The real file, not a link to it: the link stays and points at the new content.
+    const QString real = QFileInfo(m_path).canonicalFilePath();
+    const auto fileError = [](const QString &what) {
+        const int error = errno;
+        const int code = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+        return DbError(explainedMessage(code, what + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(error))),
+                       code);
+    };
+    // On the disk before it takes the archive's name: a power cut must find the old file or the whole new one.
+    if (!syncToDisk(complete))
+        throw fileError(QDir::toNativeSeparators(complete));
+    QFile::setPermissions(complete, QFile::permissions(real)); // whoever could read the archive still can
+
+    // This handle reads the old file to its end; it goes, and the connection
+    // opens the new one before its next statement.
+    closeForReopen({m_key});
+    // A journal beside the archive belongs to the old content; left there, the
+    // engine would "roll back" the new content with it.
+    QFile::remove(real + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(real).constData()) != 0) {
+        const DbError error = fileError(QDir::toNativeSeparators(real));
+        reopenIfNeeded();
+        throw error;
+    }
+    syncToDisk(QFileInfo(real).absolutePath()); // the new name itself on the disk
+    reopenIfNeeded();
+}
+
+void Database::closeForReopen(const QStringList &keys)
+{
+    abandonPendingReads(); // their statements belong to the handle that closes
+    provenConnections().remove(m_db);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_reopenKeys = keys;
 }
 
 void Database::rekey(const QString &newKey)
@@ -717,10 +773,7 @@ void Database::rekey(const QString &newKey)
     // This handle may still hold the file locked after the failed commit:
     // it goes first, so that the file can be opened again (a journal left
     // behind is rolled back by the next opening).
-    provenConnections().remove(m_db);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    m_reopenKeys = {oldKey, newKey};
+    closeForReopen({oldKey, newKey});
     try {
         reopenIfNeeded();
     } catch (const DbError &) {
@@ -756,7 +809,7 @@ void Database::reopenIfNeeded()
         }
         // This object keeps the new handle (the windows hold on to it); the
         // old one closes with `fresh`.
-            abandonPendingReads(); // their statements belong to the handle that closes
+        abandonPendingReads(); // their statements belong to the handle that closes
         std::swap(m_db, fresh->m_db);
         sqlite3_busy_handler(m_db, &Database::waitOnBusy, this);
         if (fresh->m_db)

@@ -218,11 +218,40 @@ public:
     // `progress` gets (pages copied, pages in all).
     void backupTo(const QString &target, const std::function<void(int, int)> &progress = {});
 
+    // Holds a read transaction, and so the file's shared lock, for its
+    // lifetime: no program writes the file meanwhile, so its bytes may be
+    // copied as they are. Not while this connection has a write open.
+    class ReadLock {
+    public:
+        explicit ReadLock(Database &db);
+        ~ReadLock();
+        ReadLock(const ReadLock &) = delete;
+        ReadLock &operator=(const ReadLock &) = delete;
+
+    private:
+        Database &m_db;
+    };
+    // Copies the bytes of `file` (a database under a ReadLock) into `partial`,
+    // an existing empty file; returns the bytes copied. Touches no connection,
+    // so it may run beside the engine's work on another thread.
+    static qint64 copyFileBytes(const QString &file, const QString &partial,
+                                const std::function<void(int, int)> &progress = {});
+    // DbError unless `copy` opens under this file's key and holds `bytes` of pages.
+    void checkByteCopy(const QString &copy, qint64 bytes) const;
+
     // Replaces the whole content of this open database with that of `source`
     // (a file under this file's key) through the online backup API, in one
-    // write transaction of the engine: a failure or a killed process leaves
-    // the previous content. `progress` as for backupTo.
+    // write transaction of the engine, on this same connection: a failure or
+    // a killed process leaves the previous content. Every page is decrypted
+    // and encrypted again; replaceFileWith is the fast way for a whole file.
     void restoreFrom(Database &source, const std::function<void(int, int)> &progress = {});
+
+    // Puts `complete` (a whole archive under this file's key, closed, in the
+    // archive's folder) in place of this database's file: synced to the disk,
+    // renamed over the file in one step and opened by this connection. A
+    // failure before the rename, or a killed process, leaves the file as it
+    // was. The caller makes sure no other program has the file open.
+    void replaceFileWith(const QString &complete);
 
     // Encrypts the whole file with another key, in one engine transaction;
     // copies made afterwards carry the new key. DbError when the file does
@@ -253,9 +282,9 @@ private:
     void announce(const QList<RowChange> &changes);
     // Opens the file again under the first of m_reopenKeys that reads it,
     // after a key change that did not complete; DbError when none does yet.
-    // The file's bytes into the OutputFile's partial file under a read transaction; see backupTo.
-    void copyFileBytes(const QString &partial, const std::function<void(int, int)> &progress);
     void reopenIfNeeded();
+    // Closes the handle; the next statement opens the file again under the first of `keys` that reads it.
+    void closeForReopen(const QStringList &keys);
     void abandonPendingReads();
     static std::unique_ptr<Database> openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs = -1);
 

@@ -12,10 +12,16 @@
 #include "admin/OperatorRules.h"
 #include "data/ChangeLog.h"
 #include "data/DocumentTables.h"
+#include "data/FileCopy.h"
 #include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <future>
 
 namespace qh {
 
@@ -52,15 +58,20 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
     return target;
 }
 
-CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile)
+namespace {
+
+// The checks that read little: the name rule, not the live archive itself, not
+// a plaintext database, and that it opens under the key. `copy` is the open
+// file, or null with the reason in `refusal`.
+CheckedBackup openBackupFile(const QString &file, const QString &key, const QString &liveFile)
 {
-    CheckedBackup checked;
+    CheckedBackup opened;
     const QString path = file.trimmed();
     const QString shown = QDir::toNativeSeparators(path);
-    const auto refuse = [&checked](const QString &why) {
-        checked.copy.reset();
-        checked.refusal = why;
-        return std::move(checked);
+    const auto refuse = [&opened](const QString &why) {
+        opened.copy.reset();
+        opened.refusal = why;
+        return std::move(opened);
     };
     if (path.isEmpty())
         return refuse(QStringLiteral("选择要恢复的备份数据文件！"));
@@ -75,22 +86,44 @@ CheckedBackup checkBackupFile(const QString &file, const QString &key, const QSt
         return refuse(QStringLiteral("文件“%1”是没有加密的数据库，不是本系统的备份文件，不能恢复！").arg(shown));
     probe.close();
     try {
-        checked.copy = Database::openReadOnly(path, key);
+        opened.copy = Database::openReadOnly(path, key);
     } catch (const AppError &) {
         // The key is proved on the first page: it does not open under this key at all.
         return refuse(QStringLiteral("文件“%1”不是本系统的备份文件，或是用另一个密钥加密的，不能恢复！").arg(shown));
     }
+    return opened;
+}
+
+// The check that reads every page: the engine's integrity check and the
+// archive's tables. The refusal, or nothing for a sound copy.
+std::optional<QString> damageRefusal(Database &copy)
+{
+    const QString shown = QDir::toNativeSeparators(copy.path());
     const QString damaged = QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(shown);
     try {
-        const ResultSet check = checked.copy->query(QStringLiteral("PRAGMA integrity_check"));
+        const ResultSet check = copy.query(QStringLiteral("PRAGMA integrity_check"));
         if (check.rowCount() != 1 || check.value(0, 0).toString() != QLatin1String("ok"))
-            return refuse(damaged);
-        const QString missing = DM_Data::missingArchiveTable(*checked.copy);
+            return damaged;
+        const QString missing = DM_Data::missingArchiveTable(copy);
         if (!missing.isEmpty())
-            return refuse(QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！").arg(shown, missing));
+            return QStringLiteral("文件“%1”不是本系统的备份文件（缺少数据表 %2），不能恢复！").arg(shown, missing);
     } catch (const AppError &) {
         // It opened under the key, so a page that cannot be read is damage, not another key.
-        return refuse(damaged);
+        return damaged;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile)
+{
+    CheckedBackup checked = openBackupFile(file, key, liveFile);
+    if (!checked.copy)
+        return checked;
+    if (const std::optional<QString> refusal = damageRefusal(*checked.copy)) {
+        checked.copy.reset();
+        checked.refusal = *refusal;
     }
     return checked;
 }
@@ -103,53 +136,102 @@ std::optional<QString> restoreRefusal(const QString &file, const QString &key, c
     return checked.refusal;
 }
 
-QString safetyCopy(Database &db, const QString &folder, const QString &purpose, const QDateTime &now)
+namespace {
+
+// "恢复前备份_yyyyMMdd_HHmmss.mdb" in `folder`, made if need be, its stale partial copies gone.
+QString safetyCopyTarget(const QString &folder, const QString &purpose, const QDateTime &now)
 {
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("无法创建备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
-    const QString target = QDir(folder).filePath(
-        QStringLiteral("%1前备份_%2.mdb").arg(purpose, now.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     removeStaleCopies(folder);
+    return QDir(folder).filePath(QStringLiteral("%1前备份_%2.mdb").arg(purpose, now.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+}
+
+} // namespace
+
+QString safetyCopy(Database &db, const QString &folder, const QString &purpose, const QDateTime &now)
+{
+    const QString target = safetyCopyTarget(folder, purpose, now);
     db.backupTo(target);
     return target;
 }
 
+namespace {
+
+// The scratch copy a restore puts in the archive's place, beside the real
+// archive file; it and its journal go whenever the restore ends.
+class RestoreScratch {
+public:
+    explicit RestoreScratch(Database &live)
+        : m_path(QFileInfo(live.path()).canonicalFilePath() + QStringLiteral(".restoring"))
+    {
+        remove(); // a killed restore's
+    }
+    ~RestoreScratch() { remove(); }
+    RestoreScratch(const RestoreScratch &) = delete;
+    RestoreScratch &operator=(const RestoreScratch &) = delete;
+    const QString &path() const { return m_path; }
+
+    // Adds what this version adds to an archive from an older one and the
+    // restore's own history entry, then puts the scratch in the archive's
+    // place in one step: the archive holds the old content or the new one
+    // with its entry, never a mixture, whenever the program stops.
+    void putInPlaceOf(Database &live, const QString &backupFile) const
+    {
+        {
+            const std::unique_ptr<Database> prepared = live.openCopy(m_path);
+            Transaction transaction(*prepared);
+            changelog::ensureTable(*prepared);
+            documents::ensureTables(*prepared);
+            addMissingPermissionColumns(*prepared);
+            changelog::Entry entry;
+            entry.command = QStringLiteral("数据恢复");
+            entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(backupFile).fileName());
+            changelog::appendEntry(*prepared, entry);
+            transaction.commit();
+        }
+        live.replaceFileWith(m_path);
+    }
+
+private:
+    void remove() const
+    {
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+    }
+
+    QString m_path;
+};
+
+AppError scratchFailure(const AppError &e)
+{
+    return AppError(QStringLiteral("无法在数据库文件所在的文件夹中准备恢复用的副本，数据没有恢复。\n%1").arg(e.message()));
+}
+
+// An OutputFile's partial file, made owner-only (copies of the archive are as private as the archive).
+void createPrivately(const OutputFile &output)
+{
+    if (!output.createOwnerOnly())
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2")
+                           .arg(QDir::toNativeSeparators(output.target()), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+} // namespace
+
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress)
 {
-    // Another program's lists and cached rows would silently show the old archive.
+    // Another program's lists and cached rows would silently show the old
+    // archive, and its open file would keep the old content after the rename.
     const SoleArchiveUse sole(live.path());
-    // The archive is restored from a scratch copy of the backup that already
-    // holds what this version adds (for a copy from an older one) and the
-    // restore's own history entry, so that the restore stays one step: the
-    // archive holds the old content or the new one with its entry, never the
-    // new one without. The backup itself is never written to.
-    const QString scratch = live.path() + QStringLiteral(".restoring");
-    struct ScratchFile {
-        QString path;
-        void remove() const
-        {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-journal"));
-        }
-        ~ScratchFile() { remove(); }
-    } const scratchFile{scratch};
-    scratchFile.remove();
-    if (!QFile::copy(checkedCopy.path(), scratch) ||
-        !QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw AppError(QStringLiteral("无法在数据库文件所在的文件夹中准备恢复用的副本（磁盘空间不足？），数据没有恢复。"));
-    {
-        const std::unique_ptr<Database> prepared = live.openCopy(scratch);
-        Transaction transaction(*prepared);
-        changelog::ensureTable(*prepared);
-        documents::ensureTables(*prepared);
-        addMissingPermissionColumns(*prepared);
-        changelog::Entry entry;
-        entry.command = QStringLiteral("数据恢复");
-        entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(checkedCopy.path()).fileName());
-        changelog::appendEntry(*prepared, entry);
-        transaction.commit();
-        live.restoreFrom(*prepared, progress);
+    // The backup itself is never written to: the restore works on a copy.
+    const RestoreScratch scratch(live);
+    try {
+        // The encrypted pages as they are: the backup is under the archive's key.
+        checkedCopy.backupTo(scratch.path(), progress);
+    } catch (const AppError &e) {
+        throw scratchFailure(e);
     }
+    scratch.putInPlaceOf(live, checkedCopy.path());
 }
 
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress)
@@ -158,6 +240,58 @@ void restoreArchive(Database &live, const QString &file, const QString &key, con
     if (!checked.copy)
         throw AppError(checked.refusal);
     restoreArchive(live, *checked.copy, progress);
+}
+
+QString restoreWithSafetyCopy(Database &live, const QString &file, const QString &key, const QString &safetyFolder,
+                              const QDateTime &now)
+{
+    const SoleArchiveUse sole(live.path());
+    const CheckedBackup opened = openBackupFile(file, key, live.path());
+    if (!opened.copy)
+        throw AppError(opened.refusal);
+    OutputFile safety(safetyCopyTarget(safetyFolder, QStringLiteral("恢复"), now));
+    createPrivately(safety);
+    const RestoreScratch scratch(live);
+    OutputFile scratchCopy(scratch.path(), OutputFile::Target::DataFile);
+    try {
+        createPrivately(scratchCopy);
+    } catch (const AppError &e) {
+        throw scratchFailure(e);
+    }
+
+    // Both copies wait on nothing but the disk and the check on nothing but
+    // the processor, so the copies run while the engine checks the backup.
+    // The read locks keep both files as they are until the copies are whole.
+    qint64 safetyBytes = 0;
+    std::optional<QString> refusal;
+    {
+        const Database::ReadLock liveUnchanged(live);
+        const Database::ReadLock backupUnchanged(*opened.copy);
+        auto copies = std::async(std::launch::async, [&] {
+            safetyBytes = Database::copyFileBytes(live.path(), safety.partialPath());
+            syncToDisk(safety.partialPath()); // its commit below syncs again, and says so when that fails
+            try {
+                Database::copyFileBytes(opened.copy->path(), scratchCopy.partialPath());
+            } catch (const AppError &e) {
+                throw scratchFailure(e);
+            }
+            syncToDisk(scratchCopy.partialPath());
+        });
+        try {
+            refusal = damageRefusal(*opened.copy);
+        } catch (...) {
+            copies.wait();
+            throw;
+        }
+        copies.get(); // the copy's failure, if any
+    }
+    if (refusal)
+        throw AppError(*refusal); // the partial copies go with their OutputFiles
+    live.checkByteCopy(safety.partialPath(), safetyBytes);
+    safety.commit();
+    scratchCopy.commit();
+    scratch.putInPlaceOf(live, opened.copy->path());
+    return safety.target();
 }
 
 void compactArchive(Database &db)

@@ -47,6 +47,12 @@ QString safetyCopy(Database &db, const QString &folder, const QString &purpose,
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress = {});
 // Checks the file (AppError with the refusal) and restores from it.
 void restoreArchive(Database &live, const QString &file, const QString &key, const PageProgress &progress = {});
+// The whole restore at once, as the command line runs it: checks the file
+// (AppError with the refusal), keeps a safety copy of the archive in
+// `safetyFolder` and restores; returns the safety copy's file. Both copies are
+// made while the engine checks the backup; a refused backup leaves neither.
+QString restoreWithSafetyCopy(Database &live, const QString &file, const QString &key, const QString &safetyFolder,
+                              const QDateTime &now = QDateTime::currentDateTime());
 
 // ---------------------------------------------------------------- compaction, initialisation
 

@@ -1,11 +1,15 @@
 #include "support/TempArchive.h"
 
 #include "data/Database.h"
+#include "data/FileCopy.h"
 #include "data/ListModel.h"
 #include "data/RowBuffer.h"
 #include "data/Transaction.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <iterator>
 #include <gtest/gtest.h>
@@ -267,5 +271,58 @@ TEST(RowBuffer, ShortMiddleAndLongRowsReadBackCellByCell)
         EXPECT_EQ(RowBuffer::cellType(packed, n, 2), RowBuffer::Null) << textBytes;
         EXPECT_EQ(RowBuffer::cellReal(packed, n, 3), 2.5) << textBytes;
         EXPECT_EQ(RowBuffer::cellValue(packed, n, 4).toString(), QStringLiteral("尾")) << textBytes;
+    }
+}
+
+// ---------------------------------------------------------------- copying a file's bytes
+
+// The bytes arrive whole whether the kernel copies them (two files on one file
+// system) or they pass through a buffer (where the kernel cannot copy between
+// two file systems); a source shorter than promised is an error, never a short
+// copy reported as done.
+TEST(FileCopy, CopiesEveryByteInTheKernelOrThroughABufferAndReportsAShortSource)
+{
+    QTemporaryDir dir;
+    QTemporaryDir otherFileSystem(QStringLiteral("/dev/shm/qh-copy-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QByteArray content;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+        content.append(char((i * 131) ^ (i >> 9)));
+    struct Case {
+        const char *name;
+        QString source;
+        qint64 size;
+        int expected; // errno
+    };
+    const QString near = dir.filePath(QStringLiteral("源.bin"));
+    const QString far = otherFileSystem.isValid() ? otherFileSystem.filePath(QStringLiteral("源.bin")) : near;
+    const std::vector<Case> cases = {
+        {"same file system", near, content.size(), 0},
+        {"another file system", far, content.size(), 0},
+        {"empty", near, 0, 0},
+        {"source shorter than said", near, content.size() + 4096, EIO},
+    };
+    for (const QString &path : {near, far}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    for (const Case &c : cases) {
+        QFile source(c.source);
+        QFile target(dir.filePath(QStringLiteral("副本.bin")));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        std::vector<qint64> steps;
+        const int error = copyFileContent(source.handle(), target.handle(), c.size, [&](qint64 done) { steps.push_back(done); });
+        target.close();
+        EXPECT_EQ(error, c.expected) << c.name;
+        if (c.expected != 0)
+            continue;
+        QFile copy(target.fileName());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), content.left(c.size)) << c.name;
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << c.name;
+        EXPECT_EQ(steps.empty() ? 0 : steps.back(), c.size) << c.name;
+        EXPECT_TRUE(c.size == 0 || steps.size() > 8) << c.name << ": a progress bar moves in steps";
     }
 }

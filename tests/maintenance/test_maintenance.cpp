@@ -250,6 +250,81 @@ TEST_F(MaintenanceTest, ARestoreThatFailsMidwayLeavesTheArchiveAsItWas)
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
 }
 
+// The restored file takes the archive's place: an archive reached through a
+// link keeps the link, the file keeps who may read it, nothing of the restore
+// is left beside it, and the open connection goes on with the new content.
+TEST_F(MaintenanceTest, ARestoreReplacesTheRealFileBehindALinkAndKeepsItsPermissions)
+{
+    const QString good = goodCopy(); // three employees
+    const QString real = archive.file(QStringLiteral("真实位置/persondata.mdb"));
+    QDir().mkpath(QFileInfo(real).path());
+    db().backupTo(real);
+    const QString link = archive.file(QStringLiteral("档案链接.mdb"));
+    ASSERT_TRUE(QFile::link(real, link));
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(real, shared));
+
+    const std::unique_ptr<Database> linked = Database::open(link, TempArchive::key());
+    linked->exec(QStringLiteral("delete from baseinfo"));
+    linked->exec(QStringLiteral("insert into daily (id, Memo) values (1, '恢复前')"));
+    restoreArchive(*linked, good, TempArchive::key());
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is still a link";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(real) & ~(QFile::ReadUser | QFile::WriteUser), shared);
+    EXPECT_EQ(linked->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3);
+    EXPECT_EQ(linked->scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
+    EXPECT_EQ(linked->scalar(QStringLiteral("select count(*) from changelog where command = '数据恢复'")).toInt(), 1);
+    linked->exec(QStringLiteral("insert into daily (id, Memo) values (2, '恢复后')"));
+    auto reread = Database::openReadOnly(real, TempArchive::key());
+    EXPECT_EQ(reread->scalar(QStringLiteral("select Memo from daily")).toString(), QStringLiteral("恢复后"));
+    EXPECT_EQ(reread->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    for (const QString &folder : {QFileInfo(real).path(), archive.dir()}) {
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*restoring*"), QStringLiteral("*-journal"), QStringLiteral("*.part")},
+                                           QDir::Files | QDir::Hidden)
+                        .isEmpty())
+            << folder.toStdString();
+    }
+}
+
+// The command line's restore copies while the engine checks: a backup the
+// check refuses leaves no safety copy and nothing half-written; a sound one
+// leaves the safety copy with the content from before.
+TEST_F(MaintenanceTest, ARestoreThatCopiesDuringTheCheckLeavesNothingWhenTheCheckRefuses)
+{
+    for (int i = 0; i < 200; ++i)
+        db().exec(QStringLiteral("insert into daily (id, Memo) values (?, ?)"), {i + 1, QString(900, QLatin1Char('z'))});
+    const QString good = goodCopy();
+    const QString damaged = archive.file(QStringLiteral("copies/P20260102.mdb"));
+    QFile::copy(good, damaged);
+    damageMiddlePages(damaged);
+    db().exec(QStringLiteral("delete from daily"));
+    const QString folder = archive.file(QStringLiteral("安全副本"));
+    const auto leftInFolder = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+    const auto leftBesideArchive = [&] {
+        return QDir(archive.dir()).entryList({QStringLiteral("*restoring*"), QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    };
+
+    try {
+        restoreWithSafetyCopy(db(), damaged, TempArchive::key(), folder);
+        ADD_FAILURE() << "a damaged backup was restored";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("备份文件“%1”已经损坏，不能恢复！").arg(QDir::toNativeSeparators(damaged)));
+    }
+    EXPECT_TRUE(leftInFolder().isEmpty()) << leftInFolder().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(leftBesideArchive().isEmpty()) << leftBesideArchive().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
+
+    const QString safety = restoreWithSafetyCopy(db(), good, TempArchive::key(), folder, QDateTime({2026, 12, 15}, {9, 30}));
+    EXPECT_EQ(QFileInfo(safety).fileName(), QStringLiteral("恢复前备份_20261215_093000.mdb"));
+    EXPECT_EQ(leftInFolder(), QStringList{QFileInfo(safety).fileName()});
+    EXPECT_TRUE(leftBesideArchive().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from daily")).toInt(), 200);
+    auto before = Database::openReadOnly(safety, TempArchive::key());
+    EXPECT_EQ(before->scalar(QStringLiteral("select count(*) from daily")).toInt(), 0);
+    EXPECT_EQ(before->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
 TEST_F(MaintenanceTest, InitialisationIsAllOrNothingAndKeepsTheSettings)
 {
     db().exec(QStringLiteral("insert into ldht (ID, BID) values (1, '0001')"));
