@@ -729,19 +729,23 @@ void Database::replaceFileWith(const QString &complete)
         throw fileError(QDir::toNativeSeparators(complete));
     QFile::setPermissions(complete, QFile::permissions(real)); // whoever could read the archive still can
 
-    // This handle reads the old file to its end; it goes, and the connection
-    // opens the new one before its next statement.
-    closeForReopen({m_key});
-    // A journal beside the archive belongs to the old content; left there, the
-    // engine would "roll back" the new content with it.
+    // The file's exclusive lock: a write another connection has begun ends
+    // first, and no other connection reads or writes the old file from here on.
+    exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    // Under that lock no journal beside the archive is hot; one left there
+    // belongs to the old content, and the engine would "roll back" the new
+    // content with it.
     QFile::remove(real + QStringLiteral("-journal"));
-    if (std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(real).constData()) != 0) {
-        const DbError error = fileError(QDir::toNativeSeparators(real));
-        reopenIfNeeded();
-        throw error;
-    }
-    syncToDisk(QFileInfo(real).absolutePath()); // the new name itself on the disk
+    const bool renamed = std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(real).constData()) == 0;
+    const DbError renameError = renamed ? DbError(QString()) : fileError(QDir::toNativeSeparators(real));
+    if (renamed)
+        syncToDisk(QFileInfo(real).absolutePath()); // the new name itself on the disk
+    // This handle (and its lock) belongs to the old file; the connection opens
+    // the file under the archive's name again, the new one after a rename.
+    closeForReopen({m_key});
     reopenIfNeeded();
+    if (!renamed)
+        throw renameError;
 }
 
 void Database::closeForReopen(const QStringList &keys)
