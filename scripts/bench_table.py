@@ -145,15 +145,19 @@ def main():
     parser.add_argument("--repetitions", type=int, default=3)
     parser.add_argument("--key", default=os.environ.get("QH_ARCHIVE_KEY", ""),
                         help="the archive's key, for the engine's integrity check as the restore's floor")
-    parser.add_argument("--command-line-only", action="store_true",
-                        help="only the rows of qinghe-cli backup and restore (a minute instead of ten)")
+    parser.add_argument("--only", default="",
+                        help="comma-separated parts of operation names: only those rows "
+                             "(\"qinghe-cli\" for backup and restore), e.g. for the figures at other sizes")
     args = parser.parse_args()
+    wanted = [part for part in args.only.split(",") if part]
 
+    def kept(operation):
+        return not wanted or any(part in operation for part in wanted)
+
+    PAIRS[:] = [pair for pair in PAIRS if kept(pair[0])]
+    FIRST_SCREENS[:] = [screen for screen in FIRST_SCREENS if kept(screen[0])]
     rows = []
     with tempfile.TemporaryDirectory() as work:
-        if args.command_line_only:
-            PAIRS.clear()
-            FIRST_SCREENS.clear()
         # The data benchmarks write (saves, deletions): they work on a copy.
         archive = os.path.join(work, "bench.mdb")
         shutil.copyfile(args.archive, archive)
@@ -176,8 +180,9 @@ def main():
         for operation, _, ours in FIRST_SCREENS:
             if ours in medians:
                 rows.append((operation, None, medians[ours], FIRST_SCREEN_MS))
-    print("running qinghe-cli backup and restore ...", file=sys.stderr)
-    rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
+    if kept("qinghe-cli"):
+        print("running qinghe-cli backup and restore ...", file=sys.stderr)
+        rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
 
     print("| 操作 | 下限 (ms) | 本系统 (ms) | 比值 | 目标 |")
     print("|---|---:|---:|---:|---:|")

@@ -12,8 +12,6 @@
 #include <algorithm>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -724,10 +722,10 @@ void Database::replaceFileWith(const QString &complete)
         return DbError(explainedMessage(code, what + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(error))),
                        code);
     };
+    QFile::setPermissions(complete, QFile::permissions(real)); // whoever could read the archive still can
     // On the disk before it takes the archive's name: a power cut must find the old file or the whole new one.
     if (!syncToDisk(complete))
         throw fileError(QDir::toNativeSeparators(complete));
-    QFile::setPermissions(complete, QFile::permissions(real)); // whoever could read the archive still can
 
     // The file's exclusive lock: a write another connection has begun ends
     // first, and no other connection reads or writes the old file from here on.

@@ -233,7 +233,9 @@ public:
     };
     // Copies the bytes of `file` (a database under a ReadLock) into `partial`,
     // an existing empty file; returns the bytes copied. Touches no connection,
-    // so it may run beside the engine's work on another thread.
+    // so it may run beside the engine's work on another thread. Closing the
+    // file at the end drops this program's locks on it (the kernel's rule), so
+    // the ReadLock only guards the copy itself.
     static qint64 copyFileBytes(const QString &file, const QString &partial,
                                 const std::function<void(int, int)> &progress = {});
     // DbError unless `copy` opens under this file's key and holds `bytes` of pages.
