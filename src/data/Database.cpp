@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace qh {
@@ -52,6 +53,12 @@ QString explainedMessage(int code, const QString &engineText)
         return engineText;
     }
     return QString::fromUtf8(meaning) + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+// Pages of the archive's size that `bytes` fill, the last one perhaps in part.
+qint64 pagesOf(qint64 bytes)
+{
+    return (bytes + Database::kCipherPageSize - 1) / Database::kCipherPageSize;
 }
 
 Database::BusyWait &busyWaitRule()
@@ -674,10 +681,10 @@ qint64 Database::copyFileBytes(const QString &file, const QString &partial, cons
     if (!copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
         throw DbError(explainedMessage(SQLITE_CANTOPEN, copy.errorString()), SQLITE_CANTOPEN);
     const qint64 size = source.size();
-    const int pages = int((size + kCipherPageSize - 1) / kCipherPageSize);
+    const int pages = int(pagesOf(size));
     const int error = copyFileContent(source.handle(), copy.handle(), size, [&](qint64 done) {
         if (progress)
-            progress(int((done + kCipherPageSize - 1) / kCipherPageSize), pages);
+            progress(int(pagesOf(done)), pages);
     });
     if (error != 0) {
         const int code = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
@@ -688,9 +695,11 @@ qint64 Database::copyFileBytes(const QString &file, const QString &partial, cons
 
 void Database::checkByteCopy(const QString &copy, qint64 bytes) const
 {
-    // The copy opens under the key and holds every page of the original.
+    // A copy cut short or written over by something else fails here: its first
+    // page must decrypt under this file's key, and the engine must count as
+    // many pages as were copied.
     const std::unique_ptr<Database> check = openWith(copy, m_key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, 0);
-    if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != (bytes + kCipherPageSize - 1) / kCipherPageSize)
+    if (check->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() != pagesOf(bytes))
         throw DbError(explainedMessage(SQLITE_CORRUPT, QStringLiteral("page count")), SQLITE_CORRUPT);
 }
 
@@ -734,16 +743,17 @@ void Database::replaceFileWith(const QString &complete)
     // belongs to the old content, and the engine would "roll back" the new
     // content with it.
     QFile::remove(real + QStringLiteral("-journal"));
-    const bool renamed = std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(real).constData()) == 0;
-    const DbError renameError = renamed ? DbError(QString()) : fileError(QDir::toNativeSeparators(real));
-    if (renamed)
+    std::optional<DbError> renameFailure;
+    if (std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(real).constData()) == 0)
         syncToDisk(QFileInfo(real).absolutePath()); // the new name itself on the disk
+    else
+        renameFailure = fileError(QDir::toNativeSeparators(real));
     // This handle (and its lock) belongs to the old file; the connection opens
     // the file under the archive's name again, the new one after a rename.
     closeForReopen({m_key});
     reopenIfNeeded();
-    if (!renamed)
-        throw renameError;
+    if (renameFailure)
+        throw *renameFailure;
 }
 
 void Database::closeForReopen(const QStringList &keys)

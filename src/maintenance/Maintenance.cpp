@@ -277,12 +277,9 @@ QString restoreWithSafetyCopy(Database &live, const QString &file, const QString
             }
             syncToDisk(scratchCopy.partialPath());
         });
-        try {
-            refusal = damageRefusal(*opened.copy);
-        } catch (...) {
-            copies.wait();
-            throw;
-        }
+        // Whatever happens here, the copies end before the locks do: the
+        // future waits for them as it goes out of scope.
+        refusal = damageRefusal(*opened.copy);
         copies.get(); // the copy's failure, if any
     }
     if (refusal)
