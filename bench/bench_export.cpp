@@ -55,7 +55,7 @@ void BM_ExportFloor_BareLibxlsxwriter(benchmark::State &state)
                 sheet = workbook_add_worksheet(workbook, nullptr);
                 sheetRow = 1;
             }
-            const QByteArray &row = list.rawRow(r);
+            const PackedRow row = list.rawRow(r);
             for (int c = 0; c < sources.size(); ++c) {
                 const QByteArrayView bytes = RowBuffer::cellBytes(row, columnCount, sources[c]);
                 if (RowBuffer::cellType(row, columnCount, sources[c]) == RowBuffer::Text) {

@@ -130,10 +130,10 @@ void stepRows(const QString &sql, benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         Statement st(data().UniCon1().handle(), sql);
-        std::vector<QByteArray> kept;
+        ResultSet kept = ResultSet::shapeOf(st);
         while (st.step())
-            kept.push_back(st.encodedRow());
-        rows = qint64(kept.size());
+            kept.appendStatementRow(st);
+        rows = kept.rowCount();
     }
     state.counters["rows"] = double(rows);
 }

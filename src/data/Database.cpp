@@ -107,6 +107,13 @@ ResultSet ResultSet::shapeOf(const Statement &statement)
     return ResultSet(columns, {}, types);
 }
 
+void ResultSet::appendStatementRow(const Statement &statement)
+{
+    if (!m_arena)
+        m_arena = std::make_shared<RowArena>();
+    m_rows.push_back(m_arena->encodeStatementRow(statement.handle(), statement.columnCount()));
+}
+
 int ResultSet::columnIndex(const QString &name) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -264,10 +271,6 @@ QString Statement::declaredType(int column) const
     return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column)).toUpper();
 }
 
-QByteArray Statement::encodedRow() const
-{
-    return RowBuffer::encodeStatementRow(m_stmt, columnCount());
-}
 
 QVariant Statement::column(int column) const
 {
@@ -384,7 +387,7 @@ ResultSet Database::query(const QString &sql, const QVariantList &params)
     st.bindAll(params);
     ResultSet rows = ResultSet::shapeOf(st);
     while (st.step())
-        rows.rawRows().push_back(st.encodedRow());
+        rows.appendStatementRow(st);
     return rows;
 }
 

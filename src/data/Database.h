@@ -29,8 +29,9 @@ class Statement;
 class ResultSet {
 public:
     // A list of a million rows grows without ever moving them all to a new
-    // block (and holding both meanwhile), as a vector would.
-    using Rows = std::deque<QByteArray>;
+    // block (and holding both meanwhile), as a vector would. Each row lives
+    // in the set's arena.
+    using Rows = std::deque<PackedRow>;
 
     ResultSet() = default;
     ResultSet(QStringList columns, Rows rows, QStringList declaredTypes = {})
@@ -59,11 +60,13 @@ public:
     Rows &rawRows() { return m_rows; }
     const Rows &rawRows() const { return m_rows; }
     // One packed row (see RowBuffer), for readers that stream many cells.
-    const QByteArray &rawRow(int row) const { return m_rows[size_t(row)]; }
+    PackedRow rawRow(int row) const { return m_rows[size_t(row)]; }
 
     // The arena rows of this set were encoded in (RowArena): kept alive with
     // the set and every copy of it.
     void keepArena(std::shared_ptr<RowArena> arena) { m_arena = std::move(arena); }
+    // Adds the statement's current row, packed into the set's own arena.
+    void appendStatementRow(const Statement &statement);
 
 private:
     QStringList m_columns;
@@ -87,7 +90,6 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     QString declaredType(int column) const;
-    QByteArray encodedRow() const;
     QVariant column(int column) const;
     sqlite3_stmt *handle() const { return m_stmt; }
 

@@ -22,7 +22,7 @@ struct CellKey {
     bool integer = false;
 };
 
-CellKey cellKey(const QByteArray &row, int columnCount, int column)
+CellKey cellKey(PackedRow row, int columnCount, int column)
 {
     CellKey key;
     key.whole = 0;
@@ -244,16 +244,18 @@ void ListModel::stopFill()
 
 void ListModel::openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows)
 {
+    auto arena = std::make_shared<RowArena>();
     ResultSet::Rows packed;
     for (const QVariantList &row : rows)
-        packed.push_back(RowBuffer::encodeValues(row));
+        packed.push_back(arena->encodeValues(row));
     stopFill(); // rows of an earlier statement stop coming
     beginResetModel();
-    m_arena.reset();
+    m_arena = std::move(arena);
     m_db = &db;
     m_sql.clear();
     m_params.clear();
     m_rows = ResultSet(columns, std::move(packed));
+    m_rows.keepArena(m_arena);
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     watch(db);
@@ -310,16 +312,10 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
 qint64 ListModel::approximateBytes() const
 {
     completeFill();
-    // Each row: its byte array object in the vector, and its bytes in the
-    // arena or (a row written since) a heap block with its header.
-    constexpr qint64 heapOverhead = 16 + 16;
-    qint64 bytes = qint64(m_rows.rawRows().size()) * qint64(sizeof(QByteArray));
+    // Each row: its address in the list, and its bytes in the arena.
+    qint64 bytes = qint64(m_rows.rawRows().size()) * qint64(sizeof(PackedRow));
     if (m_arena)
         bytes += m_arena->bytesUsed();
-    for (const QByteArray &row : m_rows.rawRows()) {
-        if (row.capacity() > 0)
-            bytes += row.capacity() + heapOverhead;
-    }
     return bytes;
 }
 
@@ -348,7 +344,7 @@ int ListModel::rowOfKey(const QVariant &key) const
     bool numeric = false;
     const qint64 wanted = key.toLongLong(&numeric);
     const auto holds = [&](int r) {
-        const QByteArray &row = m_rows.rawRow(r);
+        const PackedRow row = m_rows.rawRow(r);
         if (numeric && RowBuffer::cellType(row, n, column) == RowBuffer::Integer)
             return RowBuffer::cellInteger(row, n, column) == wanted;
         return sameKey(RowBuffer::cellValue(row, n, column), key);
@@ -383,15 +379,19 @@ void ListModel::watch(Database &db)
     });
 }
 
-QByteArray ListModel::fetchRow(const QVariant &key)
+PackedRow ListModel::fetchRow(const QVariant &key)
 {
     QVariantList params = m_params;
     params << key;
     const ResultSet rs = m_db->query(
         QStringLiteral("select * from (%1) where %2=?").arg(m_sql, Database::quoteIdentifier(m_keyColumn)), params);
     if (rs.isEmpty() || rs.columns().size() != m_rows.columns().size())
-        return {};
-    return rs.rawRow(0);
+        return nullptr;
+    if (!m_arena) {
+        m_arena = std::make_shared<RowArena>();
+        m_rows.keepArena(m_arena);
+    }
+    return m_arena->copyRow(rs.rawRow(0), rs.columnCount());
 }
 
 void ListModel::followRowChanges(const QList<RowChange> &changes)
@@ -428,10 +428,10 @@ void ListModel::followRowChanges(const QList<RowChange> &changes)
             }
             if (m_sql.isEmpty())
                 continue;
-            const QByteArray fetched = fetchRow(change.key);
+            const PackedRow fetched = fetchRow(change.key);
             // A new key is not in the list yet: no need to look through it.
             const int row = change.kind == RowChange::Added ? -1 : rowOfKey(change.key);
-            if (fetched.isEmpty()) {
+            if (!fetched) {
                 if (row >= 0)
                     leaving << change.key;
             } else if (row >= 0) {
@@ -505,7 +505,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const int n = int(m_rows.columns().size());
-    const QByteArray &row = m_rows.rawRows()[size_t(index.row())];
+    const PackedRow row = m_rows.rawRows()[size_t(index.row())];
     if (RowBuffer::cellType(row, n, index.column()) == RowBuffer::Blob)
         return role == Qt::EditRole ? RowBuffer::cellValue(row, n, index.column()) : QVariant();
     return RowBuffer::cellValue(row, n, index.column());
@@ -542,7 +542,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
         const int column = keys[qsizetype(k)].first;
         keyCells[k].reserve(m_rows.rawRows().size());
         qsizetype textBytes = 0;
-        for (const QByteArray &row : m_rows.rawRows()) {
+        for (const PackedRow row : m_rows.rawRows()) {
             keyCells[k].push_back(cellKey(row, n, column));
             textBytes += keyCells[k].back().length;
         }
@@ -588,7 +588,7 @@ void ListModel::sortBy(const QList<QPair<int, Qt::SortOrder>> &keys)
     ResultSet::Rows sorted;
     for (size_t i = 0; i < order.size(); ++i) {
         newPosition[size_t(order[i])] = int(i);
-        sorted.push_back(std::move(m_rows.rawRows()[size_t(order[i])]));
+        sorted.push_back(m_rows.rawRows()[size_t(order[i])]);
     }
     m_rows.rawRows() = std::move(sorted);
     const QModelIndexList before = persistentIndexList();

@@ -77,7 +77,7 @@ public:
     bool hasField(const QString &field) const { return m_rows.hasColumn(field); }
 
     // The packed row (see RowBuffer) for readers that stream many cells.
-    const QByteArray &rawRow(int row) const { return m_rows.rawRow(row); }
+    PackedRow rawRow(int row) const { return m_rows.rawRow(row); }
     // Every row of the statement (the rest read first when still filling). A
     // copy shares the row bytes, so it costs little and stays as it was while
     // the list is sorted, read again or closed: long work (an export, a
@@ -139,8 +139,9 @@ private:
 
     void followRowChanges(const QList<RowChange> &changes);
     void removeRowsOfKeys(const QList<QVariant> &keys);
-    // The statement's row with the key, empty when the statement does not hold it.
-    QByteArray fetchRow(const QVariant &key);
+    // The statement's row with the key, copied into the list's arena; null
+    // when the statement does not hold it.
+    PackedRow fetchRow(const QVariant &key);
     void watch(Database &db);
 
     Database *m_db = nullptr;

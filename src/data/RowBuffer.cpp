@@ -2,34 +2,84 @@
 
 #include "SqlCipher.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
 
 namespace qh {
 
+// A cell about to be packed: its type and bytes, or its value for numbers.
+struct PackedCell {
+    RowBuffer::CellType type;
+    const char *data;
+    qsizetype size;
+    qint64 integer; // Integer cells keep their value here, repeats their distance
+    double real;
+};
+
 namespace {
 
 // Layout of a row:
-//   [1 byte offset width w: 1, 2 or 4][columnCount x w-byte end offsets][columnCount x type byte][cell bytes]
+//   [1 byte offset width w: 1, 2 or 4][columnCount x w-byte end offsets]
+//   [columnCount type nibbles, two to a byte, the even column low][cell bytes]
 // The offsets are as wide as the cells' bytes need: one byte for short rows
 // (a salary line), two below 64 KiB (all but rows with large blobs).
-// Each row is allocated once at its exact size. An integer takes the fewest
-// of 1, 2, 4 or 8 bytes that hold it (its cell's length says which): a year
-// of salaries is mostly small amounts.
+// An integer takes the fewest of 1, 2, 4 or 8 bytes that hold it (its cell's
+// length says which): a year of salaries is mostly small amounts.
+//
+// Two ways for a row to point back at a recent row of its arena block, by a
+// two-byte distance from its own first byte (rows never move, so distances
+// hold for the arena's life):
+// - a repeated text is a two-byte cell of type kRepeat naming the row that
+//   holds the text in full, in the same column;
+// - a row whose offsets and types are those of a recent row starts with
+//   kSharedHeader and the distance to that row instead of its own copy, then
+//   its cell bytes (rows of one list mostly have cells of the same sizes).
 
-int offsetWidth(const QByteArray &row) { return quint8(row.at(0)); }
+using Cell = PackedCell;
 
-int headerSize(int columnCount, int width) { return 1 + columnCount * (width + 1); }
+constexpr quint8 kRepeat = 5;
+constexpr qsizetype kRepeatBytes = 2;
+constexpr quint8 kSharedHeader = 0x80;
+constexpr int kSharedHeaderBytes = 3;
+constexpr size_t kFarthestBack = 0xFFFF;
 
-quint32 endOffset(const QByteArray &row, int column)
+int headerSize(int columnCount, int width) { return 1 + columnCount * width + (columnCount + 1) / 2; }
+
+size_t readDistance(const char *at) { return size_t(quint8(at[0])) | size_t(quint8(at[1])) << 8; }
+
+void writeDistance(char *at, size_t distance)
 {
-    const int width = offsetWidth(row);
-    const char *at = row.constData() + 1 + column * width;
-    if (width == 1)
+    at[0] = char(distance & 0xFF);
+    at[1] = char(distance >> 8);
+}
+
+// Where a row's offsets and types are, and where its cell bytes begin.
+struct Layout {
+    const char *header;
+    int width;
+    const char *cells;
+};
+
+Layout layoutOf(PackedRow row, int columnCount)
+{
+    if (quint8(row[0]) & kSharedHeader) {
+        const char *header = row - readDistance(row + 1);
+        return {header, quint8(header[0]), row + kSharedHeaderBytes};
+    }
+    const int width = quint8(row[0]);
+    return {row, width, row + headerSize(columnCount, width)};
+}
+
+quint32 endOffset(const Layout &layout, int column)
+{
+    const char *at = layout.header + 1 + column * layout.width;
+    if (layout.width == 1)
         return quint8(*at);
-    if (width == 2) {
+    if (layout.width == 2) {
         quint16 v;
         std::memcpy(&v, at, 2);
         return v;
@@ -39,13 +89,28 @@ quint32 endOffset(const QByteArray &row, int column)
     return v;
 }
 
-struct Cell {
-    RowBuffer::CellType type;
-    const char *data;
-    qsizetype size;
-    qint64 integer; // Integer cells keep their value here
-    double real;
-};
+quint8 storedType(const Layout &layout, int columnCount, int column)
+{
+    const quint8 pair = quint8(layout.header[1 + columnCount * layout.width + column / 2]);
+    return (column & 1) ? quint8(pair >> 4) : quint8(pair & 0x0F);
+}
+
+// The cell's own bytes, a repeat's distance included.
+QByteArrayView storedBytes(const Layout &layout, int column)
+{
+    const quint32 begin = column == 0 ? 0 : endOffset(layout, column - 1);
+    const quint32 end = endOffset(layout, column);
+    return QByteArrayView(layout.cells + begin, qsizetype(end - begin));
+}
+
+// The layout of the row whose bytes hold the cell: the row itself, or the one it repeats.
+Layout holderOf(PackedRow row, int columnCount, int column)
+{
+    const Layout own = layoutOf(row, columnCount);
+    if (storedType(own, columnCount, column) != kRepeat)
+        return own;
+    return layoutOf(row - readDistance(storedBytes(own, column).data()), columnCount);
+}
 
 qsizetype integerWidth(qint64 v)
 {
@@ -90,30 +155,16 @@ qsizetype bodySize(const std::vector<Cell> &cells)
 
 int widthFor(qsizetype body) { return body < 0x100 ? 1 : body < 0x10000 ? 2 : 4; }
 
-qsizetype packedSize(const std::vector<Cell> &cells)
-{
-    const qsizetype body = bodySize(cells);
-    return headerSize(int(cells.size()), widthFor(body)) + body;
-}
-
-// Writes the packed row into `out`, which holds packedSize(cells) bytes.
-void packInto(char *out, const std::vector<Cell> &cells)
+// Writes the offsets and types of the cells (headerSize(count, width) bytes).
+void writeHeader(char *out, const std::vector<Cell> &cells, int width)
 {
     const int count = int(cells.size());
-    const int width = widthFor(bodySize(cells));
-    const int header = headerSize(count, width);
     out[0] = char(width);
+    char *types = out + 1 + count * width;
+    std::memset(types, 0, size_t((count + 1) / 2));
     quint32 end = 0;
-    char *cursor = out + header;
     for (int i = 0; i < count; ++i) {
         const Cell &c = cells[size_t(i)];
-        if (c.type == RowBuffer::Integer)
-            writeInteger(cursor, c.integer, c.size);
-        else if (c.type == RowBuffer::Real)
-            std::memcpy(cursor, &c.real, sizeof c.real);
-        else if (c.size > 0)
-            std::memcpy(cursor, c.data, size_t(c.size));
-        cursor += c.size;
         end += quint32(c.size);
         if (width == 1) {
             out[1 + i] = char(quint8(end));
@@ -123,20 +174,27 @@ void packInto(char *out, const std::vector<Cell> &cells)
         } else {
             std::memcpy(out + 1 + i * 4, &end, 4);
         }
-        out[1 + count * width + i] = char(c.type);
+        types[i / 2] = char(quint8(types[i / 2]) | (quint8(c.type) << ((i & 1) * 4)));
     }
 }
 
-QByteArray pack(const std::vector<Cell> &cells)
+// Writes the cells' bytes one after another.
+void writeCells(char *out, const std::vector<Cell> &cells)
 {
-    QByteArray row(packedSize(cells), Qt::Uninitialized);
-    packInto(row.data(), cells);
-    return row;
+    for (const Cell &c : cells) {
+        if (c.type == RowBuffer::Integer || c.type == kRepeat)
+            writeInteger(out, c.integer, c.size);
+        else if (c.type == RowBuffer::Real)
+            std::memcpy(out, &c.real, sizeof c.real);
+        else if (c.size > 0)
+            std::memcpy(out, c.data, size_t(c.size));
+        out += c.size;
+    }
 }
 
 // The cells of the statement's current row, pointing into the engine's memory
 // until the next step.
-const std::vector<Cell> &statementCells(sqlite3_stmt *stmt, int columnCount)
+std::vector<Cell> &statementCells(sqlite3_stmt *stmt, int columnCount)
 {
     // Reused between rows: a list load encodes many rows in a row.
     static thread_local std::vector<Cell> cells;
@@ -169,59 +227,31 @@ const std::vector<Cell> &statementCells(sqlite3_stmt *stmt, int columnCount)
     return cells;
 }
 
-} // namespace
-
-QByteArray RowBuffer::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
+bool mayRepeat(const Cell &cell)
 {
-    return pack(statementCells(stmt, columnCount));
+    return (cell.type == RowBuffer::Text || cell.type == RowBuffer::Blob) && cell.size > kRepeatBytes;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------- RowArena
 
 RowArena::~RowArena()
 {
-    for (const Block &block : m_blocks)
-        ::munmap(block.start, block.size);
-}
-
-QByteArray RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
-{
-    const std::vector<Cell> &cells = statementCells(stmt, columnCount);
-    const qsizetype size = packedSize(cells);
-    if (size > kLargestArenaRow)
-        return pack(cells); // a row with a large blob has its own allocation
-    char *out = take(size_t(size));
-    packInto(out, cells);
-    return QByteArray::fromRawData(out, size);
-}
-
-char *RowArena::take(size_t bytes)
-{
-    // Rows start 8-byte aligned, as the system's allocator would place them.
-    const size_t used = (bytes + 7) & ~size_t(7);
-    if (used > m_left) {
-        // Anonymous pages straight from the system, offered as huge pages:
-        // a list of 100 MB then costs a few dozen page faults, not 25,000.
-        void *start = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (start == MAP_FAILED)
-            throw std::bad_alloc();
-        ::madvise(start, kBlockBytes, MADV_HUGEPAGE);
-        m_blocks.push_back({start, kBlockBytes});
-        m_next = static_cast<char *>(start);
-        m_left = kBlockBytes;
+    for (const Block &block : m_blocks) {
+        if (block.mapped)
+            ::munmap(block.start, block.size);
+        else
+            std::free(block.start);
     }
-    char *out = m_next;
-    m_next += used;
-    m_left -= used;
-    return out;
 }
 
-qint64 RowArena::bytesUsed() const
+PackedRow RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
 {
-    return m_blocks.empty() ? 0 : qint64(m_blocks.size()) * qint64(kBlockBytes) - qint64(m_left);
+    return place(statementCells(stmt, columnCount));
 }
 
-QByteArray RowBuffer::encodeValues(const QVariantList &values)
+PackedRow RowArena::encodeValues(const QVariantList &values)
 {
     std::vector<Cell> cells;
     cells.reserve(size_t(values.size()));
@@ -229,7 +259,7 @@ QByteArray RowBuffer::encodeValues(const QVariantList &values)
     keep.reserve(size_t(values.size()));
     for (const QVariant &v : values) {
         if (v.isNull() || !v.isValid()) {
-            cells.push_back({Null, nullptr, 0, 0, 0});
+            cells.push_back({RowBuffer::Null, nullptr, 0, 0, 0});
             continue;
         }
         switch (v.typeId()) {
@@ -242,34 +272,182 @@ QByteArray RowBuffer::encodeValues(const QVariantList &values)
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            cells.push_back({Real, nullptr, 8, 0, v.toDouble()});
+            cells.push_back({RowBuffer::Real, nullptr, 8, 0, v.toDouble()});
             break;
         case QMetaType::QByteArray:
             keep.push_back(v.toByteArray());
-            cells.push_back({Blob, keep.back().constData(), keep.back().size(), 0, 0});
+            cells.push_back({RowBuffer::Blob, keep.back().constData(), keep.back().size(), 0, 0});
             break;
         default:
             keep.push_back(v.toString().toUtf8());
-            cells.push_back({Text, keep.back().constData(), keep.back().size(), 0, 0});
+            cells.push_back({RowBuffer::Text, keep.back().constData(), keep.back().size(), 0, 0});
         }
     }
-    return pack(cells);
+    return place(cells);
 }
 
-RowBuffer::CellType RowBuffer::cellType(const QByteArray &row, int columnCount, int column)
+PackedRow RowArena::copyRow(PackedRow row, int columnCount)
 {
-    return CellType(quint8(row.at(1 + columnCount * offsetWidth(row) + column)));
+    std::vector<Cell> cells(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c) {
+        const RowBuffer::CellType type = RowBuffer::cellType(row, columnCount, c);
+        switch (type) {
+        case RowBuffer::Integer:
+            cells[size_t(c)] = integerCell(RowBuffer::cellInteger(row, columnCount, c));
+            break;
+        case RowBuffer::Real:
+            cells[size_t(c)] = {type, nullptr, 8, 0, RowBuffer::cellReal(row, columnCount, c)};
+            break;
+        case RowBuffer::Text:
+        case RowBuffer::Blob: {
+            const QByteArrayView bytes = RowBuffer::cellBytes(row, columnCount, c);
+            cells[size_t(c)] = {type, bytes.data(), bytes.size(), 0, 0};
+            break;
+        }
+        default:
+            cells[size_t(c)] = {RowBuffer::Null, nullptr, 0, 0, 0};
+        }
+    }
+    return place(cells);
 }
 
-QByteArrayView RowBuffer::cellBytes(const QByteArray &row, int columnCount, int column)
+PackedRow RowArena::place(std::vector<Cell> &cells)
 {
-    const quint32 begin = column == 0 ? 0 : endOffset(row, column - 1);
-    const quint32 end = endOffset(row, column);
-    return QByteArrayView(row.constData() + headerSize(columnCount, offsetWidth(row)) + begin,
-                          qsizetype(end - begin));
+    const int n = int(cells.size());
+    const qsizetype fullBody = bodySize(cells);
+    const int fullWidth = widthFor(fullBody);
+    const qsizetype fullSize = headerSize(n, fullWidth) + fullBody;
+    if (fullSize > kLargestArenaRow) {
+        char *out = ownBlock(size_t(fullSize));
+        writeHeader(out, cells, fullWidth);
+        writeCells(out + headerSize(n, fullWidth), cells);
+        return out;
+    }
+    if (m_lastFull.size() != size_t(n))
+        m_lastFull.assign(size_t(n), FullText());
+    // Texts that repeat the same column of a recent row, were the row to go
+    // at the current block's next byte; a row that needs a new block points
+    // back at nothing, as rows of two blocks are not a fixed distance apart.
+    static thread_local std::vector<std::pair<int, Cell>> repeated;
+    repeated.clear();
+    for (int c = 0; c < n; ++c) {
+        Cell &cell = cells[size_t(c)];
+        const FullText &earlier = m_lastFull[size_t(c)];
+        if (!earlier.row || earlier.size != cell.size || earlier.type != cell.type || !mayRepeat(cell)
+            || size_t(m_next - earlier.row) > kFarthestBack
+            || std::memcmp(earlier.bytes, cell.data, size_t(cell.size)) != 0)
+            continue;
+        repeated.emplace_back(c, cell);
+        cell = {RowBuffer::CellType(kRepeat), nullptr, kRepeatBytes, qint64(m_next - earlier.row), 0};
+    }
+    qsizetype body = repeated.empty() ? fullBody : bodySize(cells);
+    int width = widthFor(body);
+    int header = headerSize(n, width);
+    static thread_local QByteArray headerBytes;
+    headerBytes.resize(header);
+    writeHeader(headerBytes.data(), cells, width);
+    PackedRow sharedHeader = nullptr;
+    for (const PackedRow earlier : m_recentHeaders) {
+        // The same width first: only then are both headers as long.
+        if (earlier && size_t(m_next - earlier) <= kFarthestBack && earlier[0] == headerBytes[0]
+            && std::memcmp(earlier, headerBytes.constData(), size_t(header)) == 0) {
+            sharedHeader = earlier;
+            break;
+        }
+    }
+    qsizetype size = (sharedHeader ? kSharedHeaderBytes : header) + body;
+    if (size_t(size) > m_left) {
+        // A new block: the row is written in full.
+        for (const auto &[column, cell] : repeated)
+            cells[size_t(column)] = cell;
+        sharedHeader = nullptr;
+        body = fullBody;
+        width = fullWidth;
+        header = headerSize(n, width);
+        size = fullSize;
+    }
+    char *out = take(size_t(size));
+    char *cellStart = out + (sharedHeader ? kSharedHeaderBytes : header);
+    if (sharedHeader) {
+        out[0] = char(kSharedHeader);
+        writeDistance(out + 1, size_t(out - sharedHeader));
+    } else {
+        writeHeader(out, cells, width);
+        m_recentHeaders[m_nextHeaderSlot] = out;
+        m_nextHeaderSlot = (m_nextHeaderSlot + 1) % kRecentHeaders;
+    }
+    writeCells(cellStart, cells);
+    for (int c = 0; c < n; ++c) {
+        const Cell &cell = cells[size_t(c)];
+        if (mayRepeat(cell))
+            m_lastFull[size_t(c)] = {out, cellStart, cell.size, quint8(cell.type)};
+        cellStart += cell.size;
+    }
+    return out;
 }
 
-qint64 RowBuffer::cellInteger(const QByteArray &row, int columnCount, int column)
+char *RowArena::take(size_t bytes)
+{
+    if (bytes > m_left) {
+        // Blocks grow from a few kilobytes (a query of one row) to 8 MiB (a
+        // list of a million rows); the large ones are anonymous pages offered
+        // as huge pages, a list of 100 MB then costs a few dozen page faults.
+        const size_t size = std::max(bytes, std::clamp(m_lastBlockBytes * 2, kFirstBlockBytes, kBlockBytes));
+        void *start = nullptr;
+        const bool mapped = size >= (1u << 20);
+        if (mapped) {
+            start = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (start == MAP_FAILED)
+                throw std::bad_alloc();
+            ::madvise(start, size, MADV_HUGEPAGE);
+        } else {
+            start = std::malloc(size);
+            if (!start)
+                throw std::bad_alloc();
+        }
+        m_blocks.push_back({start, size, mapped});
+        m_next = static_cast<char *>(start);
+        m_left = size;
+        m_lastBlockBytes = size;
+        std::fill(m_lastFull.begin(), m_lastFull.end(), FullText());
+        std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), nullptr);
+    }
+    char *out = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    return out;
+}
+
+char *RowArena::ownBlock(size_t bytes)
+{
+    void *start = std::malloc(bytes);
+    if (!start)
+        throw std::bad_alloc();
+    m_blocks.push_back({start, bytes, false});
+    return static_cast<char *>(start);
+}
+
+qint64 RowArena::bytesUsed() const
+{
+    qint64 bytes = 0;
+    for (const Block &block : m_blocks)
+        bytes += qint64(block.size);
+    return bytes - qint64(m_left);
+}
+
+// ---------------------------------------------------------------- reading
+
+RowBuffer::CellType RowBuffer::cellType(PackedRow row, int columnCount, int column)
+{
+    return CellType(storedType(holderOf(row, columnCount, column), columnCount, column));
+}
+
+QByteArrayView RowBuffer::cellBytes(PackedRow row, int columnCount, int column)
+{
+    return storedBytes(holderOf(row, columnCount, column), column);
+}
+
+qint64 RowBuffer::cellInteger(PackedRow row, int columnCount, int column)
 {
     switch (cellType(row, columnCount, column)) {
     case Integer: {
@@ -285,7 +463,7 @@ qint64 RowBuffer::cellInteger(const QByteArray &row, int columnCount, int column
     }
 }
 
-double RowBuffer::cellReal(const QByteArray &row, int columnCount, int column)
+double RowBuffer::cellReal(PackedRow row, int columnCount, int column)
 {
     switch (cellType(row, columnCount, column)) {
     case Real: {
@@ -302,7 +480,7 @@ double RowBuffer::cellReal(const QByteArray &row, int columnCount, int column)
     }
 }
 
-QVariant RowBuffer::cellValue(const QByteArray &row, int columnCount, int column)
+QVariant RowBuffer::cellValue(PackedRow row, int columnCount, int column)
 {
     switch (cellType(row, columnCount, column)) {
     case Integer:

@@ -9,30 +9,37 @@ struct sqlite3_stmt;
 
 namespace qh {
 
-// Compact storage of result rows: each row is one byte array, allocated once, holding the end
-// offset and type of every cell followed by the cell bytes (UTF-8 for text).
-// A personnel list of 100,000 rows stays far below what QVariant cells cost;
-// QStrings are made only when a cell is read.
+struct PackedCell;
+
+// One packed row: the address of its first byte in the RowArena that holds it.
+using PackedRow = const char *;
+
+// Compact storage of result rows. A row holds the end offset and type of every
+// cell followed by the cell bytes (UTF-8 for text); QStrings are made only
+// when a cell is read. A text that repeats the same column of a recent row of
+// the same arena (a salary list's twelve years of one employee, a department
+// shared by neighbours) is stored once: the later cell names that row.
 class RowBuffer {
 public:
     enum CellType : quint8 { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
-    static QByteArray encodeStatementRow(sqlite3_stmt *stmt, int columnCount);
-    static QByteArray encodeValues(const QVariantList &values);
-
-    static CellType cellType(const QByteArray &row, int columnCount, int column);
-    static QVariant cellValue(const QByteArray &row, int columnCount, int column);
+    // A repeated cell reads as the cell it repeats.
+    static CellType cellType(PackedRow row, int columnCount, int column);
+    static QVariant cellValue(PackedRow row, int columnCount, int column);
     // The raw bytes of a text or blob cell, without copying.
-    static QByteArrayView cellBytes(const QByteArray &row, int columnCount, int column);
-    static qint64 cellInteger(const QByteArray &row, int columnCount, int column);
-    static double cellReal(const QByteArray &row, int columnCount, int column);
+    static QByteArrayView cellBytes(PackedRow row, int columnCount, int column);
+    static qint64 cellInteger(PackedRow row, int columnCount, int column);
+    static double cellReal(PackedRow row, int columnCount, int column);
 };
 
-// Memory for the many rows of one list in a few large blocks: 100,000 rows
-// cost a handful of allocations instead of one each, and no freed row of an
-// earlier list has to be searched for room. A row it encodes refers into its
-// blocks (QByteArray::fromRawData): the arena must outlive every copy of the
-// row, so only a ResultSet holding the arena keeps such rows.
+// Memory for the rows of one result in a few growing blocks: 100,000 rows
+// cost a handful of allocations instead of one each. Rows are never moved or
+// freed before the arena is, since later rows may point back into earlier
+// ones: the arena must outlive every use of its rows, so a ResultSet keeps the
+// arena its rows live in (and every copy of the set shares it).
+//
+// One thread writes an arena at a time; others may read the rows written
+// before (an export reading a copy of a list that follows a save).
 class RowArena {
 public:
     RowArena() = default;
@@ -40,23 +47,48 @@ public:
     RowArena(const RowArena &) = delete;
     RowArena &operator=(const RowArena &) = delete;
 
-    QByteArray encodeStatementRow(sqlite3_stmt *stmt, int columnCount);
+    PackedRow encodeStatementRow(sqlite3_stmt *stmt, int columnCount);
+    PackedRow encodeValues(const QVariantList &values);
+    // A row of another arena, written here.
+    PackedRow copyRow(PackedRow row, int columnCount);
+
     // Memory the rows take so far (and the ends of full blocks), for measurements.
     qint64 bytesUsed() const;
 
+    static constexpr size_t kFirstBlockBytes = 4u << 10;
     static constexpr size_t kBlockBytes = 8u << 20;
+    // A row larger than this gets a block of its own (a large photo).
     static constexpr qsizetype kLargestArenaRow = 64 * 1024;
 
 private:
+    PackedRow place(std::vector<PackedCell> &cells);
+    // Room for a row in the current block, opening a new one when it is full.
     char *take(size_t bytes);
+    char *ownBlock(size_t bytes);
 
     struct Block {
         void *start;
         size_t size;
+        bool mapped;
     };
     std::vector<Block> m_blocks;
     char *m_next = nullptr;
     size_t m_left = 0;
+    size_t m_lastBlockBytes = 0;
+    // Per column, the latest row of the current block holding that column's
+    // text in full (the row a repeat of the text names), and where the text is.
+    struct FullText {
+        PackedRow row = nullptr;
+        const char *bytes = nullptr;
+        qsizetype size = 0;
+        quint8 type = 0;
+    };
+    std::vector<FullText> m_lastFull;
+    // The latest rows of the current block written with offsets and types of
+    // their own: a row whose header is the same as one of them points to it.
+    static constexpr int kRecentHeaders = 4;
+    PackedRow m_recentHeaders[kRecentHeaders] = {};
+    int m_nextHeaderSlot = 0;
 };
 
 } // namespace qh

@@ -432,7 +432,7 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
         // Data until the sheet's 65,536 rows are used.
         int sheetRow = firstDataRow;
         for (; row < rows && sheetRow < kSheetRows; ++row, ++sheetRow) {
-            const QByteArray &packed = list.rawRow(row);
+            const PackedRow packed = list.rawRow(row);
             for (int c = 0; c < n; ++c) {
                 const Plan::Column &column = plan.columns[c];
                 const lxw_row_t r = lxw_row_t(sheetRow);

@@ -236,7 +236,8 @@ TEST(RowBuffer, IntegersOfEveryWidthReadBackExactly)
     QVariantList values;
     for (qint64 v : cases)
         values << QVariant(v);
-    const QByteArray packed = RowBuffer::encodeValues(values);
+    RowArena arena;
+    const PackedRow packed = arena.encodeValues(values);
     for (int c = 0; c < int(std::size(cases)); ++c) {
         EXPECT_EQ(RowBuffer::cellInteger(packed, int(values.size()), c), cases[c]) << cases[c];
         EXPECT_EQ(RowBuffer::cellValue(packed, int(values.size()), c).toLongLong(), cases[c]) << cases[c];
@@ -261,16 +262,95 @@ TEST(RowBuffer, IntegersOfEveryWidthReadBackExactly)
 // four bytes wide as the cells' bytes need.
 TEST(RowBuffer, ShortMiddleAndLongRowsReadBackCellByCell)
 {
+    RowArena arena;
     for (const int textBytes : {0, 1, 100, 255, 256, 300, 65535, 65536, 70000}) {
         const QString text(textBytes, QLatin1Char('x'));
         const QVariantList values{QVariant(qint64(7)), text, QVariant(), QVariant(2.5), QStringLiteral("尾")};
-        const QByteArray packed = RowBuffer::encodeValues(values);
+        const PackedRow packed = arena.encodeValues(values);
         const int n = int(values.size());
         EXPECT_EQ(RowBuffer::cellInteger(packed, n, 0), 7) << textBytes;
         EXPECT_EQ(RowBuffer::cellValue(packed, n, 1).toString(), text) << textBytes;
         EXPECT_EQ(RowBuffer::cellType(packed, n, 2), RowBuffer::Null) << textBytes;
         EXPECT_EQ(RowBuffer::cellReal(packed, n, 3), 2.5) << textBytes;
         EXPECT_EQ(RowBuffer::cellValue(packed, n, 4).toString(), QStringLiteral("尾")) << textBytes;
+    }
+}
+
+// A salary list's shape: twelve rows an employee with the same long
+// department, next to texts that change every row and some that are too short
+// to share; the ids' widths change at 128 and 32768. Every cell reads back as written across block boundaries and far
+// neighbours, after a sort, and from a copy in another arena that outlives
+// the first; the repeated texts cost next to nothing.
+TEST(RowBuffer, RepeatedTextsAreStoredOnceAndReadBackEverywhere)
+{
+    const auto rowValues = [](int r) {
+        const int employee = r / 12;
+        return QVariantList{QVariant(qint64(r)), QStringLiteral("%1").arg(employee, 6, 10, QLatin1Char('0')),
+                            QStringLiteral("技术研发中心/二科/丙组/%1").arg(employee % 7),
+                            QStringLiteral("第%1行的说明").arg(r), QStringLiteral("男"), QVariant(),
+                            QByteArray("\x00\x01\x02\x03", 4), QVariant(12000 + r % 997)};
+    };
+    constexpr int kRows = 30000; // several blocks of the arena
+    auto arena = std::make_unique<RowArena>();
+    std::vector<PackedRow> rows;
+    for (int r = 0; r < kRows; ++r)
+        rows.push_back(arena->encodeValues(rowValues(r)));
+    const int n = int(rowValues(0).size());
+    const auto expectRow = [&](PackedRow row, int r, const char *where) {
+        const QVariantList expected = rowValues(r);
+        for (int c = 0; c < n; ++c) {
+            const QVariant got = RowBuffer::cellValue(row, n, c);
+            ASSERT_EQ(got.isNull(), expected.at(c).isNull()) << where << " row " << r << " column " << c;
+            if (!expected.at(c).isNull()) {
+                ASSERT_EQ(got.toString(), expected.at(c).toString()) << where << " row " << r << " column " << c;
+            }
+        }
+        ASSERT_EQ(RowBuffer::cellType(row, n, 2), RowBuffer::Text);
+        ASSERT_EQ(RowBuffer::cellType(row, n, 6), RowBuffer::Blob);
+    };
+    for (int r = 0; r < kRows; ++r)
+        expectRow(rows[size_t(r)], r, "in place");
+    // The department and number cost two bytes in eleven rows of twelve, not
+    // their 40 bytes of text, and rows with cells of the same sizes share one
+    // copy of the offsets and types (13 bytes a row otherwise).
+    EXPECT_LT(arena->bytesUsed(), qint64(kRows) * 40);
+
+    RowArena other;
+    std::vector<PackedRow> copies;
+    for (int r = kRows - 1; r >= 0; r -= 7)
+        copies.push_back(other.copyRow(rows[size_t(r)], n));
+    arena.reset();
+    int r = kRows - 1;
+    for (PackedRow copy : copies) {
+        expectRow(copy, r, "copied");
+        r -= 7;
+    }
+}
+
+TEST(ListModel, RowsWithRepeatedTextsKeepThemThroughASortAndAFollowedWrite)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    {
+        Transaction scope(db);
+        for (int i = 1; i <= 2400; ++i)
+            db.exec(QStringLiteral("insert into daily (id, DailyTitle, Memo) values (?, ?, ?)"),
+                    {i, QStringLiteral("共同的标题/%1").arg(i / 100), QStringLiteral("备忘%1").arg(i % 13)});
+        scope.commit();
+    }
+    ListModel list;
+    list.open(db, QStringLiteral("select * from daily order by id"));
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    list.sort(list.columnIndex(QStringLiteral("Memo")), Qt::DescendingOrder);
+    // A write the list follows copies the row in beside the repeated ones.
+    db.exec(QStringLiteral("update daily set DailyTitle=? where id=150"), {QStringLiteral("改过的标题")});
+    db.noteRowChange({QStringLiteral("daily"), QStringLiteral("id"), 150, RowChange::Changed});
+    ASSERT_EQ(list.rowCount(), 2400);
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const qint64 id = list.integer(r, QStringLiteral("id"));
+        const QString title = id == 150 ? QStringLiteral("改过的标题") : QStringLiteral("共同的标题/%1").arg(id / 100);
+        ASSERT_EQ(list.text(r, QStringLiteral("DailyTitle")), title) << id;
+        ASSERT_EQ(list.text(r, QStringLiteral("Memo")), QStringLiteral("备忘%1").arg(id % 13)) << id;
     }
 }
 

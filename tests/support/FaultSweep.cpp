@@ -29,8 +29,17 @@ QByteArray archiveDump(Database &db)
         }
         const ResultSet rows = db.query(
             QStringLiteral("select %1 from %2 order by rowid").arg(columns, Database::quoteIdentifier(table)));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            hash.addData(rows.rawRow(r));
+        // Cell by cell: a packed row's bytes also say which earlier row a
+        // repeated text lives in, which is how it was read, not what it holds.
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                const QByteArrayView bytes = RowBuffer::cellBytes(rows.rawRow(r), rows.columnCount(), c);
+                const char type = char(RowBuffer::cellType(rows.rawRow(r), rows.columnCount(), c));
+                hash.addData(QByteArrayView(&type, 1));
+                hash.addData(QByteArray::number(bytes.size()));
+                hash.addData(bytes);
+            }
+        }
     }
     return hash.result();
 }
