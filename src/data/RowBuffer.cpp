@@ -323,8 +323,10 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
         writeCells(out + headerSize(n, fullWidth), cells);
         return out;
     }
-    if (m_lastFull.size() != size_t(n))
+    if (m_lastFull.size() != size_t(n)) {
         m_lastFull.assign(size_t(n), FullText());
+        std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), OwnHeader());
+    }
     // Texts that repeat the same column of a recent row, were the row to go
     // at the current block's next byte; a row that needs a new block points
     // back at nothing, as rows of two blocks are not a fixed distance apart.
@@ -340,18 +342,20 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
         repeated.emplace_back(c, cell);
         cell = {RowBuffer::CellType(kRepeat), nullptr, kRepeatBytes, qint64(m_next - earlier.row), 0};
     }
-    qsizetype body = repeated.empty() ? fullBody : bodySize(cells);
-    int width = widthFor(body);
+    const qsizetype body = repeated.empty() ? fullBody : bodySize(cells);
+    const int width = widthFor(body);
     int header = headerSize(n, width);
     static thread_local QByteArray headerBytes;
     headerBytes.resize(header);
     writeHeader(headerBytes.data(), cells, width);
     PackedRow sharedHeader = nullptr;
-    for (const PackedRow earlier : m_recentHeaders) {
-        // The same width first: only then are both headers as long.
-        if (earlier && size_t(m_next - earlier) <= kFarthestBack && earlier[0] == headerBytes[0]
-            && std::memcmp(earlier, headerBytes.constData(), size_t(header)) == 0) {
-            sharedHeader = earlier;
+    for (const OwnHeader &earlier : m_recentHeaders) {
+        // Within reach, and bytes written that far: the comparison stops at
+        // the current block's next byte.
+        const size_t back = earlier.row ? size_t(m_next - earlier.row) : 0;
+        if (earlier.row && earlier.cellBytes == body && back <= kFarthestBack && back >= size_t(header)
+            && std::memcmp(earlier.row, headerBytes.constData(), size_t(header)) == 0) {
+            sharedHeader = earlier.row;
             break;
         }
     }
@@ -361,9 +365,11 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
         for (const auto &[column, cell] : repeated)
             cells[size_t(column)] = cell;
         sharedHeader = nullptr;
-        body = fullBody;
-        width = fullWidth;
-        header = headerSize(n, width);
+        if (!repeated.empty()) {
+            headerBytes.resize(headerSize(n, fullWidth));
+            writeHeader(headerBytes.data(), cells, fullWidth);
+        }
+        header = int(headerBytes.size());
         size = fullSize;
     }
     char *out = take(size_t(size));
@@ -372,8 +378,8 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
         out[0] = char(kSharedHeader);
         writeDistance(out + 1, size_t(out - sharedHeader));
     } else {
-        writeHeader(out, cells, width);
-        m_recentHeaders[m_nextHeaderSlot] = out;
+        std::memcpy(out, headerBytes.constData(), size_t(header));
+        m_recentHeaders[m_nextHeaderSlot] = {out, size - header};
         m_nextHeaderSlot = (m_nextHeaderSlot + 1) % kRecentHeaders;
     }
     writeCells(cellStart, cells);
@@ -410,7 +416,7 @@ char *RowArena::take(size_t bytes)
         m_left = size;
         m_lastBlockBytes = size;
         std::fill(m_lastFull.begin(), m_lastFull.end(), FullText());
-        std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), nullptr);
+        std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), OwnHeader());
     }
     char *out = m_next;
     m_next += bytes;

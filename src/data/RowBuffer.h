@@ -86,8 +86,13 @@ private:
     std::vector<FullText> m_lastFull;
     // The latest rows of the current block written with offsets and types of
     // their own: a row whose header is the same as one of them points to it.
+    // Their cell bytes' sizes tell most apart without comparing offsets.
     static constexpr int kRecentHeaders = 4;
-    PackedRow m_recentHeaders[kRecentHeaders] = {};
+    struct OwnHeader {
+        PackedRow row = nullptr;
+        qsizetype cellBytes = 0;
+    };
+    OwnHeader m_recentHeaders[kRecentHeaders] = {};
     int m_nextHeaderSlot = 0;
 };
 
