@@ -107,11 +107,21 @@ ResultSet ResultSet::shapeOf(const Statement &statement)
     return ResultSet(columns, {}, types);
 }
 
-void ResultSet::appendStatementRow(const Statement &statement)
+RowArena &ResultSet::arena()
 {
     if (!m_arena)
         m_arena = std::make_shared<RowArena>();
-    m_rows.push_back(m_arena->encodeStatementRow(statement.handle(), statement.columnCount()));
+    return *m_arena;
+}
+
+void ResultSet::appendStatementRow(const Statement &statement)
+{
+    m_rows.push_back(arena().encodeStatementRow(statement.handle(), statement.columnCount()));
+}
+
+qint64 ResultSet::bytesUsed() const
+{
+    return qint64(m_rows.size()) * qint64(sizeof(PackedRow)) + (m_arena ? m_arena->bytesUsed() : 0);
 }
 
 int ResultSet::columnIndex(const QString &name) const
@@ -270,7 +280,6 @@ QString Statement::declaredType(int column) const
 {
     return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column)).toUpper();
 }
-
 
 QVariant Statement::column(int column) const
 {

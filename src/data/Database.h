@@ -62,11 +62,13 @@ public:
     // One packed row (see RowBuffer), for readers that stream many cells.
     PackedRow rawRow(int row) const { return m_rows[size_t(row)]; }
 
-    // The arena rows of this set were encoded in (RowArena): kept alive with
-    // the set and every copy of it.
-    void keepArena(std::shared_ptr<RowArena> arena) { m_arena = std::move(arena); }
-    // Adds the statement's current row, packed into the set's own arena.
+    // The arena this set's rows are packed into (RowArena), made with the
+    // first row: kept alive with the set and every copy of it.
+    RowArena &arena();
+    // Adds the statement's current row, packed into the set's arena.
     void appendStatementRow(const Statement &statement);
+    // Memory the rows take (their addresses and their bytes), for measurements.
+    qint64 bytesUsed() const;
 
 private:
     QStringList m_columns;

@@ -115,10 +115,8 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
         statement = std::make_unique<Statement>(db.handle(), sql);
         statement->bindAll(params);
         m_rows = ResultSet::shapeOf(*statement);
-        m_arena = std::make_shared<RowArena>();
-        m_rows.keepArena(m_arena);
         const bool done =
-            readRows(*statement, *m_arena, m_rows.rawRows(), m_fillsInSlices ? kFirstScreenRows : -1, -1);
+            readRows(*statement, m_rows.arena(), m_rows.rawRows(), m_fillsInSlices ? kFirstScreenRows : -1, -1);
         if (done)
             statement.reset();
     } catch (...) {
@@ -156,7 +154,7 @@ void ListModel::settle()
         return;
     ResultSet::Rows rows;
     try {
-        readRows(*m_fillStatement, *m_arena, rows, -1, -1);
+        readRows(*m_fillStatement, m_rows.arena(), rows, -1, -1);
     } catch (const AppError &e) {
         failFill(e.message());
         return;
@@ -180,7 +178,7 @@ void ListModel::fillSlice()
     ResultSet::Rows rows;
     bool done = false;
     try {
-        done = readRows(*m_fillStatement, *m_arena, rows, -1, kSliceMilliseconds);
+        done = readRows(*m_fillStatement, m_rows.arena(), rows, -1, kSliceMilliseconds);
     } catch (const AppError &e) {
         failFill(e.message());
         return;
@@ -228,7 +226,6 @@ void ListModel::failFill(const QString &message)
 void ListModel::dropRows()
 {
     m_rows = ResultSet(); // the arena goes with the last copy of the rows
-    m_arena.reset();
     m_current = -1;
 }
 
@@ -244,18 +241,15 @@ void ListModel::stopFill()
 
 void ListModel::openRows(Database &db, const QStringList &columns, const QList<QVariantList> &rows)
 {
-    auto arena = std::make_shared<RowArena>();
-    ResultSet::Rows packed;
+    ResultSet packed(columns, {});
     for (const QVariantList &row : rows)
-        packed.push_back(arena->encodeValues(row));
+        packed.rawRows().push_back(packed.arena().encodeValues(row));
     stopFill(); // rows of an earlier statement stop coming
     beginResetModel();
-    m_arena = std::move(arena);
     m_db = &db;
     m_sql.clear();
     m_params.clear();
-    m_rows = ResultSet(columns, std::move(packed));
-    m_rows.keepArena(m_arena);
+    m_rows = std::move(packed);
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     watch(db);
@@ -312,11 +306,7 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
 qint64 ListModel::approximateBytes() const
 {
     completeFill();
-    // Each row: its address in the list, and its bytes in the arena.
-    qint64 bytes = qint64(m_rows.rawRows().size()) * qint64(sizeof(PackedRow));
-    if (m_arena)
-        bytes += m_arena->bytesUsed();
-    return bytes;
+    return m_rows.bytesUsed();
 }
 
 void ListModel::setCurrentRow(int row)
@@ -387,11 +377,7 @@ PackedRow ListModel::fetchRow(const QVariant &key)
         QStringLiteral("select * from (%1) where %2=?").arg(m_sql, Database::quoteIdentifier(m_keyColumn)), params);
     if (rs.isEmpty() || rs.columns().size() != m_rows.columns().size())
         return nullptr;
-    if (!m_arena) {
-        m_arena = std::make_shared<RowArena>();
-        m_rows.keepArena(m_arena);
-    }
-    return m_arena->copyRow(rs.rawRow(0), rs.columnCount());
+    return m_rows.arena().copyRow(rs.rawRow(0), rs.columnCount());
 }
 
 void ListModel::followRowChanges(const QList<RowChange> &changes)

@@ -153,7 +153,6 @@ private:
     QString m_keyColumn;
     bool m_fillsInSlices = false;
     std::unique_ptr<Statement> m_fillStatement;
-    std::shared_ptr<RowArena> m_arena; // the rows' memory, shared with copies of rows()
     QTimer m_fillTimer;
 };
 
