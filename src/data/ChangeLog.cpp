@@ -3,8 +3,9 @@
 #include "Database.h"
 #include "SqlCipher.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
+
+#include <openssl/evp.h>
 
 #include <limits>
 #include <optional>
@@ -40,7 +41,16 @@ QString valueText(const QVariant &value)
 
 QString nowText()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The local time asks the system for its zone on every call; the entries
+    // a command writes within one second share the text.
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return text;
 }
 
 // The employee's number column of a table, empty when its rows belong to nobody.
@@ -90,16 +100,20 @@ void fillEmployee(Database &db, const QString &table, const Record &row, Entry &
 // "caption：value；…" of a whole row's non-empty values.
 QString rowSummary(const QString &table, const Record &row)
 {
-    QStringList parts;
+    QString summary;
     for (const auto &[column, value] : row) {
         if (isSecretColumn(column))
             continue;
         const QString text = valueText(value);
         if (text.isEmpty())
             continue;
-        parts << columnCaption(table, column) + QStringLiteral("：") + text;
+        if (!summary.isEmpty())
+            summary += QStringLiteral("；");
+        summary += columnCaption(table, column);
+        summary += QStringLiteral("：");
+        summary += text;
     }
-    return parts.join(QStringLiteral("；"));
+    return summary;
 }
 
 bool isNumberType(const QVariant &v)
@@ -196,25 +210,22 @@ namespace {
 // feeds it the engine's text as stored; the writer feeds it the entry.
 QString chainHash(const QByteArray &previousHash, const QByteArrayView *fields, int count)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previousHash);
+    // The crypto library's SHA-256 uses the processor's hashing instructions
+    // where there are any: a deletion hashes every removed row's whole text.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!sha256 || !context || EVP_DigestInit_ex(context.get(), sha256, nullptr) != 1)
+        throw AppError(QStringLiteral("无法计算变更记录的校验值"));
+    const auto add = [&context](QByteArrayView bytes) { EVP_DigestUpdate(context.get(), bytes.data(), size_t(bytes.size())); };
+    add(previousHash);
     for (int i = 0; i < count; ++i) {
-        hash.addData(QByteArrayView("\x1f", 1));
-        hash.addData(fields[i]);
+        add(QByteArrayView("\x1f", 1));
+        add(fields[i]);
     }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-QString entryHash(const Entry &e, const QString &previousHash)
-{
-    const QByteArray parts[] = {QByteArray::number(e.id), e.at.toUtf8(),    e.operatorName.toUtf8(),
-                                e.command.toUtf8(),       e.table.toUtf8(), e.rowKey.toUtf8(),
-                                e.bid.toUtf8(),           e.name.toUtf8(),  e.field.toUtf8(),
-                                e.oldValue.toUtf8(),      e.newValue.toUtf8()};
-    QByteArrayView views[std::size(parts)];
-    for (size_t i = 0; i < std::size(parts); ++i)
-        views[i] = parts[i];
-    return chainHash(previousHash.toLatin1(), views, int(std::size(parts)));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 } // namespace
@@ -244,10 +255,20 @@ qint64 Writer::append(Entry e)
         e.operatorName = g_operator;
     if (e.command.isEmpty())
         e.command = g_command;
-    e.hash = entryHash(e, m_lastHash);
+    // Each field is made UTF-8 once: the hash and the stored text are the same bytes.
+    const QByteArray id = QByteArray::number(e.id);
+    const QByteArray fields[] = {e.at.toUtf8(),    e.operatorName.toUtf8(), e.command.toUtf8(), e.table.toUtf8(),
+                                 e.rowKey.toUtf8(), e.bid.toUtf8(),          e.name.toUtf8(),    e.field.toUtf8(),
+                                 e.oldValue.toUtf8(), e.newValue.toUtf8()};
+    QByteArrayView hashed[1 + std::size(fields)] = {id};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        hashed[i + 1] = fields[i];
+    e.hash = chainHash(m_lastHash.toLatin1(), hashed, int(std::size(hashed)));
     m_insert->reset();
-    m_insert->bindAll({e.id, e.at, e.operatorName, e.command, e.table, e.rowKey, e.bid, e.name, e.field, e.oldValue,
-                       e.newValue, e.hash});
+    m_insert->bind(1, e.id);
+    for (size_t i = 0; i < std::size(fields); ++i)
+        m_insert->bindText(int(i) + 2, fields[i]);
+    m_insert->bindText(int(std::size(fields)) + 2, e.hash.toLatin1());
     m_insert->step();
     m_lastId = e.id;
     m_lastHash = e.hash;
@@ -339,16 +360,16 @@ RowReader::RowReader(Database &db, const QString &table, const QString &keyColum
                              .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn));
     // The declared types say which columns hold bytes; those are read by their size.
     const Statement probe(db.handle(), QStringLiteral("select *") + from);
-    QStringList columns;
+    QStringList selected;
     for (int c = 0; c < probe.columnCount(); ++c) {
         const QString name = probe.columnName(c);
         const bool bytes = probe.declaredType(c) == QLatin1String("BLOB");
-        if (bytes)
-            m_sizedColumns << name;
-        columns << (bytes ? QStringLiteral("length(%1) as %1").arg(Database::quoteIdentifier(name))
-                          : Database::quoteIdentifier(name));
+        m_columns << name;
+        m_sizedColumn << bytes;
+        selected << (bytes ? QStringLiteral("length(%1) as %1").arg(Database::quoteIdentifier(name))
+                           : Database::quoteIdentifier(name));
     }
-    m_select = std::make_unique<Statement>(db.handle(), QStringLiteral("select ") + columns.join(QLatin1Char(',')) + from);
+    m_select = std::make_unique<Statement>(db.handle(), QStringLiteral("select ") + selected.join(QLatin1Char(',')) + from);
 }
 
 RowReader::~RowReader() = default;
@@ -359,11 +380,11 @@ Record RowReader::read(const QVariant &key)
     m_select->reset();
     m_select->bindAll({key});
     if (m_select->step()) {
-        for (int c = 0; c < m_select->columnCount(); ++c) {
-            const QString name = m_select->columnName(c);
+        row.reserve(m_columns.size());
+        for (int c = 0; c < int(m_columns.size()); ++c) {
             const QVariant value = m_select->column(c);
-            row.append({name, m_sizedColumns.contains(name) && !value.isNull() ? QVariant(bytesText(value.toLongLong()))
-                                                                               : value});
+            row.append({m_columns.at(c), m_sizedColumn.at(c) && !value.isNull() ? QVariant(bytesText(value.toLongLong()))
+                                                                                : value});
         }
     }
     m_select->reset();

@@ -115,7 +115,8 @@ public:
 
 private:
     std::unique_ptr<Statement> m_select;
-    QStringList m_sizedColumns; // read as length(column)
+    QStringList m_columns;     // the row's column names, in the statement's order
+    QList<bool> m_sizedColumn; // read as length(column): bytes are kept by their size
 };
 // One row of a result as a record (empty when there is no such row).
 Record rowRecord(const ResultSet &rows, int row = 0);

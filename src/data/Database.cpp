@@ -250,6 +250,13 @@ void Statement::bind(int index, const QVariant &value)
         fail();
 }
 
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    if (sqlite3_bind_text64(m_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK)
+        fail();
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);

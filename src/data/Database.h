@@ -87,6 +87,8 @@ public:
 
     void bindAll(const QVariantList &params);
     void bind(int index, const QVariant &value); // index from 1
+    // Text already in UTF-8, bound as text (never as bytes).
+    void bindText(int index, QByteArrayView utf8);
     bool step();                                 // true while a row is available
     void reset();
     int columnCount() const;

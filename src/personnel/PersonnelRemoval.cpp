@@ -13,12 +13,12 @@ namespace qh {
 
 std::optional<PersonRow> firstMissingPerson(Database &db, const QList<PersonRow> &rows)
 {
+    // Prepared once: a deletion may name thousands of employees.
+    Statement present(db.handle(), QStringLiteral("select count(*) as yg_count from baseinfo where id=? and BID=?"));
     for (const PersonRow &row : rows) {
-        const qint64 count =
-            db.scalar(QStringLiteral("select count(*) as yg_count from baseinfo where id=? and BID=?"),
-                      {row.id, row.number})
-                .toLongLong();
-        if (count == 0)
+        present.reset();
+        present.bindAll({row.id, row.number});
+        if (!present.step() || present.column(0).toLongLong() == 0)
             return row;
     }
     return std::nullopt;

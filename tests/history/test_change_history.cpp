@@ -19,6 +19,7 @@
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -353,6 +354,62 @@ TEST(ChangeHistory, TheCheckNamesTheFirstEntryThatWasTamperedWith)
         const QStringList findings = archiveFindings(db);
         EXPECT_TRUE(findings.contains(changelog::brokenChainMessage(check))) << findings.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The chain's hash as archives in use hold it: SHA-256 in hex over the previous
+// entry's hash and then each field (id, at, operator, command, tbl, rowkey, BID,
+// name, field, old_value, new_value) after a unit separator, all as UTF-8.
+QString storedChainHash(const QString &previous, const QStringList &fields)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(previous.toUtf8());
+    for (const QString &field : fields) {
+        hash.addData(QByteArrayView("\x1f", 1));
+        hash.addData(field.toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+TEST(ChangeHistory, EntriesWrittenEarlierStillCheckAndNewOnesFollowOnThem)
+{
+    Scene scene;
+    Database &db = scene.archive.db();
+    ASSERT_EQ(lastEntry(db), 0);
+    // Two entries as an earlier version wrote them, Chinese and an empty field included.
+    const QStringList first = {QStringLiteral("1"), QStringLiteral("2025-03-01 09:00:00"), QStringLiteral("管理员"),
+                               QStringLiteral("档案修改"), QStringLiteral("baseinfo"), QString::number(scene.zhang),
+                               QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("部门"),
+                               QStringLiteral("技术部"), QStringLiteral("财务部")};
+    QStringList second = first;
+    second[0] = QStringLiteral("2");
+    second[8] = QString();
+    second[10] = QStringLiteral("（图片或文件，%1 字节）").arg(2048);
+    const QString firstHash = storedChainHash({}, first);
+    const QString secondHash = storedChainHash(firstHash, second);
+    for (const auto &[fields, hash] : {std::pair{first, firstHash}, std::pair{second, secondHash}}) {
+        QVariantList values;
+        for (const QString &field : fields)
+            values << field;
+        values[0] = fields[0].toLongLong();
+        values << hash;
+        db.exec(QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
+                               "old_value, new_value, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                values);
+    }
+    ASSERT_TRUE(changelog::verifyChangeChain(db).intact());
+
+    // A change made now is chained onto them with the same hash.
+    updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), scene.zhang,
+              {{QStringLiteral("Name"), QStringLiteral("张叁")}});
+    const ResultSet written = db.query(QStringLiteral("select * from changelog where id=3"));
+    ASSERT_EQ(written.rowCount(), 1);
+    QStringList fields;
+    for (const char *column : {"id", "at", "operator", "command", "tbl", "rowkey", "BID", "name", "field", "old_value",
+                               "new_value"})
+        fields << written.text(0, QString::fromLatin1(column));
+    EXPECT_EQ(fields.at(9), QStringLiteral("张三"));
+    EXPECT_EQ(written.text(0, QStringLiteral("hash")), storedChainHash(secondHash, fields));
+    EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
 }
 
 TEST(ChangeHistory, AnArchiveFromBeforeGetsTheTableAndThePermission)
