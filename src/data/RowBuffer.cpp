@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
@@ -232,6 +233,64 @@ bool mayRepeat(const Cell &cell)
     return (cell.type == RowBuffer::Text || cell.type == RowBuffer::Blob) && cell.size > kRepeatBytes;
 }
 
+// Large blocks given back by arenas that are gone. A list read again (a tree
+// click, 全部) takes its blocks from here: new anonymous pages would each be
+// faulted in and cleared by the kernel first, a tenth of reading the main list.
+// Kept blocks are marked free to the kernel, which takes their pages back
+// under memory pressure (they then come back cleared) and leaves them otherwise.
+class SpareBlocks {
+public:
+    static SpareBlocks &instance()
+    {
+        static SpareBlocks spare;
+        return spare;
+    }
+
+    // The smallest kept block of at least `size` bytes, and its size; a list
+    // takes kept pages before it asks for new ones, so that the memory kept
+    // never adds to what the next lists take.
+    std::pair<void *, size_t> take(size_t size)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->second >= size && (best == m_blocks.end() || it->second < best->second))
+                best = it;
+        }
+        if (best == m_blocks.end())
+            return {nullptr, 0};
+        const std::pair<void *, size_t> block = *best;
+        m_blocks.erase(best);
+        m_bytes -= block.second;
+        return block;
+    }
+
+    void give(void *start, size_t size)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (m_bytes + size <= RowArena::kSpareBlockBytes) {
+                ::madvise(start, size, MADV_FREE);
+                m_blocks.emplace_back(start, size);
+                m_bytes += size;
+                return;
+            }
+        }
+        ::munmap(start, size);
+    }
+
+    size_t bytes()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_bytes;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<void *, size_t>> m_blocks;
+    size_t m_bytes = 0;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- RowArena
@@ -240,10 +299,15 @@ RowArena::~RowArena()
 {
     for (const Block &block : m_blocks) {
         if (block.mapped)
-            ::munmap(block.start, block.size);
+            SpareBlocks::instance().give(block.start, block.size);
         else
             std::free(block.start);
     }
+}
+
+size_t RowArena::spareBytes()
+{
+    return SpareBlocks::instance().bytes();
 }
 
 PackedRow RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
@@ -398,15 +462,16 @@ char *RowArena::take(size_t bytes)
         // Blocks grow from a few kilobytes (a query of one row) to 8 MiB (a
         // list of a million rows); the large ones are anonymous pages offered
         // as huge pages, a list of 100 MB then costs a few dozen page faults.
-        const size_t size = std::max(bytes, std::clamp(m_lastBlockBytes * 2, kFirstBlockBytes, kBlockBytes));
-        void *start = nullptr;
-        const bool mapped = size >= (1u << 20);
-        if (mapped) {
+        const size_t wanted = std::max(bytes, std::clamp(m_lastBlockBytes * 2, kFirstBlockBytes, kBlockBytes));
+        const bool mapped = wanted >= (1u << 20);
+        auto [start, size] = mapped ? SpareBlocks::instance().take(wanted) : std::pair<void *, size_t>{nullptr, wanted};
+        if (mapped && !start) {
+            size = wanted;
             start = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (start == MAP_FAILED)
                 throw std::bad_alloc();
             ::madvise(start, size, MADV_HUGEPAGE);
-        } else {
+        } else if (!mapped) {
             start = std::malloc(size);
             if (!start)
                 throw std::bad_alloc();

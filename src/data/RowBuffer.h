@@ -57,6 +57,10 @@ public:
 
     static constexpr size_t kFirstBlockBytes = 4u << 10;
     static constexpr size_t kBlockBytes = 8u << 20;
+    // Large blocks an arena gave back, kept for the next list up to this many
+    // bytes (the kernel may still take their pages when memory runs short).
+    static constexpr size_t kSpareBlockBytes = 64u << 20;
+    static size_t spareBytes();
     // A row larger than this gets a block of its own (a large photo).
     static constexpr qsizetype kLargestArenaRow = 64 * 1024;
 

@@ -327,6 +327,48 @@ TEST(RowBuffer, RepeatedTextsAreStoredOnceAndReadBackEverywhere)
     }
 }
 
+TEST(RowBuffer, AListReadAgainTakesTheBlocksOfTheOneBeforeAndKeepsNoMoreThanItsShare)
+{
+    // Rows of distinct texts, so that nothing is stored as a repeat.
+    const auto rowValues = [](int list, int r) {
+        return QVariantList{QVariant(qint64(r)), QStringLiteral("第%1张表第%2行：%3").arg(list).arg(r).arg(r * 7919)};
+    };
+    const auto fill = [&rowValues](RowArena &arena, int list, int rows) {
+        std::vector<PackedRow> packed;
+        for (int r = 0; r < rows; ++r)
+            packed.push_back(arena.encodeValues(rowValues(list, r)));
+        return packed;
+    };
+    constexpr int kRows = 300000; // about 12 MB: blocks of 1, 2, 4 and 8 MB
+    const size_t keptAtStart = RowArena::spareBytes();
+    {
+        RowArena first;
+        fill(first, 1, kRows);
+    }
+    const size_t keptAfterFirst = RowArena::spareBytes();
+    EXPECT_GT(keptAfterFirst, keptAtStart + (8u << 20));
+    {
+        RowArena second;
+        const std::vector<PackedRow> rows = fill(second, 2, kRows);
+        EXPECT_LT(RowArena::spareBytes(), keptAfterFirst - (8u << 20));
+        // The pages held the first list's rows: nothing of them shows through.
+        for (int r = 0; r < kRows; ++r) {
+            const QVariantList expected = rowValues(2, r);
+            ASSERT_EQ(RowBuffer::cellValue(rows[size_t(r)], 2, 0).toLongLong(), r);
+            ASSERT_EQ(RowBuffer::cellValue(rows[size_t(r)], 2, 1).toString(), expected.at(1).toString()) << r;
+        }
+    }
+    // Lists given back together keep at most the share; the rest goes back to the system.
+    {
+        std::vector<std::unique_ptr<RowArena>> lists;
+        for (int list = 0; list < 8; ++list) {
+            lists.push_back(std::make_unique<RowArena>());
+            fill(*lists.back(), list, kRows);
+        }
+    }
+    EXPECT_LE(RowArena::spareBytes(), RowArena::kSpareBlockBytes);
+}
+
 TEST(ListModel, RowsWithRepeatedTextsKeepThemThroughASortAndAFollowedWrite)
 {
     TempArchive archive;
