@@ -399,9 +399,11 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
     for (int c = 0; c < n; ++c) {
         Cell &cell = cells[size_t(c)];
         const FullText &earlier = m_lastFull[size_t(c)];
+        // Texts of one size mostly differ at an end (dates, numbers): those
+        // bytes are looked at before the whole text is compared.
         if (!earlier.row || earlier.size != cell.size || earlier.type != cell.type || !mayRepeat(cell)
-            || size_t(m_next - earlier.row) > kFarthestBack
-            || std::memcmp(earlier.bytes, cell.data, size_t(cell.size)) != 0)
+            || size_t(m_next - earlier.row) > kFarthestBack || earlier.bytes[cell.size - 1] != cell.data[cell.size - 1]
+            || earlier.bytes[0] != cell.data[0] || std::memcmp(earlier.bytes, cell.data, size_t(cell.size)) != 0)
             continue;
         repeated.emplace_back(c, cell);
         cell = {RowBuffer::CellType(kRepeat), nullptr, kRepeatBytes, qint64(m_next - earlier.row), 0};
