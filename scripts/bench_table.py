@@ -66,6 +66,10 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
                                        ("邮政编码", "postcodes")]]
 
 
+# Programs whose benchmarks keep nothing from one to the next, run in turns.
+INTERLEAVED = {"bench_data", "bench_import"}
+
+
 def floor_part(part, program):
     """(program, benchmark) of one floor part: "bench_x:BM_y" names its own program."""
     head, colon, name = part.partition(":")
@@ -78,10 +82,13 @@ def run_benchmarks(build, program, names, archive, repetitions):
     """Median real time in milliseconds of each named benchmark of the program."""
     pattern = "^(" + "|".join(n.split("/")[0] for n in names) + ")(/|$)"
     env = dict(os.environ, QH_BENCH_ARCHIVE=archive, QT_QPA_PLATFORM="offscreen")
-    out = subprocess.run(
-        [os.path.join(build, "bench", program), "--benchmark_filter=" + pattern, "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"],
-        env=env, check=True, capture_output=True, text=True).stdout
+    command = [os.path.join(build, "bench", program), "--benchmark_filter=" + pattern, "--benchmark_format=json",
+               "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
+    if program in INTERLEAVED:
+        # A floor and its operation take turns, so that a slow minute of a
+        # shared machine falls on both rather than on one of them.
+        command.append("--benchmark_enable_random_interleaving=true")
+    out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") != "median":

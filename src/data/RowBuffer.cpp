@@ -242,8 +242,10 @@ class SpareBlocks {
 public:
     static SpareBlocks &instance()
     {
-        static SpareBlocks spare;
-        return spare;
+        // Never destroyed: a list held by a static object gives its blocks
+        // back after the other statics are gone.
+        static SpareBlocks *const spare = new SpareBlocks;
+        return *spare;
     }
 
     // The smallest kept block of at least `size` bytes, and its size; a list
