@@ -103,10 +103,20 @@ ListModel &loadedList()
     return list;
 }
 
+// The list as read and never sorted: the floors take their keys in the order
+// of the statement, whichever benchmark sorted the shared list before them.
+ListModel &readOrderList()
+{
+    static ListModel list;
+    if (!list.isOpen())
+        loadPersonnelList(archive(), list);
+    return list;
+}
+
 // Floor of a sort: the same stable sort over the keys alone, already extracted.
 void sortKeysFloor(benchmark::State &state, const QString &field)
 {
-    ListModel &list = loadedList();
+    const ListModel &list = readOrderList();
     std::vector<QByteArray> keys;
     for (int r = 0; r < list.rowCount(); ++r)
         keys.push_back(list.text(r, field).toUtf8());
