@@ -389,6 +389,12 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
         writeCells(out + headerSize(n, fullWidth), cells);
         return out;
     }
+    if (m_plain) {
+        char *out = take(size_t(fullSize));
+        writeHeader(out, cells, fullWidth);
+        writeCells(out + headerSize(n, fullWidth), cells);
+        return out;
+    }
     if (m_lastFull.size() != size_t(n)) {
         m_lastFull.assign(size_t(n), FullText());
         std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), OwnHeader());
@@ -457,6 +463,12 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
             m_lastFull[size_t(c)] = {out, cellStart, cell.size, quint8(cell.type)};
         cellStart += cell.size;
     }
+    // Looking for repeats costs about a tenth of reading a list: rows that
+    // save little by them (one wide row per employee) are written as they come.
+    m_trial.fullBytes += fullSize;
+    m_trial.placedBytes += size;
+    if (++m_trial.rows == kTrialRows && m_trial.placedBytes * 5 > m_trial.fullBytes * 4)
+        m_plain = true;
     return out;
 }
 

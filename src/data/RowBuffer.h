@@ -98,6 +98,15 @@ private:
     };
     OwnHeader m_recentHeaders[kRecentHeaders] = {};
     int m_nextHeaderSlot = 0;
+    // The first rows tell whether repeats and shared headers pay: when they
+    // save less than a fifth of the bytes, the rest go in whole.
+    static constexpr int kTrialRows = 2048;
+    struct Trial {
+        int rows = 0;
+        qint64 fullBytes = 0;
+        qint64 placedBytes = 0;
+    } m_trial;
+    bool m_plain = false;
 };
 
 } // namespace qh
