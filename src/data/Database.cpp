@@ -239,11 +239,9 @@ void Statement::bind(int index, const QVariant &value)
                                      SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
+        default:
+            bindText(index, value.toString().toUtf8());
+            return;
         }
     }
     if (rc != SQLITE_OK)
@@ -252,8 +250,9 @@ void Statement::bind(int index, const QVariant &value)
 
 void Statement::bindText(int index, QByteArrayView utf8)
 {
-    if (sqlite3_bind_text64(m_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-        SQLITE_OK)
+    // An empty text is '' and never NULL: the engine binds NULL for a null pointer.
+    const char *text = utf8.data() ? utf8.data() : "";
+    if (sqlite3_bind_text64(m_stmt, index, text, sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
         fail();
 }
 

@@ -410,6 +410,17 @@ TEST(ChangeHistory, EntriesWrittenEarlierStillCheckAndNewOnesFollowOnThem)
     EXPECT_EQ(fields.at(9), QStringLiteral("张三"));
     EXPECT_EQ(written.text(0, QStringLiteral("hash")), storedChainHash(secondHash, fields));
     EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
+
+    // Fields an entry leaves empty are stored as empty texts, as they always were, never as NULL.
+    changelog::Entry noted;
+    noted.table = QStringLiteral("baseinfo");
+    noted.newValue = QStringLiteral("重新计算了工龄");
+    changelog::appendEntry(db, noted);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from changelog where id=4 and rowkey='' and BID='' and "
+                                       "name='' and field='' and old_value=''"))
+                  .toLongLong(),
+              1);
+    EXPECT_TRUE(changelog::verifyChangeChain(db).intact());
 }
 
 TEST(ChangeHistory, AnArchiveFromBeforeGetsTheTableAndThePermission)
