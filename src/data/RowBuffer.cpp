@@ -383,14 +383,10 @@ PackedRow RowArena::place(std::vector<Cell> &cells)
     const qsizetype fullBody = bodySize(cells);
     const int fullWidth = widthFor(fullBody);
     const qsizetype fullSize = headerSize(n, fullWidth) + fullBody;
-    if (fullSize > kLargestArenaRow) {
-        char *out = ownBlock(size_t(fullSize));
-        writeHeader(out, cells, fullWidth);
-        writeCells(out + headerSize(n, fullWidth), cells);
-        return out;
-    }
-    if (m_plain) {
-        char *out = take(size_t(fullSize));
+    // A row of its own size: a large one in a block of its own, or any row
+    // once the arena found that repeats do not pay.
+    if (fullSize > kLargestArenaRow || m_plain) {
+        char *out = fullSize > kLargestArenaRow ? ownBlock(size_t(fullSize)) : take(size_t(fullSize));
         writeHeader(out, cells, fullWidth);
         writeCells(out + headerSize(n, fullWidth), cells);
         return out;
@@ -479,23 +475,24 @@ char *RowArena::take(size_t bytes)
         // list of a million rows); the large ones are anonymous pages offered
         // as huge pages, a list of 100 MB then costs a few dozen page faults.
         const size_t wanted = std::max(bytes, std::clamp(m_lastBlockBytes * 2, kFirstBlockBytes, kBlockBytes));
-        const bool mapped = wanted >= (1u << 20);
-        auto [start, size] = mapped ? SpareBlocks::instance().take(wanted) : std::pair<void *, size_t>{nullptr, wanted};
-        if (mapped && !start) {
-            size = wanted;
-            start = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (start == MAP_FAILED)
+        Block block{nullptr, wanted, wanted >= (1u << 20)};
+        if (!block.mapped) {
+            block.start = std::malloc(block.size);
+            if (!block.start)
                 throw std::bad_alloc();
-            ::madvise(start, size, MADV_HUGEPAGE);
-        } else if (!mapped) {
-            start = std::malloc(size);
-            if (!start)
+        } else if (const auto [start, size] = SpareBlocks::instance().take(wanted); start) {
+            block.start = start;
+            block.size = size;
+        } else {
+            block.start = ::mmap(nullptr, block.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block.start == MAP_FAILED)
                 throw std::bad_alloc();
+            ::madvise(block.start, block.size, MADV_HUGEPAGE);
         }
-        m_blocks.push_back({start, size, mapped});
-        m_next = static_cast<char *>(start);
-        m_left = size;
-        m_lastBlockBytes = size;
+        m_blocks.push_back(block);
+        m_next = static_cast<char *>(block.start);
+        m_left = block.size;
+        m_lastBlockBytes = block.size;
         std::fill(m_lastFull.begin(), m_lastFull.end(), FullText());
         std::fill(std::begin(m_recentHeaders), std::end(m_recentHeaders), OwnHeader());
     }
