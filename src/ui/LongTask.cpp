@@ -105,9 +105,12 @@ bool LongTask::cancelRequested() const
 
 void LongTask::advance(int done)
 {
-    if (m_bar && m_bar->maximum() > 0)
-        m_bar->setValue(qMin(done, m_bar->maximum()));
+    // The bar repaints at once whenever a pixel or its percentage changes: set
+    // for every row of an export, that is hundreds of synchronous paints. It
+    // moves when the window gets its events anyway, a few times a second.
     if (m_sinceEvents.elapsed() >= 50) {
+        if (m_bar && m_bar->maximum() > 0)
+            m_bar->setValue(qMin(done, m_bar->maximum()));
         // Only the progress window takes input now (it is modal for the whole program).
         QApplication::processEvents();
         m_sinceEvents.restart();

@@ -7,7 +7,10 @@
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -133,4 +136,41 @@ TEST(RunLongWork, AFailureEndsTheProgressWindowAndIsShown)
     EXPECT_EQ(progressWindow(), nullptr);
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("磁盘已满")});
     EXPECT_EQ(recorder.last().caption, QStringLiteral("错误"));
+}
+
+// The bar shows how far the work is each time the window gets its events, and
+// a burst of steps between two such moments does not paint it for every step.
+TEST(RunLongWork, TheBarFollowsTheWorkWithoutAPaintPerStep)
+{
+    TestRecorder recorder;
+    QWidget owner;
+    owner.show();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QList<int> shownAfterPause;
+    int paintsInBurst = -1;
+    runLongWork({&owner, QStringLiteral("正在导出数据到Excel……"), 20000}, [&](LongTask &task) {
+        auto *bar = progressWindow()->findChild<QProgressBar *>(QStringLiteral("TaskProgress"));
+        bar->installEventFilter(&counter);
+        for (int step : {1000, 2000}) {
+            QTest::qWait(60);
+            task.advance(step);
+            shownAfterPause << bar->value();
+        }
+        counter.paints = 0;
+        QElapsedTimer burst;
+        burst.start();
+        int step = 2000;
+        while (step < 20000 && burst.elapsed() < 40) // well within one interval between events
+            task.advance(++step);
+        paintsInBurst = counter.paints;
+    });
+    EXPECT_EQ(shownAfterPause, QList<int>({1000, 2000}));
+    EXPECT_LE(paintsInBurst, 1);
 }
