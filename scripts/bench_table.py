@@ -68,6 +68,10 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
 
 # Programs whose benchmarks keep nothing from one to the next, run in turns.
 INTERLEAVED = {"bench_data", "bench_import"}
+# Seconds each repetition of these programs' benchmarks runs at least: a list
+# read once in half a second is one sample, and one slow second of a shared
+# machine then decides a ratio.
+MIN_TIME = {"bench_data": 2.0}
 
 
 def floor_part(part, program):
@@ -88,6 +92,8 @@ def run_benchmarks(build, program, names, archive, repetitions):
         # A floor and its operation take turns, so that a slow minute of a
         # shared machine falls on both rather than on one of them.
         command.append("--benchmark_enable_random_interleaving=true")
+    if program in MIN_TIME:
+        command.append("--benchmark_min_time=%g" % MIN_TIME[program])
     out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
