@@ -156,26 +156,59 @@ qsizetype bodySize(const std::vector<Cell> &cells)
 
 int widthFor(qsizetype body) { return body < 0x100 ? 1 : body < 0x10000 ? 2 : 4; }
 
+template <typename Offset>
+void writeHeaderAs(char *out, const std::vector<Cell> &cells)
+{
+    const int count = int(cells.size());
+    out[0] = char(sizeof(Offset));
+    char *offsets = out + 1;
+    quint32 end = 0;
+    for (int i = 0; i < count; ++i) {
+        end += quint32(cells[size_t(i)].size);
+        const Offset e = Offset(end);
+        std::memcpy(offsets + size_t(i) * sizeof(Offset), &e, sizeof e);
+    }
+    char *types = offsets + size_t(count) * sizeof(Offset);
+    for (int i = 0; i + 1 < count; i += 2)
+        types[i / 2] = char(quint8(cells[size_t(i)].type) | quint8(cells[size_t(i) + 1].type) << 4);
+    if (count & 1)
+        types[count / 2] = char(quint8(cells[size_t(count) - 1].type));
+}
+
 // Writes the offsets and types of the cells (headerSize(count, width) bytes).
 void writeHeader(char *out, const std::vector<Cell> &cells, int width)
 {
-    const int count = int(cells.size());
-    out[0] = char(width);
-    char *types = out + 1 + count * width;
-    std::memset(types, 0, size_t((count + 1) / 2));
-    quint32 end = 0;
-    for (int i = 0; i < count; ++i) {
-        const Cell &c = cells[size_t(i)];
-        end += quint32(c.size);
-        if (width == 1) {
-            out[1 + i] = char(quint8(end));
-        } else if (width == 2) {
-            const quint16 e = quint16(end);
-            std::memcpy(out + 1 + i * 2, &e, 2);
-        } else {
-            std::memcpy(out + 1 + i * 4, &end, 4);
-        }
-        types[i / 2] = char(quint8(types[i / 2]) | (quint8(c.type) << ((i & 1) * 4)));
+    if (width == 1)
+        writeHeaderAs<quint8>(out, cells);
+    else if (width == 2)
+        writeHeaderAs<quint16>(out, cells);
+    else
+        writeHeaderAs<quint32>(out, cells);
+}
+
+// Most cells are a few bytes (a code, a date, a name): for those a call to
+// memcpy costs more than the copy, and a wide row has a hundred of them.
+inline void copyBytes(char *out, const char *in, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) { // two words that may overlap
+        quint64 head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        quint32 head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0) { // first, middle and last cover one to three bytes
+        const char first = in[0], middle = in[n / 2], last = in[n - 1];
+        out[0] = first;
+        out[n / 2] = middle;
+        out[n - 1] = last;
     }
 }
 
@@ -187,8 +220,8 @@ void writeCells(char *out, const std::vector<Cell> &cells)
             writeInteger(out, c.integer, c.size);
         else if (c.type == RowBuffer::Real)
             std::memcpy(out, &c.real, sizeof c.real);
-        else if (c.size > 0)
-            std::memcpy(out, c.data, size_t(c.size));
+        else
+            copyBytes(out, c.data, size_t(c.size));
         out += c.size;
     }
 }

@@ -276,6 +276,34 @@ TEST(RowBuffer, ShortMiddleAndLongRowsReadBackCellByCell)
     }
 }
 
+// Texts of every length up to a few words, each byte different from its
+// neighbours and from row to row, read back byte for byte: rows written before
+// and after the arena settles on writing them whole.
+TEST(RowBuffer, TextsOfEveryShortLengthReadBackByteForByte)
+{
+    constexpr int kLongest = 40;
+    const auto text = [](int row, int length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char('!' + (row * 7 + length * 3 + i) % 90);
+        return bytes;
+    };
+    RowArena arena;
+    std::vector<PackedRow> rows;
+    for (int r = 0; r < 3000; ++r) { // past the rows on which the arena tries repeats
+        QVariantList values;
+        for (int length = 0; length <= kLongest; ++length)
+            values << QString::fromLatin1(text(r, length));
+        rows.push_back(arena.encodeValues(values));
+    }
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int length = 0; length <= kLongest; ++length) {
+            const QByteArrayView bytes = RowBuffer::cellBytes(rows[size_t(r)], kLongest + 1, length);
+            ASSERT_EQ(QByteArray(bytes.data(), bytes.size()), text(r, length)) << "row " << r << ", length " << length;
+        }
+    }
+}
+
 // A salary list's shape: twelve rows an employee with the same long
 // department, next to texts that change every row and some that are too short
 // to share; the ids' widths change at 128 and 32768. Every cell reads back as written across block boundaries and far
