@@ -6,13 +6,16 @@ ours, ours / floor and the target for it.
 
 ARCHIVE is a generated archive (build/bench/qinghe-gen 100000 FILE); the data
 benchmarks and the command-line backup and restore run on copies of it. The
-figures are medians of N runs (3 by default). Nothing passes or fails: the
+figures are medians of N runs (3 by default); the data and import benchmarks
+run each in a process of their own, in turns, and their ratios are the
+medians of the rounds' ratios. Nothing passes or fails: the
 table only says where each operation stands.
 """
 
 import argparse
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -66,11 +69,15 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
                                        ("邮政编码", "postcodes")]]
 
 
-# Programs whose benchmarks keep nothing from one to the next, run in turns.
-INTERLEAVED = {"bench_data", "bench_import"}
-# Seconds each repetition of these programs' benchmarks runs at least: a list
-# read once in half a second is one sample, and one slow second of a shared
-# machine then decides a ratio.
+# Programs whose benchmarks keep nothing from one to the next: each benchmark
+# runs alone in a process of its own, all of them in turn, round after round,
+# and a ratio is the median of the rounds' ratios. In one process, one
+# benchmark inherits the memory and caches the one before left (the main list
+# read after a sort read 1.1x or 1.5x its floor, by the draw), and a slow
+# minute of a shared machine falls on one side only.
+IN_TURNS = {"bench_data", "bench_import"}
+# Seconds each run of these programs' benchmarks lasts at least: a list read
+# once in half a second is one sample, and one slow second then decides it.
 MIN_TIME = {"bench_data": 2.0}
 
 
@@ -82,26 +89,43 @@ def floor_part(part, program):
     return program, part
 
 
-def run_benchmarks(build, program, names, archive, repetitions):
-    """Median real time in milliseconds of each named benchmark of the program."""
-    pattern = "^(" + "|".join(n.split("/")[0] for n in names) + ")(/|$)"
-    env = dict(os.environ, QH_BENCH_ARCHIVE=archive, QT_QPA_PLATFORM="offscreen")
-    command = [os.path.join(build, "bench", program), "--benchmark_filter=" + pattern, "--benchmark_format=json",
-               "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
-    if program in INTERLEAVED:
-        # A floor and its operation take turns, so that a slow minute of a
-        # shared machine falls on both rather than on one of them.
-        command.append("--benchmark_enable_random_interleaving=true")
+def benchmark_command(build, program, pattern):
+    command = [os.path.join(build, "bench", program), "--benchmark_filter=" + pattern, "--benchmark_format=json"]
     if program in MIN_TIME:
         command.append("--benchmark_min_time=%g" % MIN_TIME[program])
+    return command
+
+
+def milliseconds(b):
+    return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+
+
+def run_output(command, archive):
+    env = dict(os.environ, QH_BENCH_ARCHIVE=archive, QT_QPA_PLATFORM="offscreen")
     out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
-    medians = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        medians[b["run_name"]] = b["real_time"] * scale
-    return medians
+    return json.loads(out)["benchmarks"]
+
+
+def run_in_turns(build, program, names, archive, rounds):
+    """Real times (ms) of each named benchmark, one per round, each run alone."""
+    samples = {name: [] for name in names}
+    for _ in range(rounds):
+        for name in names:
+            found = [milliseconds(b) for b in run_output(benchmark_command(build, program, "^%s$" % re.escape(name)), archive)
+                     if b["run_name"] == name]
+            samples[name].append(found[0])
+    return samples
+
+
+def run_benchmarks(build, program, names, archive, repetitions):
+    """Real times (ms) of each repetition of the named benchmarks, run in one process."""
+    pattern = "^(" + "|".join(re.escape(n.split("/")[0]) for n in names) + ")(/|$)"
+    command = benchmark_command(build, program, pattern) + ["--benchmark_repetitions=%d" % repetitions]
+    samples = {}
+    for b in run_output(command, archive):
+        if b.get("run_type") == "iteration":
+            samples.setdefault(b["run_name"], []).append(milliseconds(b))
+    return samples
 
 
 def timed(command, stdin=None):
@@ -141,13 +165,15 @@ def command_line_rows(build, archive, repetitions, key):
         cp = statistics.median(copies)
         backup = statistics.median(backups)
         login = statistics.median(logins)
-        rows.append(("qinghe-cli backup（对 cp）", cp, backup, None))
-        # A backup must be on the disk before it counts: against a copy that is too.
-        rows.append(("qinghe-cli backup 除去登录（对 cp）", cp, backup - login, 2.0))
-        rows.append(("qinghe-cli backup 除去登录（对 cp + sync）", statistics.median(synced_copies), backup - login, 2.0))
+        synced = statistics.median(synced_copies)
         check = "完整性检查" if key else "qinghe-cli check"
-        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, statistics.median(checks) + 3 * cp,
-                     statistics.median(restores), 1.0))
+        restore_floor = statistics.median(checks) + 3 * cp
+        restore = statistics.median(restores)
+        rows.append(("qinghe-cli backup（对 cp）", cp, backup, None, backup / cp))
+        # A backup must be on the disk before it counts: against a copy that is too.
+        rows.append(("qinghe-cli backup 除去登录（对 cp）", cp, backup - login, 2.0, (backup - login) / cp))
+        rows.append(("qinghe-cli backup 除去登录（对 cp + sync）", synced, backup - login, 2.0, (backup - login) / synced))
+        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, restore_floor, restore, 1.0, restore / restore_floor))
     return rows
 
 
@@ -182,31 +208,37 @@ def main():
                 programs.setdefault(runner, set()).add(name)
         for _, program, ours in FIRST_SCREENS:
             programs.setdefault(program, set()).add(ours)
-        medians = {}
+        samples = {}
         for program, names in programs.items():
             print("running %s ..." % program, file=sys.stderr)
-            medians.update(run_benchmarks(args.build, program, sorted(names), archive, args.repetitions))
+            run = run_in_turns if program in IN_TURNS else run_benchmarks
+            samples.update(run(args.build, program, sorted(names), archive, args.repetitions))
         for operation, program, floor, ours, target in PAIRS:
-            parts = [floor_part(part, program)[1] for part in floor.split("+")]
-            if all(p in medians for p in parts) and ours in medians:
-                rows.append((operation, sum(medians[p] for p in parts), medians[ours], target))
+            parts = [floor_part(part, program) for part in floor.split("+")]
+            if not all(name in samples for _, name in parts) or ours not in samples:
+                continue
+            floors = [sum(times) for times in zip(*(samples[name] for _, name in parts))]
+            floor_ms, ours_ms = statistics.median(floors), statistics.median(samples[ours])
+            if program in IN_TURNS and all(runner == program for runner, _ in parts):
+                ratio = statistics.median(o / f for o, f in zip(samples[ours], floors))
+            else:
+                ratio = ours_ms / floor_ms
+            rows.append((operation, floor_ms, ours_ms, target, ratio))
         for operation, _, ours in FIRST_SCREENS:
-            if ours in medians:
-                rows.append((operation, None, medians[ours], FIRST_SCREEN_MS))
+            if ours in samples:
+                rows.append((operation, None, statistics.median(samples[ours]), FIRST_SCREEN_MS, None))
     if kept("qinghe-cli"):
         print("running qinghe-cli backup and restore ...", file=sys.stderr)
         rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
 
     print("| 操作 | 下限 (ms) | 本系统 (ms) | 比值 | 目标 |")
     print("|---|---:|---:|---:|---:|")
-    for operation, floor, ours, target in rows:
+    for operation, floor, ours, target, ratio in rows:
         if floor is None:  # a time to keep within, not a ratio
             print("| %s | — | %.1f | — | ≤ %.0f ms |" % (operation, ours, target))
             continue
-        ratio = ours / floor if floor > 0 else float("nan")
         print("| %s | %.1f | %.1f | %.2f× | %s |" % (operation, floor, ours, ratio,
                                                     "≤ %.1f×" % target if target else "—"))
-
 
 if __name__ == "__main__":
     main()
