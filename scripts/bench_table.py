@@ -6,8 +6,8 @@ ours, ours / floor and the target for it.
 
 ARCHIVE is a generated archive (build/bench/qinghe-gen 100000 FILE); the data
 benchmarks and the command-line backup and restore run on copies of it. The
-figures are medians of N runs (3 by default); the data and import benchmarks
-run each in a process of their own, in turns, and their ratios are the
+figures are medians of N runs (3 by default); the data, import and export
+benchmarks run each in a process of their own, in turns, and their ratios are the
 medians of the rounds' ratios. Nothing passes or fails: the
 table only says where each operation stands.
 """
@@ -75,7 +75,7 @@ FIRST_SCREENS = [("列表窗口首屏：" + caption, "bench_windows", "BM_ListWi
 # benchmark inherits the memory and caches the one before left (the main list
 # read after a sort read 1.1x or 1.5x its floor, by the draw), and a slow
 # minute of a shared machine falls on one side only.
-IN_TURNS = {"bench_data", "bench_import"}
+IN_TURNS = {"bench_data", "bench_import", "bench_export"}
 # Seconds each run of these programs' benchmarks lasts at least: a list read
 # once in half a second is one sample, and one slow second then decides it.
 MIN_TIME = {"bench_data": 2.0}
