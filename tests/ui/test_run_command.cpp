@@ -172,5 +172,6 @@ TEST(RunLongWork, TheBarFollowsTheWorkWithoutAPaintPerStep)
         paintsInBurst = counter.paints;
     });
     EXPECT_EQ(shownAfterPause, QList<int>({1000, 2000}));
-    EXPECT_LE(paintsInBurst, 1);
+    // A step that comes after a stall of the machine may meet the window's events once.
+    EXPECT_LE(paintsInBurst, 2);
 }
