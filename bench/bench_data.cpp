@@ -95,12 +95,17 @@ void BM_FilterDepartment(benchmark::State &state)
 }
 BENCHMARK(BM_FilterDepartment)->Unit(benchmark::kMillisecond);
 
-ListModel &loadedList()
+ListModel &loadedOnce(ListModel &list)
 {
-    static ListModel list;
     if (!list.isOpen())
         loadPersonnelList(archive(), list);
     return list;
+}
+
+ListModel &loadedList()
+{
+    static ListModel list;
+    return loadedOnce(list);
 }
 
 // The list as read and never sorted: the floors take their keys in the order
@@ -108,9 +113,7 @@ ListModel &loadedList()
 ListModel &readOrderList()
 {
     static ListModel list;
-    if (!list.isOpen())
-        loadPersonnelList(archive(), list);
-    return list;
+    return loadedOnce(list);
 }
 
 // Floor of a sort: the same stable sort over the keys alone, already extracted.

@@ -165,15 +165,14 @@ def command_line_rows(build, archive, repetitions, key):
         cp = statistics.median(copies)
         backup = statistics.median(backups)
         login = statistics.median(logins)
-        synced = statistics.median(synced_copies)
-        check = "完整性检查" if key else "qinghe-cli check"
-        restore_floor = statistics.median(checks) + 3 * cp
-        restore = statistics.median(restores)
-        rows.append(("qinghe-cli backup（对 cp）", cp, backup, None, backup / cp))
+        rows.append(("qinghe-cli backup（对 cp）", cp, backup, None, None))
         # A backup must be on the disk before it counts: against a copy that is too.
-        rows.append(("qinghe-cli backup 除去登录（对 cp）", cp, backup - login, 2.0, (backup - login) / cp))
-        rows.append(("qinghe-cli backup 除去登录（对 cp + sync）", synced, backup - login, 2.0, (backup - login) / synced))
-        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, restore_floor, restore, 1.0, restore / restore_floor))
+        rows.append(("qinghe-cli backup 除去登录（对 cp）", cp, backup - login, 2.0, None))
+        rows.append(("qinghe-cli backup 除去登录（对 cp + sync）", statistics.median(synced_copies), backup - login, 2.0,
+                     None))
+        check = "完整性检查" if key else "qinghe-cli check"
+        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, statistics.median(checks) + 3 * cp,
+                     statistics.median(restores), 1.0, None))
     return rows
 
 
@@ -219,10 +218,8 @@ def main():
                 continue
             floors = [sum(times) for times in zip(*(samples[name] for _, name in parts))]
             floor_ms, ours_ms = statistics.median(floors), statistics.median(samples[ours])
-            if program in IN_TURNS and all(runner == program for runner, _ in parts):
-                ratio = statistics.median(o / f for o, f in zip(samples[ours], floors))
-            else:
-                ratio = ours_ms / floor_ms
+            in_turns = program in IN_TURNS and all(runner == program for runner, _ in parts)
+            ratio = statistics.median(o / f for o, f in zip(samples[ours], floors)) if in_turns else None
             rows.append((operation, floor_ms, ours_ms, target, ratio))
         for operation, _, ours in FIRST_SCREENS:
             if ours in samples:
@@ -237,8 +234,11 @@ def main():
         if floor is None:  # a time to keep within, not a ratio
             print("| %s | — | %.1f | — | ≤ %.0f ms |" % (operation, ours, target))
             continue
+        if ratio is None:  # measured apart: the ratio of the medians
+            ratio = ours / floor if floor > 0 else float("nan")
         print("| %s | %.1f | %.1f | %.2f× | %s |" % (operation, floor, ours, ratio,
                                                     "≤ %.1f×" % target if target else "—"))
+
 
 if __name__ == "__main__":
     main()

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
