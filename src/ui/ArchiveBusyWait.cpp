@@ -32,7 +32,11 @@ bool keepWaiting(qint64 waitedMs)
     if (waitedMs < kQuietBusyWaitMs)
         return true;
     if (!state.task) {
-        state.task = std::make_unique<LongTask>(QApplication::activeWindow(), QString::fromUtf8(kArchiveBusyText), 0);
+        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()),
+                                                QString::fromUtf8(kArchiveBusyText), 0);
+        // The timer below deletes this window whenever the wait is over, even
+        // while a message runs its own loop: nothing may be put over it.
+        state.task->window()->setProperty(kPassingWindowProperty, true);
         state.closer->start();
     }
     try {
@@ -46,6 +50,14 @@ bool keepWaiting(qint64 waitedMs)
 }
 
 } // namespace
+
+QWidget *lastingWindow(QWidget *window)
+{
+    QWidget *w = window ? window->window() : nullptr;
+    while (w && w->property(kPassingWindowProperty).toBool())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
 
 void installArchiveBusyWait()
 {

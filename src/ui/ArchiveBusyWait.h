@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace qh {
 
 // The window program's way of waiting for an archive another program holds
@@ -12,5 +14,11 @@ void installArchiveBusyWait();
 
 inline constexpr int kQuietBusyWaitMs = 5000;
 inline constexpr const char *kArchiveBusyText = "档案正被其他程序使用（例如正在备份或压缩），正在等待它完成……";
+
+// A window that goes by itself at any moment (the waiting window) carries this
+// property; messages, choosers and further windows are owned by the window under it.
+inline constexpr const char *kPassingWindowProperty = "qhPassingWindow";
+// The window itself, or the first window under it that does not go by itself.
+QWidget *lastingWindow(QWidget *window);
 
 } // namespace qh

@@ -429,10 +429,13 @@ void DataGrid::followHighlight()
 void DataGrid::syncCurrentFromList(int row)
 {
     const QModelIndex current = m_table->currentIndex();
-    if (row < 0 || (current.isValid() && current.row() == row))
+    QItemSelectionModel *selection = m_table->selectionModel();
+    // When the current row leaves the list, the view moves its current index
+    // onto the row that takes its place without highlighting it: that row is
+    // highlighted here, since it is the one commands now act on.
+    if (row < 0 || (current.isValid() && current.row() == row && selection->isRowSelected(row, {})))
         return;
     const int column = current.isValid() ? current.column() : 0;
-    QItemSelectionModel *selection = m_table->selectionModel();
     // A row that is part of the operator's selection becomes current without undoing that selection.
     const QItemSelectionModel::SelectionFlags how = selection->isRowSelected(row, {})
         ? QItemSelectionModel::NoUpdate

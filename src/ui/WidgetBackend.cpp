@@ -1,3 +1,4 @@
+#include "ArchiveBusyWait.h"
 #include "Dialogs.h"
 #include "Msg.h"
 #include "UiBackend.h"
@@ -35,9 +36,10 @@ QMessageBox::Icon toQt(MsgIcon icon)
     }
 }
 
+// A message over the waiting window would be deleted with it while it runs.
 QWidget *ownerOf(QWidget *parent)
 {
-    return parent ? parent : QApplication::activeWindow();
+    return lastingWindow(parent ? parent : QApplication::activeWindow());
 }
 
 // The real widgets.

@@ -4,11 +4,15 @@
 #include "data/Database.h"
 #include "ui/ArchiveBusyWait.h"
 #include "ui/LongTask.h"
+#include "ui/Msg.h"
+#include "ui/UiBackend.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,5 +90,39 @@ TEST(ArchiveBusyWait, TheWindowProgramWaitsShowsWhyAndLetsTheOperatorGiveUp)
     while (waitingWindow() && settle.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(waitingWindow(), nullptr) << "the window goes when the wait is over";
+    Database::setBusyWait({});
+}
+
+// The waiting window goes by itself once the archive is free, at any moment:
+// the message of the command that waited (its success, say) must not be put
+// over it, or it is deleted with the window while the operator reads it.
+TEST(ArchiveBusyWait, TheMessageAfterAWaitOutlivesTheWaitingWindow)
+{
+    installArchiveBusyWait();
+    TempArchive archive;
+    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    bool failed = false;
+    waitOnHeldArchive(archive.db(), [&other](QDialog *) { other->exec(QStringLiteral("COMMIT")); }, failed);
+    ASSERT_FALSE(failed);
+    QPointer<QDialog> waiting = waitingWindow();
+    ASSERT_NE(waiting, nullptr) << "the waiting window is still up right after the statement";
+    QApplication::setActiveWindow(waiting);
+
+    // The real message box, answered only once the waiting window had time to go.
+    QWidget *boxOwner = nullptr;
+    bool waitingGoneWhileShown = false;
+    QTimer::singleShot(800, [&] {
+        waitingGoneWhileShown = waiting.isNull();
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxOwner = box->parentWidget();
+            box->buttons().first()->click();
+        }
+    });
+    ui::UiBackend *previous = ui::setBackend(nullptr);
+    Msg::info(QStringLiteral("保存成功！"));
+    ui::setBackend(previous);
+    EXPECT_TRUE(waitingGoneWhileShown) << "the waiting window closed while the message was up";
+    EXPECT_EQ(boxOwner, nullptr) << "the message belongs to no window that goes by itself";
     Database::setBusyWait({});
 }

@@ -324,3 +324,50 @@ TEST_F(DataGridTest, AListFillingInSlicesShowsNoCountOrTotalUntilItsLastRowAndFi
     EXPECT_EQ(grid.footerText(0), QStringLiteral("0"));
     grid.setList(&list());
 }
+
+// A write that takes the highlighted row out of the list (a transfer out of
+// the shown department, a deletion) leaves a row highlighted, and that row is
+// the one the next command acts on.
+TEST_F(DataGridTest, TheRowACommandActsOnIsTheHighlightedOneAfterTheCurrentRowLeaves)
+{
+    list().setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    Database &db = archive.db();
+    struct Case {
+        const char *what;
+        int current;
+        bool deleted; // else changed so that the list's statement no longer selects it
+    };
+    const Case cases[] = {{"middle row deleted", 1, true},
+                          {"middle row leaves the filter", 1, false},
+                          {"last row deleted", -1, true},
+                          {"first row leaves the filter", 0, false}};
+    for (const bool multi : {false, true})
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(multi ? "several rows may be chosen" : "one row at a time");
+        grid.setMultiSelect(multi);
+        list().reload();
+        ASSERT_GE(list().rowCount(), 2);
+        const int row = c.current < 0 ? list().rowCount() - 1 : c.current;
+        grid.table()->selectRow(row);
+        QApplication::processEvents();
+        ASSERT_EQ(list().currentRow(), row);
+        const QVariant leaving = list().currentKey();
+        if (c.deleted)
+            deleteRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), leaving);
+        else
+            updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), leaving, {{QStringLiteral("sflz"), 1}});
+        QApplication::processEvents();
+        ASSERT_GE(list().currentRow(), 0) << "a row is still the current one";
+        EXPECT_FALSE(sameKey(list().currentKey(), leaving));
+        EXPECT_EQ(grid.table()->currentIndex().row(), list().currentRow());
+        EXPECT_EQ(grid.selectedRows(), QList<int>{list().currentRow()}) << "and it is the highlighted one";
+        // Put the row back for the next case.
+        if (c.deleted)
+            insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"),
+                      {{QStringLiteral("BID"), QStringLiteral("0009")}, {QStringLiteral("Name"), QStringLiteral("z")},
+                       {QStringLiteral("sflz"), 0}});
+        else
+            updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), leaving, {{QStringLiteral("sflz"), 0}});
+    }
+}
