@@ -30,6 +30,34 @@ bool numberHeldByCurrentEmployee(Database &db, const QString &number)
                .toLongLong() > 0;
 }
 
+std::optional<FormerHolders> formerHoldersOfNumber(Database &db, const QString &number)
+{
+    FormerHolders holders;
+    const ResultSet former =
+        db.query(QStringLiteral("select Name from baseinfo where BID=? and sflz<>0 order by id"), {number});
+    for (int r = 0; r < former.rowCount(); ++r)
+        holders.names << former.text(r, QStringLiteral("Name")).trimmed();
+    if (holders.names.isEmpty())
+        return std::nullopt;
+    for (const QString &table : referringTables())
+        holders.records += db.scalar(QStringLiteral("select count(*) from %1 where BID=?")
+                                         .arg(Database::quoteIdentifier(db.checkedTable(table))),
+                                     {number})
+                               .toLongLong();
+    return holders;
+}
+
+QString formerNumberQuestion(const QString &number, const FormerHolders &holders)
+{
+    QStringList quoted;
+    for (const QString &name : holders.names)
+        quoted << QStringLiteral("“%1”").arg(name);
+    return QStringLiteral("编号“%1”曾属于已离职的员工%2，有 %3 条附属记录使用这个编号；"
+                          "用这个编号保存后，这些记录将显示在本员工名下。\n确实要使用这个编号吗？")
+        .arg(number, quoted.join(QStringLiteral("、")))
+        .arg(holders.records);
+}
+
 const QStringList &referringTables()
 {
     static const QStringList tables = {

@@ -31,6 +31,17 @@ std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number
 // True when a current employee holds the number.
 bool numberHeldByCurrentEmployee(Database &db, const QString &number);
 
+// The former employees who held a number and the side and history rows still
+// kept under it: an employee given that number would show them as his own.
+struct FormerHolders {
+    QStringList names;
+    qint64 records = 0;
+};
+// Nothing when no former employee held the number.
+std::optional<FormerHolders> formerHoldersOfNumber(Database &db, const QString &number);
+// The question asked before such a number is saved.
+QString formerNumberQuestion(const QString &number, const FormerHolders &holders);
+
 // The side and history tables that refer to an employee by BID, in the order
 // the renumbering rewrites them.
 const QStringList &referringTables();

@@ -570,4 +570,13 @@ void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form)
     form->field(column)->setFocus(Qt::OtherFocusReason);
 }
 
+bool confirmFormerNumber(Database &db, const QString &number, PersonForm *form)
+{
+    const auto holders = formerHoldersOfNumber(db, number);
+    if (!holders || Msg::ask(formerNumberQuestion(number, *holders), QStringLiteral("编号曾被使用"), form->window()))
+        return true;
+    form->field(QStringLiteral("BID"))->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 } // namespace qh

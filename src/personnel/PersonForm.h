@@ -110,5 +110,8 @@ private:
 
 // Shows why a record cannot be saved and puts the focus where the fault is.
 void showEntryRefusal(const EntryRefusal &refusal, PersonForm *form);
+// Asks before a number a former employee held is saved; false (the number
+// field focused) when the operator keeps away from it.
+bool confirmFormerNumber(Database &db, const QString &number, PersonForm *form);
 
 } // namespace qh

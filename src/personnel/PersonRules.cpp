@@ -13,6 +13,9 @@ namespace qh {
 
 namespace {
 
+// Former employees' numbers passed over before the operator is left to type one.
+constexpr int kNumbersSkippedAtMost = 10000;
+
 bool isDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -67,21 +70,25 @@ std::optional<QString> NextPersonnelNumber(Database &db)
     const int width = settings.idLength;
     const QVariant last = db.scalar(
         QStringLiteral("select BID from baseinfo where sflz=0 order by id desc limit 1"));
-    if (!last.isValid()) {
-        if (width < 1 || width > 8)
-            return std::nullopt;
-        return QStringLiteral("1").rightJustified(width, QLatin1Char('0'));
-    }
-    const QString number = last.toString().trimmed();
+    if (!last.isValid() && (width < 1 || width > 8))
+        return std::nullopt;
+    // With no current employee, counting starts from 0 (the first proposal is 1).
+    const QString number = last.isValid() ? last.toString().trimmed() : QStringLiteral("0");
     if (!isDigits(number))
         return std::nullopt;
-    const QString next = incrementDigits(number);
-    const qsizetype shortBy = width - next.size();
-    if (shortBy <= 0)
-        return next;
-    if (shortBy > 7)
-        return std::nullopt;
-    return next.rightJustified(width, QLatin1Char('0'));
+    // Side records are kept by number: a number a former employee held would
+    // show the new employee that person's salary, leave and contracts.
+    QString next = incrementDigits(number);
+    for (int tries = 0; tries < kNumbersSkippedAtMost; ++tries) {
+        const qsizetype shortBy = width - next.size();
+        if (shortBy > 7)
+            return std::nullopt;
+        const QString proposal = shortBy > 0 ? next.rightJustified(width, QLatin1Char('0')) : next;
+        if (!db.scalar(QStringLiteral("select 1 from baseinfo where BID=? limit 1"), {proposal}).isValid())
+            return proposal;
+        next = incrementDigits(next);
+    }
+    return std::nullopt;
 }
 
 int SeniorityYears(const QDate &since, const QDate &today)

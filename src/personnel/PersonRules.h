@@ -17,7 +17,8 @@ class Database;
 
 // The number proposed for the next registration, or nothing when numbering is
 // off or no number can be derived (the operator then types one). Counts from the
-// current employee registered last (by id), not from the largest number.
+// current employee registered last (by id), not from the largest number, and
+// passes over every number that a row of baseinfo holds (a former employee's too).
 std::optional<QString> NextPersonnelNumber(Database &db);
 
 // Years of service: the year of `today` minus the year of `since`; months and

@@ -53,6 +53,8 @@ void TfrmAddInfo::save()
         showEntryRefusal(*refusal, m_form);
         return;
     }
+    if (!confirmFormerNumber(db, number, m_form))
+        return;
     if (!runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案登记"));
         Transaction transaction(db);

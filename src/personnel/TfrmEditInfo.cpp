@@ -95,6 +95,8 @@ bool TfrmEditInfo::saveRow()
         showEntryRefusal(*refusal, m_form);
         return false;
     }
+    if (number != m_loadedNumber && !confirmFormerNumber(m_data.UniCon1(), number, m_form))
+        return false;
     const bool saved = runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案修改"));
         Transaction transaction(m_data.UniCon1());

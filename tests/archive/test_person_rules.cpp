@@ -39,6 +39,10 @@ TEST(NextPersonnelNumber, FollowsTheLastRegisteredCurrentEmployee)
         {"leading zeros dropped then padded", true, 6, {{"0000009", 0}}, "000010"},
         {"very long number", true, 4, {{"99999999999999999999", 0}}, "100000000000000000000"},
         {"blank around the number", true, 4, {{" 0041 ", 0}}, "0042"},
+        {"next number held by a former employee", true, 3, {{"041", 0}, {"042", 1}}, "043"},
+        {"several in a row held by former employees", true, 3, {{"042", 1}, {"043", 1}, {"041", 0}}, "044"},
+        {"first number held by a former employee", true, 4, {{"0001", 1}, {"0002", 1}}, "0003"},
+        {"next number held by a current employee", true, 2, {{"08", 0}, {"07", 0}}, "09"},
     };
     for (const NumberingCase &c : cases) {
         TempArchive archive;

@@ -179,6 +179,7 @@ TEST_F(EntryWindowTest, SaveChecksComeInOrderAndUseTheTrimmedNumber)
         {"A'1", "甲", "编号中不能出现引号！", "提示", MsgIcon::Information, "fld_BID", nullptr},
         {"0300", "  ", "请填写姓名！", "提醒", MsgIcon::Information, "fld_Name", nullptr},
         {" 0100 ", "甲", "编号重复，请检查！", "编号重复", MsgIcon::Critical, "fld_BID", nullptr},
+        // A former employee's number: asked first (answered yes), then saved.
         {"0200", "乙", nullptr, nullptr, MsgIcon::Information, nullptr, "0200"},
         {"  0300  ", "丙", nullptr, nullptr, MsgIcon::Information, nullptr, "0300"},
     };
@@ -189,8 +190,14 @@ TEST_F(EntryWindowTest, SaveChecksComeInOrderAndUseTheTrimmedNumber)
         const int before = count(QStringLiteral("select count(*) from baseinfo"));
         window.form()->setText(QStringLiteral("BID"), QString::fromUtf8(c.number));
         window.form()->setText(QStringLiteral("Name"), QString::fromUtf8(c.name));
+        const bool formerNumber = QString::fromUtf8(c.number) == QStringLiteral("0200");
+        if (formerNumber)
+            recorder.answerNextQuestion(true);
         window.save();
-        ASSERT_EQ(recorder.messages().size(), 1) << c.number;
+        ASSERT_EQ(recorder.messages().size(), formerNumber ? 2 : 1) << c.number;
+        if (formerNumber) {
+            EXPECT_TRUE(recorder.messages().first().text.startsWith(QStringLiteral("编号“0200”曾属于已离职的员工“离职”")));
+        }
         if (c.message) {
             EXPECT_EQ(recorder.last().text, QString::fromUtf8(c.message));
             EXPECT_EQ(recorder.last().caption, QString::fromUtf8(c.caption));
@@ -512,9 +519,23 @@ TEST_F(EditWindowTest, NumberOfACurrentEmployeeIsRefusedOfAFormerOneAccepted)
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("编号重复，请检查！")});
     EXPECT_EQ(rowsOf(QStringLiteral("A")), 11);
     recorder.clear();
+    // A former employee's number is taken only once the operator has been told
+    // whose it was and how many records it carries.
+    db().exec(QStringLiteral("insert into gongzi (BID) values ('F')"));
+    db().exec(QStringLiteral("insert into qingjia (BID) values ('F')"));
+    const QString question = QStringLiteral(
+        "编号“F”曾属于已离职的员工“离职者”，有 2 条附属记录使用这个编号；"
+        "用这个编号保存后，这些记录将显示在本员工名下。\n确实要使用这个编号吗？");
     window.form()->setText(QStringLiteral("BID"), QStringLiteral("F"));
+    recorder.answerNextQuestion(false);
     window.save();
-    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(recorder.texts(), QStringList{question});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from baseinfo where BID='F'")), 1) << "nothing saved";
+    EXPECT_EQ(window.form()->text(QStringLiteral("BID")), QStringLiteral("F")) << "the input stays";
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    window.save();
+    EXPECT_EQ(recorder.texts(), (QStringList{question, QStringLiteral("保存成功！")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from baseinfo where BID='F'")), 2);
 }
 
