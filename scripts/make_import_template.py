@@ -1,5 +1,9 @@
 #!/usr/bin/python3
-"""Writes the Excel import template: one sheet whose first row holds the 49 column headers."""
+"""Writes the Excel import template: one sheet whose first row holds the 49 column headers.
+
+Every column that holds a text is text-formatted for all its rows, not only the
+sample's: a clerk's ID card number typed below it would otherwise become a
+number of 15 digits in E notation, and "0902" would become 902."""
 import sys
 
 import xlwt
@@ -15,6 +19,11 @@ HEADERS = [
 assert len(HEADERS) == 49 and len(set(HEADERS)) == 49
 REQUIRED = {"编号", "姓名", "工龄", "登记日期", "本单位工龄", "户口是否挂靠"}
 assert REQUIRED <= set(HEADERS)
+# The columns the import reads as dates or whole numbers; the sheet may keep those as it likes.
+DATES = {"出生日期", "入党团时间", "毕业时间", "参加工作时间", "入本单位时间", "户口挂靠时间", "户口迁出时间",
+         "职务任职时间", "职称聘任时间", "登记日期"}
+INTEGERS = {"工龄", "本单位工龄"}
+assert (DATES | INTEGERS) <= set(HEADERS)
 
 EXAMPLE = {
     "档案号": "DA0001", "编号": "0001", "姓名": "张三", "性别": "男", "民族": "汉族", "出生日期": "1990-05-12",
@@ -35,6 +44,8 @@ def main(target):
         sheet.write(0, col, header, red if header in REQUIRED else bold)
         sheet.write(1, col, EXAMPLE.get(header, ""), plain)
         sheet.col(col).width = 256 * max(10, 2 * len(header) + 4)
+        if header not in DATES | INTEGERS:
+            sheet.col(col).set_style(plain)
     book.save(target)
 
 

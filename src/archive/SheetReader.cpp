@@ -144,11 +144,13 @@ public:
         while (m_next < m_rows) {
             const unsigned int row = m_next++;
             cells.clear();
+            m_numberCells.fill(false, m_columns);
             for (unsigned short column = 0; column < m_columns; ++column) {
                 FreeXL_CellValue value;
                 if (freexl_get_cell_value(m_handle.value, row, column, &value) != FREEXL_OK)
                     throw damaged(m_path, QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1));
                 cells << checkedCellText(value, row, column);
+                m_numberCells.setBit(column, value.type == FREEXL_CELL_INT || value.type == FREEXL_CELL_DOUBLE);
             }
             if (isBlank(cells))
                 continue;
@@ -575,6 +577,7 @@ private:
     void readRow(QStringList &cells)
     {
         cells.clear();
+        m_numberCells.clear();
         int column = -1;
         while (more(m_xml)) {
             m_xml.readNext();
@@ -596,12 +599,18 @@ private:
             while (cells.size() <= column)
                 cells << QString();
             cells[column] = text;
+            if (m_cellWasNumber) {
+                if (m_numberCells.size() <= column)
+                    m_numberCells.resize(column + 1);
+                m_numberCells.setBit(column);
+            }
         }
     }
 
     // Reads the cell's children up to its end and gives its shown text.
     QString cellText(const QString &type, int style)
     {
+        m_cellWasNumber = false;
         QString value;
         QString inlineText;
         while (more(m_xml)) {
@@ -642,6 +651,7 @@ private:
             return value;
         const DateShown shown = style >= 0 && style < int(m_dateStyles.size()) ? m_dateStyles[size_t(style)]
                                                                                 : DateShown::NotADate;
+        m_cellWasNumber = shown == DateShown::NotADate;
         return shownNumber(number, shown, m_from1904);
     }
 
@@ -656,21 +666,25 @@ private:
     std::vector<DateShown> m_dateStyles;
     bool m_from1904 = false;
     int m_lastRow = 0;
+    bool m_cellWasNumber = false; // the cell just read held a number
 };
 
 // ---------------------------------------------------------------- .xls in the helper
 
-// A row on the pipe: its number (0 ends the sheet), the number of cells, the cells.
-void writeRowFrame(QDataStream &stream, qint32 number, const QStringList &cells)
+// A row on the pipe: its number (0 ends the sheet), the number of cells, the
+// cells, and which of them held a number.
+void writeRowFrame(QDataStream &stream, qint32 number, const QStringList &cells, const QBitArray &numbers = {})
 {
     stream << number << qint32(cells.size());
     for (const QString &cell : cells)
         stream << cell;
+    stream << numbers;
 }
 
-void readRowFrame(QDataStream &stream, qint32 &number, QStringList &cells)
+void readRowFrame(QDataStream &stream, qint32 &number, QStringList &cells, QBitArray &numbers)
 {
     cells.clear();
+    numbers.clear();
     qint32 count = 0;
     stream >> number >> count;
     // Never more cells than a sheet has columns: a garbled count must not size anything.
@@ -683,6 +697,10 @@ void readRowFrame(QDataStream &stream, qint32 &number, QStringList &cells)
         stream >> cell;
         cells << cell;
     }
+    if (stream.status() == QDataStream::Ok)
+        stream >> numbers;
+    if (numbers.size() > kMaxColumns)
+        stream.setStatus(QDataStream::ReadCorruptData);
 }
 
 QString helperProgram()
@@ -739,7 +757,7 @@ private:
     {
         for (;;) {
             m_stream.startTransaction();
-            readRowFrame(m_stream, number, cells);
+            readRowFrame(m_stream, number, cells, m_numberCells);
             if (m_stream.commitTransaction())
                 return true;
             if (m_stream.status() == QDataStream::ReadCorruptData || m_helper.state() == QProcess::NotRunning)
@@ -821,6 +839,7 @@ public:
     {
         if (!m_reader->nextRow(rowNumber, cells))
             return false;
+        m_numberCells = m_reader->numberCells();
         for (qsizetype column = 0; column < cells.size(); ++column) {
             for (const QChar c : std::as_const(cells.at(column))) {
                 if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
@@ -873,7 +892,7 @@ bool writeOwnXlsRows(const QString &path, QDataStream &stream)
             if (row.value().at(column).size() > kMaxCellChars)
                 throw AppError(overlongCellMessage(path, int(row.key()) + 1, int(column)));
         }
-        writeRowFrame(stream, qint32(row.key() + 1), row.value());
+        writeRowFrame(stream, qint32(row.key() + 1), row.value(), sheet.numbers.value(row.key()));
     }
     return true;
 }
@@ -889,7 +908,7 @@ int writeXlsRows(const QString &path, QIODevice &out, QString *error)
             int rowNumber = 0;
             QStringList cells;
             while (reader.nextRow(rowNumber, cells))
-                writeRowFrame(stream, qint32(rowNumber), cells);
+                writeRowFrame(stream, qint32(rowNumber), cells, reader.numberCells());
         }
     } catch (const AppError &e) {
         *error = e.message();

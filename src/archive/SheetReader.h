@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBitArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,6 +20,13 @@ public:
     virtual ~SheetReader() = default;
     // The next row that the file holds; false after the last.
     virtual bool nextRow(int &rowNumber, QStringList &cells) = 0;
+    // Which cells of the row just read held a number (not a date, a text or a
+    // truth value), by 0-based column: the sheet shows a number as it computed
+    // it, which need not be what was typed ("0902" becomes 902).
+    const QBitArray &numberCells() const { return m_numberCells; }
+
+protected:
+    QBitArray m_numberCells;
 };
 
 std::unique_ptr<SheetReader> openFirstSheet(const QString &path);

@@ -336,10 +336,14 @@ struct Shown {
     bool from1904 = false;
     std::vector<DateShown> byCellFormat; // by XF index
 
+    DateShown dateShown(quint16 cellFormat) const
+    {
+        return cellFormat < byCellFormat.size() ? byCellFormat[cellFormat] : DateShown::NotADate;
+    }
+    bool isDate(quint16 cellFormat) const { return dateShown(cellFormat) != DateShown::NotADate; }
     QString number(double value, quint16 cellFormat) const
     {
-        const DateShown shown = cellFormat < byCellFormat.size() ? byCellFormat[cellFormat] : DateShown::NotADate;
-        return shownNumber(value, shown, from1904);
+        return shownNumber(value, dateShown(cellFormat), from1904);
     }
 };
 
@@ -423,7 +427,7 @@ public:
     }
 
 private:
-    static void put(XlsSheet &sheet, quint32 row, quint32 column, const QString &text)
+    static void put(XlsSheet &sheet, quint32 row, quint32 column, const QString &text, bool number = false)
     {
         if (column >= 256 || text.isEmpty())
             return;
@@ -431,6 +435,16 @@ private:
         while (cells.size() <= qsizetype(column))
             cells << QString();
         cells[column] = text;
+        QBitArray &numbers = sheet.numbers[row];
+        if (numbers.size() <= qsizetype(column))
+            numbers.resize(qsizetype(column) + 1);
+        numbers.setBit(qsizetype(column), number);
+    }
+
+    static void putNumber(XlsSheet &sheet, quint32 row, quint32 column, const Shown &shown, double value,
+                          quint16 format)
+    {
+        put(sheet, row, column, shown.number(value, format), !shown.isDate(format));
     }
 
     // One cell record (or a run of them); false for a record that breaks the sheet.
@@ -460,18 +474,18 @@ private:
         case kNumberCell:
             if (r.data.size() < 14)
                 return false;
-            put(sheet, row, column, shown.number(f64(r.data, 6), format));
+            putNumber(sheet, row, column, shown, f64(r.data, 6), format);
             return true;
         case kRkCell:
             if (r.data.size() < 10)
                 return false;
-            put(sheet, row, column, shown.number(rkNumber(u32(r.data, 6)), format));
+            putNumber(sheet, row, column, shown, rkNumber(u32(r.data, 6)), format);
             return true;
         case kRkCells: {
             const qsizetype count = (r.data.size() - 6) / 6;
             for (qsizetype k = 0; k < count; ++k) {
                 const qsizetype at = 4 + 6 * k;
-                put(sheet, row, quint32(column + k), shown.number(rkNumber(u32(r.data, at + 2)), u16(r.data, at)));
+                putNumber(sheet, row, quint32(column + k), shown, rkNumber(u32(r.data, at + 2)), u16(r.data, at));
             }
             return true;
         }
@@ -497,7 +511,7 @@ private:
         const quint16 row = u16(r.data, 0);
         const quint16 column = u16(r.data, 2);
         if (u16(r.data, 12) != 0xFFFF) {
-            put(sheet, row, column, shown.number(f64(r.data, 6), u16(r.data, 4)));
+            putNumber(sheet, row, column, shown, f64(r.data, 6), u16(r.data, 4));
             return true;
         }
         switch (quint8(r.data.at(6))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
@@ -19,6 +20,7 @@ struct XlsSheet {
     };
     Status status = Status::NotUnderstood;
     QMap<quint32, QStringList> rows; // by 0-based row; the cells by 0-based column, empty where blank
+    QMap<quint32, QBitArray> numbers; // by 0-based row: the cells that hold a number
 };
 
 XlsSheet readXlsFirstSheet(const QByteArray &file);

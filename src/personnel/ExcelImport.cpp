@@ -2,6 +2,7 @@
 
 #include "PersonRules.h"
 #include "archive/SheetReader.h"
+#include "data/BaseSettings.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -91,7 +92,10 @@ public:
         const Row &r = m_rows[size_t(row)];
         return r.ends[size_t(column)] == r.ends[size_t(column) + 1];
     }
-    void append(int rowNumber, const QStringList &cells, const std::vector<int> &sheetColumnOf)
+    // The cell held a number in the sheet (not a text).
+    bool isNumber(int row, int column) const { return (m_rows[size_t(row)].numbers >> column) & 1; }
+    void append(int rowNumber, const QStringList &cells, const QBitArray &numberCells,
+                const std::vector<int> &sheetColumnOf)
     {
         Row row;
         row.number = rowNumber;
@@ -101,14 +105,18 @@ public:
             if (at >= 0 && at < cells.size())
                 row.text += QStringView(cells.at(at)).trimmed();
             row.ends[size_t(c) + 1] = quint32(row.text.size());
+            if (at >= 0 && at < numberCells.size() && numberCells.testBit(at))
+                row.numbers |= quint64(1) << c;
         }
         row.text.squeeze();
         m_rows.push_back(std::move(row));
     }
 
 private:
+    static_assert(kCells <= 64, "a row's number cells are kept in one word");
     struct Row {
         int number = 0;
+        quint64 numbers = 0; // bit c: template column c held a number
         QString text;
         std::array<quint32, kCells + 1> ends{};
     };
@@ -125,6 +133,7 @@ public:
     // By header, for the rules that name their columns; each caller keeps the index it finds.
     QString cell(const char *header) const { return cell(templateColumn(header)); }
     bool isEmpty(int column) const { return m_rows.isEmpty(m_row, column); }
+    bool isNumber(int column) const { return m_rows.isNumber(m_row, column); }
     int rowNumber() const { return m_rows.rowNumber(m_row); }
 
 private:
@@ -162,7 +171,7 @@ public:
         if (!m_missing.isEmpty())
             return;
         while (reader->nextRow(rowNumber, cells)) {
-            m_rows->append(rowNumber, cells, sheetColumnOf);
+            m_rows->append(rowNumber, cells, reader->numberCells(), sheetColumnOf);
             if (progress)
                 progress(m_rows->size(), 0);
         }
@@ -188,7 +197,8 @@ QString missingHeadersMessage(const QStringList &missing)
 class RowRules {
 public:
     explicit RowRules(Database &db)
-        : m_holders(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0"))
+        : m_holders(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0")),
+          m_numberWidth(readBaseSettings(db).idLength)
     {
     }
     // The text after "第N" of the first rule the row fails.
@@ -203,12 +213,43 @@ private:
         return held;
     }
 
+    std::optional<QString> mangledNumberCell(const SheetRow &row) const;
+
     Statement m_holders;
+    int m_numberWidth; // the digits a personnel number is padded to
     QHash<QString, int> m_numbersSeen;
 };
 
+// Columns that hold digits as text. Typed into a cell the sheet took for a
+// number, they are changed before they are saved: an ID card number of 18
+// digits keeps only 15 of them and shows in E notation, and "0902" loses its
+// zero. Such a cell is refused rather than imported as a different number.
+std::optional<QString> RowRules::mangledNumberCell(const SheetRow &row) const
+{
+    static const QRegularExpression exponent(QStringLiteral("[eE][+-]?\\d+$"));
+    for (const char *header : {"编号", "身份证号码", "养老保险帐号", "医疗保险帐号", "住房公积金帐号", "工资银行帐号"}) {
+        const int column = templateColumn(header);
+        if (!row.isNumber(column))
+            continue;
+        const QString shown = row.cell(column);
+        QString what;
+        if (exponent.match(shown).hasMatch())
+            what = QStringLiteral("位数过多，已被Excel改成科学记数法，后面的数字已经丢失");
+        else if (shown.contains(QLatin1Char('.')))
+            what = QStringLiteral("带有小数");
+        else if (qstrcmp(header, "编号") == 0 && shown.size() < m_numberWidth)
+            what = QStringLiteral("不足%1位，开头的0已被Excel去掉").arg(m_numberWidth);
+        if (!what.isEmpty())
+            return QStringLiteral("行的“%1”是数字单元格，值为“%2”，%3，不能导入！请把这一栏设为文本格式后重新输入。")
+                .arg(QString::fromUtf8(header), shown, what);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> RowRules::refusal(const SheetRow &row, int rowNumber)
 {
+    if (const auto mangled = mangledNumberCell(row))
+        return mangled;
     static const int numberColumn = templateColumn("编号");
     const QString number = row.cell(numberColumn);
     if (number.contains(QLatin1Char('\'')))

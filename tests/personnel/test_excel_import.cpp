@@ -6,6 +6,7 @@
 #include "personnel/PersonnelList.h"
 #include "archive/SheetReader.h"
 #include "cli/CliCommands.h"
+#include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "personnel/TfrmImport.h"
@@ -198,6 +199,49 @@ TEST_F(ExcelImportTest, EveryRuleRefusesTheWholeSheetNamingTheRow)
         EXPECT_EQ(*check.refusal, QStringLiteral("要导入的EXCEL数据中，第3") + QString::fromUtf8(c.message));
         EXPECT_THROW(importFile(archive.db(), path, tableInserter(archive.db())), AppError) << c.message;
         EXPECT_EQ(employees(), before) << "nothing imported: " << c.message;
+    }
+}
+
+// A number typed into a cell the sheet took for a number is stored changed:
+// an ID card number keeps 15 digits in E notation, a personnel number loses
+// its leading zero. The import refuses such a cell, naming row and column,
+// and takes the same digits when the cell holds them as text.
+TEST_F(ExcelImportTest, NumberCellsThatCannotHoldTheTypedDigitsAreRefusedInBothFormats)
+{
+    writeBaseSettings(archive.db(), {{QStringLiteral("id_length"), 4}});
+    const struct {
+        const char *what;
+        RowValues changes;
+        const char *message; // nullptr: imported
+    } cases[] = {
+        {"an ID card number as a number", {{"身份证号码", 110101199201300028.0}},
+         "行的“身份证号码”是数字单元格，值为“1.101011992013e+17”，位数过多，已被Excel改成科学记数法，后面的数字已经丢失，不能导入！请把这一栏设为文本格式后重新输入。"},
+        {"a bank account as a number", {{"工资银行帐号", 6222021234567890123.0}},
+         "行的“工资银行帐号”是数字单元格，值为“6.22202123456789e+18”，位数过多，已被Excel改成科学记数法，后面的数字已经丢失，不能导入！请把这一栏设为文本格式后重新输入。"},
+        {"a personnel number that lost its zero", {{"编号", 902}},
+         "行的“编号”是数字单元格，值为“902”，不足4位，开头的0已被Excel去掉，不能导入！请把这一栏设为文本格式后重新输入。"},
+        {"a personnel number with a fraction", {{"编号", 1234.5}},
+         "行的“编号”是数字单元格，值为“1234.5”，带有小数，不能导入！请把这一栏设为文本格式后重新输入。"},
+        {"a personnel number of the full width as a number", {{"编号", 1902}}, nullptr},
+        {"an old ID card number of 15 digits as a number", {{"身份证号码", 110101920130002.0}}, nullptr},
+        {"the same digits as text", {{"编号", QStringLiteral("0902")}, {"身份证号码", QStringLiteral("110101199201300028")}},
+         nullptr},
+    };
+    for (const char *format : kFormats) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(format);
+            const QString path = book(QStringLiteral("numbers.") + QLatin1String(format),
+                                      {row(QStringLiteral("0001"), QStringLiteral("好人")),
+                                       row(QStringLiteral("0003"), QStringLiteral("待查"), c.changes)});
+            const ImportCheck check = checkImportFile(archive.db(), path);
+            if (c.message) {
+                ASSERT_TRUE(check.refusal.has_value());
+                EXPECT_EQ(*check.refusal, QStringLiteral("要导入的EXCEL数据中，第3") + QString::fromUtf8(c.message));
+            } else {
+                EXPECT_FALSE(check.refusal.has_value()) << check.refusal.value_or(QString()).toStdString();
+            }
+        }
     }
 }
 
@@ -522,7 +566,7 @@ TEST_F(ExcelImportTest, AControlCharacterInACellIsRefusedNamingTheCell)
     EXPECT_EQ(read[0].value(2), QStringLiteral("a_x0041_b"));
 }
 
-TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredOnesRed)
+TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredOnesRedAndItsTextColumnsTextFormatted)
 {
     const QString templ = QStringLiteral(QH_APP_DIR "/人事资料导入模板.xls");
     const QList<QStringList> rows = readAll(templ);
@@ -539,9 +583,17 @@ TEST_F(ExcelImportTest, TheDeliveredTemplateHasTheHeadersInOrderWithTheRequiredO
     int red = 0;
     for (const QString &line : QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString header = line.section(QLatin1Char('\t'), 0, 0);
-        const bool isRed = line.section(QLatin1Char('\t'), 1) == QLatin1String("#ff0000");
+        const bool isRed = line.section(QLatin1Char('\t'), 1, 1) == QLatin1String("#ff0000");
         EXPECT_EQ(isRed, isRequiredImportHeader(header)) << line.toStdString();
         red += isRed;
+        // The rows a clerk fills below the sample keep texts as typed: every
+        // text column is text-formatted as a whole, not only in the sample row.
+        const auto kind = std::find_if(importColumns().begin(), importColumns().end(), [&](const ImportColumn &c) {
+            return QString::fromUtf8(c.header) == header;
+        });
+        ASSERT_NE(kind, importColumns().end()) << line.toStdString();
+        const QString columnFormat = line.section(QLatin1Char('\t'), 2, 2);
+        EXPECT_EQ(columnFormat == QLatin1String("@"), kind->kind == ImportValue::Text) << line.toStdString();
     }
     EXPECT_EQ(red, 6);
 }

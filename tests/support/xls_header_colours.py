@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Prints each header cell of an .xls workbook's first sheet with its font colour, one per line: TEXT<TAB>COLOUR.
+"""Prints each header cell of an .xls workbook's first sheet with its font colour and its column's
+number format, one per line: TEXT<TAB>COLOUR<TAB>FORMAT.
 
-COLOUR is the font's colour as #rrggbb from the workbook's palette, or "auto".
+COLOUR is the font's colour as #rrggbb from the workbook's palette, or "auto"; FORMAT is the
+format a cell typed anywhere in that column takes ("@" for text, "General" ...).
 """
 import sys
 
@@ -16,7 +18,10 @@ def main(path):
         font = book.font_list[book.xf_list[cell.xf_index].font_index]
         rgb = book.colour_map.get(font.colour_index)
         colour = "#%02x%02x%02x" % rgb if rgb else "auto"
-        print("%s\t%s" % (cell.value, colour))
+        info = sheet.colinfo_map.get(col)
+        column_xf = book.xf_list[info.xf_index] if info else None
+        number_format = book.format_map[column_xf.format_key].format_str if column_xf else "General"
+        print("%s\t%s\t%s" % (cell.value, colour, number_format))
 
 
 if __name__ == "__main__":
