@@ -115,11 +115,52 @@ TfrmHelp *TfrmHelp::current()
     return theWindow();
 }
 
+// The nearest window at or under `window` that is modal: the one whose child
+// takes input while it is open.
+QWidget *modalAtOrUnder(QWidget *window)
+{
+    for (QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w->isModal() && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void TfrmHelp::placeUnder(QWidget *owner)
+{
+    if (parentWidget() == owner)
+        return;
+    if (QWidget *old = parentWidget())
+        old->removeEventFilter(this);
+    // A modal window lets only its own children take input: the manual opened
+    // from it is made one of them, and goes back to the window under it
+    // (or to none) when that window closes.
+    const QRect where = geometry();
+    const bool shown = isVisible();
+    setParent(owner, Qt::Window);
+    setGeometry(where);
+    if (owner)
+        owner->installEventFilter(this);
+    if (shown)
+        show();
+}
+
+bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        QWidget *closing = parentWidget();
+        QWidget *below = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+        placeUnder(modalAtOrUnder(below));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 TfrmHelp *TfrmHelp::showManual(const QString &file, const QString &section)
 {
     if (!theWindow())
         theWindow() = new TfrmHelp;
     TfrmHelp *window = theWindow();
+    window->placeUnder(QApplication::activeModalWidget());
     QUrl page = QUrl::fromLocalFile(file);
     if (!section.isEmpty())
         page.setFragment(section);

@@ -26,6 +26,9 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSet>
+#include <QDialog>
+#include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -177,4 +180,51 @@ TEST(Manual, EveryPictureStatesItsSize)
         ++seen;
     }
     EXPECT_GE(seen, 61);
+}
+
+// A modal window (the login, any command window) lets only its own children
+// take input: the manual opened from it is read, scrolled and searched while
+// it stays open, and stays open itself when that window closes.
+TEST(Manual, TheManualOpenedOverAModalWindowTakesInputAndOutlivesIt)
+{
+    auto typeIntoFindBox = [](const QString &text) {
+        TfrmHelp *help = TfrmHelp::current();
+        auto *find = child<QLineEdit>(help, "FindEdt");
+        find->clear();
+        activate(help);
+        find->setFocus();
+        // Through the window system, where a blocked window drops its keys.
+        for (const char key : text.toLatin1())
+            QTest::keyClick(help->windowHandle(), key);
+        QApplication::processEvents();
+        return find->text();
+    };
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    activate(&main);
+    auto outer = std::make_unique<QDialog>(&main);
+    outer->setWindowModality(Qt::ApplicationModal);
+    activate(outer.get());
+    TfrmHelp::showManual(kHelpDir + QStringLiteral("/index.html"), QStringLiteral("frmBackup"));
+    ASSERT_NE(TfrmHelp::current(), nullptr);
+    EXPECT_EQ(typeIntoFindBox(QStringLiteral("abc")), QStringLiteral("abc")) << "the manual takes keys over the window";
+
+    // A second modal window over the first, and F1 there: the manual moves over it.
+    auto *inner = new QDialog(outer.get()); // goes with the outer window
+    inner->setWindowModality(Qt::ApplicationModal);
+    activate(inner);
+    TfrmHelp::showManual(kHelpDir + QStringLiteral("/index.html"), QStringLiteral("frmImport"));
+    EXPECT_EQ(typeIntoFindBox(QStringLiteral("de")), QStringLiteral("de"));
+    inner->hide();
+    QApplication::processEvents();
+    ASSERT_NE(TfrmHelp::current(), nullptr);
+    EXPECT_TRUE(TfrmHelp::current()->isVisible()) << "the manual stays when the window it came from closes";
+    EXPECT_EQ(typeIntoFindBox(QStringLiteral("fg")), QStringLiteral("fg")) << "and takes keys over the window under it";
+
+    outer.reset(); // deleted while shown, as a window closed by its owner is
+    QApplication::processEvents();
+    ASSERT_NE(TfrmHelp::current(), nullptr) << "the manual is not deleted with the window it was opened over";
+    EXPECT_TRUE(TfrmHelp::current()->isVisible());
+    EXPECT_EQ(TfrmHelp::current()->parentWidget(), nullptr);
+    TfrmHelp::current()->close();
 }
