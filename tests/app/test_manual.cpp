@@ -19,6 +19,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QPalette>
+#include <QTextDocument>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -227,4 +230,81 @@ TEST(Manual, TheManualOpenedOverAModalWindowTakesInputAndOutlivesIt)
     EXPECT_TRUE(TfrmHelp::current()->isVisible());
     EXPECT_EQ(TfrmHelp::current()->parentWidget(), nullptr);
     TfrmHelp::current()->close();
+}
+
+namespace {
+
+// Pixels of the image inside the rectangle that are near the colour.
+int pixelsNear(const QImage &image, const QRect &area, QColor colour, int tolerance = 40)
+{
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// The manual names its own colours: under a dark desktop theme its text is
+// still dark on white, the title white on its green banner, and the contents
+// one entry a line.
+TEST(Manual, ThePageKeepsItsOwnColoursUnderADarkThemeWithTheTitleShownAndTheContentsOneALine)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(group, QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(group, QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(group, QPalette::WindowText, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(dark);
+    TfrmHelp *help = TfrmHelp::showManual(kHelpDir + QStringLiteral("/index.html"), QString());
+    help->resize(900, 700);
+    QApplication::processEvents();
+    QTextBrowser *browser = help->browser();
+    // The block that holds the text, scrolled to the top, and a picture of the window then.
+    QImage shot;
+    auto blockRect = [&](const QString &text) {
+        QTextDocument *doc = browser->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.text().contains(text)) {
+                QRectF r = doc->documentLayout()->blockBoundingRect(b);
+                browser->verticalScrollBar()->setValue(int(r.top()));
+                QApplication::processEvents();
+                r.translate(0, -browser->verticalScrollBar()->value());
+                shot = browser->viewport()->grab().toImage();
+                return r.toRect();
+            }
+        }
+        ADD_FAILURE() << "no block holds " << text.toStdString();
+        return QRect();
+    };
+    const QRect title = blockRect(QStringLiteral("青禾人事档案管理系统 V4.0 使用说明"));
+    const int banner = pixelsNear(shot, title, QColor(0x2e, 0x7d, 0x4f));
+    const int titleInk = pixelsNear(shot, title, Qt::white, 60);
+    if (const QByteArray dir = qgetenv("QH_SHOT_DIR"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/manual-dark.png"));
+    EXPECT_GT(banner, title.width() * title.height() / 2) << "the title stands on its green banner";
+    EXPECT_GT(titleInk, 200) << "in white letters";
+
+    const QRect body = blockRect(QStringLiteral("同一时间只能运行一份程序"));
+    EXPECT_GT(pixelsNear(shot, body, Qt::white, 30), body.width() * body.height() / 2) << "the text stands on white";
+    EXPECT_GT(pixelsNear(shot, body, QColor(0x22, 0x22, 0x22), 90), 100) << "in dark letters";
+    EXPECT_EQ(pixelsNear(shot, body, QColor(30, 30, 30), 10) > body.width() * body.height() / 4, false)
+        << "not on the theme's dark base";
+
+    // Every entry of the contents is a line of its own.
+    for (const char *entry : {"一、安装与首次登录", "操作员与权限", "十三、帮助菜单"}) {
+        const QTextBlock block = browser->document()->find(QString::fromUtf8(entry)).block();
+        EXPECT_EQ(block.text().trimmed(), QString::fromUtf8(entry));
+    }
+    help->close();
+    QApplication::setPalette(before);
 }
