@@ -7,6 +7,7 @@
 #include "data/DM_Data.h"
 #include "export/TDBGridToExcel.h"
 #include "report/TfrmPreview.h"
+#include "ui/Application.h"
 #include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace qh {
@@ -166,18 +168,33 @@ void TfrmChangeLog::showEvent(QShowEvent *event)
     if (m_chainChecked)
         return;
     m_chainChecked = true;
-    // Once the window shows: a broken chain is said in the window and in a message.
-    QTimer::singleShot(0, this, [this] {
-        changelog::ChainCheck check;
-        if (!runCommand([&] { check = changelog::verifyChangeChain(m_data.UniCon1()); },
-                        {QStringLiteral("错误"), {}, this}) ||
-            check.intact())
+    // Once the window shows, a slice at a time on the window's turns, so that
+    // the first page can be read and searched while a long history is
+    // checked: a broken chain is said in the window and in a message.
+    auto verifier = std::make_shared<changelog::ChainVerifier>();
+    m_chainTimer = new QTimer(this);
+    connect(m_chainTimer, &QTimer::timeout, this, [this, verifier] {
+        bool more = false;
+        // Work of the window's own, not a command: no hourglass over every slice.
+        const bool read = reportFailures([&] { more = verifier->step(m_data.UniCon1(), kChainEntriesAStep); });
+        if (read && more)
             return;
-        const QString message = changelog::brokenChainMessage(check);
+        m_chainTimer->stop();
+        m_chainTimer->deleteLater();
+        m_chainTimer = nullptr;
+        if (!read || verifier->result().intact())
+            return;
+        const QString message = changelog::brokenChainMessage(verifier->result());
         m_chainWarning->setText(message);
         m_chainWarning->show();
         Msg::warning(message, QStringLiteral("警告"), this);
     });
+    m_chainTimer->start(0);
+}
+
+bool TfrmChangeLog::chainCheckRunning() const
+{
+    return m_chainTimer != nullptr;
 }
 
 bool TfrmChangeLog::chainBroken() const

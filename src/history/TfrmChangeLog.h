@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class QTimer;
+
 namespace qh {
 
 class DataGrid;
@@ -26,6 +28,8 @@ class TfrmChangeLog : public ModalWindow {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 2000;
+    // Entries of the chain checked on one turn of the window (about 20 ms).
+    static constexpr int kChainEntriesAStep = 20000;
 
     TfrmChangeLog(DM_Data &data, const QString &employee = {}, QWidget *parent = nullptr);
 
@@ -33,6 +37,8 @@ public:
     ListModel &list() { return m_list; }
     QString pageText() const;
     bool chainBroken() const;
+    // The chain is still being checked, a slice at a time.
+    bool chainCheckRunning() const;
 
     // Reads the search boxes and shows the newest page of what they match.
     void search();
@@ -56,6 +62,7 @@ private:
     // The id each page shown so far began before (0: the newest); the last is the current page.
     QList<qint64> m_pageStarts;
     bool m_chainChecked = false;
+    QTimer *m_chainTimer = nullptr; // while the chain is being checked
 
     OptionalDateBox *m_from = nullptr;
     OptionalDateBox *m_to = nullptr;

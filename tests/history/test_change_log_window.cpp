@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -142,4 +143,39 @@ TEST_F(ChangeLogWindowTest, ExportsAndPrintsWhatItShows)
                                                   [&] { click(&window, "PrintBtn"); });
     for (const char *text : {"变更记录一览表", "摄影", "小李", "性别"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << printed.toStdString();
+}
+
+// A long history is checked a slice at a time after the window shows: its
+// first page can be read and searched meanwhile, and a break near the end is
+// still found and said.
+TEST_F(ChangeLogWindowTest, ALongHistoryIsCheckedInSlicesWhileTheWindowTakesInput)
+{
+    {
+        Transaction many(db());
+        for (int i = 0; i < 2 * TfrmChangeLog::kChainEntriesAStep + 100; ++i)
+            updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), zhang,
+                      {{QStringLiteral("Interest"), QStringLiteral("爱好%1").arg(i)}});
+        many.commit();
+    }
+    const qint64 last = db().scalar(QStringLiteral("select max(id) from changelog")).toLongLong();
+    db().exec(QStringLiteral("update changelog set new_value='改过' where id=?"), {last - 1});
+    TfrmChangeLog window(archive.dm());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.chainCheckRunning()) << "the first turn checks one slice only";
+    EXPECT_FALSE(window.chainBroken());
+    EXPECT_EQ(window.list().rowCount(), TfrmChangeLog::kPageSize) << "the first page is there meanwhile";
+    setText(&window, "EmployeeEdit", QStringLiteral("李四"));
+    click(&window, "SearchBtn");
+    EXPECT_EQ(shown(window, "new_value"), QStringList{QStringLiteral("女")}) << "and searches work";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (window.chainCheckRunning() && waited.elapsed() < 20000)
+        QTest::qWait(10);
+    EXPECT_FALSE(window.chainCheckRunning());
+    EXPECT_TRUE(window.chainBroken());
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.texts()[0].startsWith(QStringLiteral("变更记录的校验链在第 %1 条断开").arg(last - 1)))
+        << recorder.texts()[0].toStdString();
 }
