@@ -70,10 +70,19 @@ int TDBGridToExcel::ExportDataSet(ListModel &list, const QStringList &fields, co
     int written = 0;
     // A stopped or failed export leaves no partial file, and an earlier file as it was.
     const bool done = runLongWork({m_owner, QStringLiteral("正在导出数据到Excel……"), rows.rowCount()}, [&](LongTask &task) {
-        written = write(rows, fields, widths, captions, file, [&](int count) {
-            emit OnWork(count);
-            task.advance(count);
-        });
+        bool saving = false;
+        written = write(
+            rows, fields, widths, captions, file,
+            [&](int count) {
+                emit OnWork(count);
+                task.advance(count);
+            },
+            [&] {
+                if (!saving)
+                    task.beginStage(QString::fromUtf8(kSavingWorkbookText), 0);
+                saving = true;
+                task.advance(0);
+            });
     });
     emit OnWorkEnd();
     if (!done)

@@ -14,6 +14,9 @@ namespace qh {
 class DataGrid;
 class ListModel;
 
+// The progress window's text while the written workbook is compressed and saved.
+inline constexpr const char *kSavingWorkbookText = "正在压缩并保存Excel文件……";
+
 // The exporter of the windows: writes the visible columns of a list grid (or
 // chosen fields of a list) through WorkbookWriter, asks for the file when none
 // is set, shows a progress bar on its owner, reports failures in the standard

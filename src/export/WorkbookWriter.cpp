@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -308,7 +310,8 @@ WorkbookWriter::Plan WorkbookWriter::plan(const ResultSet &list, const QStringLi
 }
 
 int WorkbookWriter::write(const ResultSet &list, const QStringList &fields, const QVector<int> &widths,
-                          const QStringList &captions, const QString &file, const std::function<void(int)> &progress)
+                          const QStringList &captions, const QString &file, const std::function<void(int)> &progress,
+                          const std::function<void()> &whileSaving)
 {
     const Plan layout = plan(list, fields, widths, captions);
     if (layout.columns.isEmpty() || list.isEmpty())
@@ -316,13 +319,13 @@ int WorkbookWriter::write(const ResultSet &list, const QStringList &fields, cons
     if (!QFileInfo(file).absoluteDir().exists())
         throw AppError(cannotWriteMessage());
     OutputFile output(file);
-    const int written = writeWorkbook(list, layout, output.partialPath(), progress);
+    const int written = writeWorkbook(list, layout, output.partialPath(), progress, whileSaving);
     output.commit();
     return written;
 }
 
 int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const QString &file,
-                                  const std::function<void(int)> &progress)
+                                  const std::function<void(int)> &progress, const std::function<void()> &whileSaving)
 {
     m_cutCells.clear();
     const QByteArray path = QFile::encodeName(file);
@@ -479,7 +482,21 @@ int WorkbookWriter::writeWorkbook(const ResultSet &list, const Plan &plan, const
         worksheet_autofilter(sheet, lxw_row_t(firstDataRow - 1), lxw_col_t(plan.firstCol), lxw_row_t(sheetRow - 1),
                              lxw_col_t(lastCol));
     }
-    const lxw_error closed = workbook_close(unfinished.release()); // frees the workbook too
+    // The sheets are compressed into the file on a thread of its own, so that
+    // the caller's window goes on answering (and may be told to stop) meanwhile.
+    std::future<lxw_error> closing =
+        std::async(std::launch::async, [book = unfinished.release()] { return workbook_close(book); }); // frees it too
+    if (whileSaving) {
+        try {
+            do
+                whileSaving();
+            while (closing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+        } catch (...) {
+            closing.wait(); // the file is complete or failed before it is removed
+            throw;
+        }
+    }
+    const lxw_error closed = closing.get();
     if (closed != LXW_NO_ERROR || !zipLooksComplete(file))
         throw AppError(cannotWriteMessage());
     return written;

@@ -56,9 +56,13 @@ public:
 
     // Writes the list's fields under the captions (widths in characters) to
     // `file`; `progress` gets the number of rows written after each row.
+    // Compressing and saving the written workbook takes a while of its own:
+    // `whileSaving` is called as it begins and every 50 ms until it ends, and
+    // an exception from it (取消) leaves no file once the saving has stopped.
     // Returns the rows written (0 for an empty list or no known field).
     int write(const ResultSet &rows, const QStringList &fields, const QVector<int> &widths,
-              const QStringList &captions, const QString &file, const std::function<void(int)> &progress = {});
+              const QStringList &captions, const QString &file, const std::function<void(int)> &progress = {},
+              const std::function<void()> &whileSaving = {});
 
     // Cells of the last write whose text was longer than a workbook cell holds
     // (kCellChars): they got their first kCellChars characters.
@@ -91,7 +95,7 @@ private:
     Plan plan(const ResultSet &rows, const QStringList &fields, const QVector<int> &widths,
               const QStringList &captions) const;
     int writeWorkbook(const ResultSet &rows, const Plan &plan, const QString &file,
-                      const std::function<void(int)> &progress);
+                      const std::function<void(int)> &progress, const std::function<void()> &whileSaving);
 
     QVector<CutCell> m_cutCells;
 };

@@ -4,6 +4,8 @@
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 #include "ui/TestRecorder.h"
+#include "ui/LongTask.h"
+#include "support/UiDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qh;
@@ -420,4 +426,34 @@ TEST(ExporterMessages, ManyCutCellsAreListedUpToTenWithTheirCount)
     EXPECT_EQ(lines[10], QStringLiteral("第10行“家庭成员”"));
     EXPECT_EQ(lines[11], QStringLiteral("……共12处"));
     EXPECT_TRUE(WorkbookWriter::cutCellsMessage({}).isEmpty());
+}
+
+// Compressing the written workbook is a stage of its own in the progress
+// window: it says so, and 取消 there still stops the export with no file
+// left behind and none opened.
+TEST_F(ExporterTest, TheSavingStageShowsInTheProgressWindowAndCanStillBeCancelled)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled while saving" : "saved");
+        QFile::remove(target);
+        bool sawSaving = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QDialog *window = qh::test::shownTopLevel<QDialog>(LongTask::kWindowName);
+            if (!window || window->findChild<QLabel *>(QStringLiteral("TaskLbl"))->text() != QString::fromUtf8(kSavingWorkbookText))
+                return;
+            sawSaving = true;
+            if (cancel)
+                window->findChild<QPushButton *>(QStringLiteral("TaskCancelBtn"))->click();
+        });
+        watch.start(0);
+        const int written = exportColumns({"BID", "Name"}, {"编号", "姓名"});
+        watch.stop();
+        EXPECT_TRUE(sawSaving);
+        EXPECT_EQ(written, cancel ? 0 : 2);
+        EXPECT_EQ(QFile::exists(target), !cancel);
+        EXPECT_EQ(QDir(archive.file(QString())).entryList({QStringLiteral("out.xlsx*")}, QDir::Files).size(),
+                  cancel ? 0 : 1)
+            << "no partial file stays";
+    }
 }
