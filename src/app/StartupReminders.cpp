@@ -244,4 +244,13 @@ QList<DueItem> dueItems(Database &db, ReminderKind kind, const QDate &today, int
     return items;
 }
 
+StartupFindings startupFindings(Database &db, const QDate &today)
+{
+    StartupFindings findings;
+    const BaseSettings settings = readBaseSettings(db);
+    findings.birthdaysAhead = settings.isBirth && birthdayCount(db, today, today.addDays(settings.alerDays)) > 0;
+    findings.reminders = startupReminders(db, settings, today);
+    return findings;
+}
+
 } // namespace qh

@@ -36,6 +36,15 @@ struct StartupReminder {
 // whose date falls from today to today + the setting's days.
 QList<StartupReminder> startupReminders(Database &db, const BaseSettings &settings, const QDate &today);
 
+// What the start shows once the list is in: whether the birthday list opens
+// (the setting is on and someone's birthday is ahead) and the reminder boxes.
+// Reads only, so it may run on a connection of another thread.
+struct StartupFindings {
+    bool birthdaysAhead = false;
+    QList<StartupReminder> reminders;
+};
+StartupFindings startupFindings(Database &db, const QDate &today);
+
 // The kinds of due item the reminders know, by their command-line names.
 enum class ReminderKind { Contracts, Certificates, Leave, Documents, Birthdays };
 struct ReminderKindInfo {

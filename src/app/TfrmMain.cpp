@@ -607,11 +607,45 @@ void TfrmMain::runLogin()
     // (at 100,000 employees they take a while); the rest of the list keeps
     // filling meanwhile.
     repaint();
-    QTimer::singleShot(0, this, [this] {
-        showStartupReminders();
+    startStartupReminders();
+}
+
+void TfrmMain::startStartupReminders()
+{
+    // At 100,000 employees the reminders take a good part of a second: they
+    // are worked out on a connection of their own on another thread, so that
+    // the window takes input as soon as its first rows show.
+    std::function<std::unique_ptr<Database>()> openReader;
+    if (!reportFailures([&] { openReader = m_data.UniCon1().readerOnAnotherThread(Database::kDefaultBusyTimeoutMs); }))
+        return;
+    const QDate today = QDate::currentDate();
+    auto pending = std::make_shared<std::future<StartupFindings>>(std::async(std::launch::async, [openReader, today] {
+        const std::unique_ptr<Database> reader = openReader();
+        return startupFindings(*reader, today);
+    }));
+    m_startupWork = pending;
+    auto *poll = new QTimer(this);
+    poll->setInterval(20);
+    connect(poll, &QTimer::timeout, this, [this, pending, poll] {
+        if (pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        m_startupWork.reset();
+        reportFailures([&] { showStartupFindings(pending->get()); });
         warnOfBrokenHistory();
         emit loggedIn();
     });
+    poll->start();
+}
+
+void TfrmMain::showStartupFindings(const StartupFindings &findings)
+{
+    // Birthdays ahead open their list in place of the grid.
+    if (findings.birthdaysAhead)
+        openBirthdayList();
+    for (const StartupReminder &r : findings.reminders)
+        Msg::info(r.text, r.caption, this);
 }
 
 TfrmBirthday *TfrmMain::birthdayList() const
@@ -641,17 +675,7 @@ TfrmBirthday *TfrmMain::openBirthdayList()
 void TfrmMain::showStartupReminders()
 {
     // Contracts, certificate reviews and leaves coming due, each under its own switch.
-    const bool done = reportFailures([this] {
-        const BaseSettings settings = readBaseSettings(m_data.UniCon1());
-        const QDate today = QDate::currentDate();
-        // Birthdays ahead open their list in place of the grid.
-        if (settings.isBirth && birthdayCount(m_data.UniCon1(), today, today.addDays(settings.alerDays)) > 0)
-            openBirthdayList();
-        const QList<StartupReminder> reminders = startupReminders(m_data.UniCon1(), settings, today);
-        for (const StartupReminder &r : reminders)
-            Msg::info(r.text, r.caption, this);
-    });
-    Q_UNUSED(done);
+    reportFailures([this] { showStartupFindings(startupFindings(m_data.UniCon1(), QDate::currentDate())); });
 }
 
 void TfrmMain::warnOfBrokenHistory()

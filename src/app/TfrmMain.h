@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/StartupReminders.h"
+
 #include <QPointer>
 
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <future>
+#include <memory>
 
 class QLabel;
 class QSplitter;
@@ -54,7 +58,8 @@ public:
     // "生日提醒" in place of the grid and tree (the open one when there is one).
     TfrmBirthday *openBirthdayList();
     TfrmBirthday *birthdayList() const;
-    // The start-up reminder boxes of the settings (after the grid is loaded).
+    // The start-up reminder boxes of the settings (after the grid is loaded),
+    // worked out here; the login works them out on another thread.
     void showStartupReminders();
     // A warning at start when the change history's chain is broken.
     void warnOfBrokenHistory();
@@ -73,6 +78,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Works the start-up reminders out on another thread and shows them when they are ready.
+    void startStartupReminders();
+    void showStartupFindings(const StartupFindings &findings);
     void buildMenus();
     void buildToolBar();
     void buildCentre();
@@ -105,6 +113,8 @@ private:
     QAction *m_pictureAction = nullptr;
     NavigationTree *m_tree = nullptr;
     QPointer<TfrmBirthday> m_birthday;
+    // The start-up reminders being worked out; a window closed meanwhile waits for them.
+    std::shared_ptr<std::future<StartupFindings>> m_startupWork;
     QVBoxLayout *m_rightLayout = nullptr;
     DataGrid *m_grid = nullptr;
     DataGrid *m_twin = nullptr;

@@ -4,6 +4,9 @@
 #include "OutputFile.h"
 #include "SqlCipher.h"
 
+#include <mutex>
+#include <QThread>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,9 +72,31 @@ Database::BusyWait &busyWaitRule()
 
 // Connections whose key was proven by a first read; for them "not a
 // database" means another program re-keyed or replaced the file since.
-QSet<sqlite3 *> &provenConnections()
+// Guarded: a reader on another thread opens and closes connections too.
+struct ProvenConnections {
+    std::mutex lock;
+    QSet<sqlite3 *> connections;
+
+    void insert(sqlite3 *db)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        connections.insert(db);
+    }
+    void remove(sqlite3 *db)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        connections.remove(db);
+    }
+    bool contains(sqlite3 *db)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return connections.contains(db);
+    }
+};
+
+ProvenConnections &provenConnections()
 {
-    static QSet<sqlite3 *> connections;
+    static ProvenConnections connections;
     return connections;
 }
 
@@ -85,7 +110,9 @@ DbError engineError(sqlite3 *db, int code)
 {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     if ((code & 0xff) == SQLITE_NOTADB && db && provenConnections().contains(db)) {
-        if (archiveReplacedHandler())
+        // The handler speaks to the operator: only the window thread calls it.
+        const bool windowThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (archiveReplacedHandler() && windowThread)
             archiveReplacedHandler()();
         return DbError(QString::fromUtf8(kArchiveReplacedMessage) + QStringLiteral("（") + text + QStringLiteral("）"), code);
     }
@@ -353,6 +380,13 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
         throw DbError(explainedMessage(SQLITE_CANTOPEN, QStringLiteral("unable to open database file")),
                       SQLITE_CANTOPEN);
     return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+}
+
+std::function<std::unique_ptr<Database>()> Database::readerOnAnotherThread(int busyTimeoutMs) const
+{
+    return [path = m_path, key = m_key, busyTimeoutMs] {
+        return openWith(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, busyTimeoutMs);
+    };
 }
 
 std::unique_ptr<Database> Database::openReadOnly(const QString &path, const QString &key)

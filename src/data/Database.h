@@ -135,6 +135,10 @@ public:
     static std::unique_ptr<Database> openReadOnly(const QString &path, const QString &key);
     // Opens another file (a copy of this archive) under this connection's key, for writing.
     std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
+    // A way to open this archive again for reading, on another thread: the
+    // connection it opens waits at most `busyTimeoutMs` for another program
+    // and never asks the program's waiting rule (which may show a window).
+    std::function<std::unique_ptr<Database>()> readerOnAnotherThread(int busyTimeoutMs) const;
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,13 @@
 namespace qh {
 
 namespace {
+
+// The open databases' files; a reader on another thread opens and closes one too.
+std::mutex &openDatabasesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 QStringList &openDatabases()
 {
@@ -71,12 +79,16 @@ QString shown(const QString &path)
 
 void OutputFile::registerOpenDatabase(const QString &path)
 {
-    openDatabases() << canonical(path);
+    const QString file = canonical(path);
+    const std::lock_guard<std::mutex> hold(openDatabasesLock());
+    openDatabases() << file;
 }
 
 void OutputFile::unregisterOpenDatabase(const QString &path)
 {
-    openDatabases().removeOne(canonical(path));
+    const QString file = canonical(path);
+    const std::lock_guard<std::mutex> hold(openDatabasesLock());
+    openDatabases().removeOne(file);
 }
 
 namespace {
@@ -96,7 +108,12 @@ void OutputFile::checkTarget(const QString &target, Target kind)
     if (info.isDir())
         throw AppError(QStringLiteral("“%1”是一个文件夹，请指定要写入的文件名。").arg(shown(target)));
     const QString file = canonical(target);
-    for (const QString &db : std::as_const(openDatabases())) {
+    QStringList databases;
+    {
+        const std::lock_guard<std::mutex> hold(openDatabasesLock());
+        databases = openDatabases();
+    }
+    for (const QString &db : std::as_const(databases)) {
         if (file == db || file == db + QStringLiteral("-journal"))
             throw AppError(QStringLiteral("“%1”是正在使用的数据库文件，不能被覆盖，请另选文件名。").arg(shown(target)));
     }

@@ -795,6 +795,7 @@ TEST_F(MainWindowTest, TheHistoryOfTheHighlightedEmployeeAndABrokenChainAtStart)
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
 
     archive.db().exec(QStringLiteral("update operator set biangengjilu=1"));
+    QTest::qWait(100); // the login's own check of the history, still whole, ends first
     archive.db().exec(QStringLiteral("update changelog set new_value='改过' where id=1"));
     recorder.clear();
     main.warnOfBrokenHistory();

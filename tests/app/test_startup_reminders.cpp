@@ -7,10 +7,12 @@
 #include "app/TfrmMain.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"
+#include "data/DbError.h"
 #include "documents/DocumentRules.h"
 #include "ui/TestRecorder.h"
 
 #include <QAction>
+#include <future>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -188,4 +190,51 @@ TEST_F(BirthdayTest, TheMainWindowShowsTheListInPlaceOfItsGridAtStartAndOnTheMen
     list->findChild<QAction *>(QStringLiteral("CloseBtn"))->trigger();
     EXPECT_EQ(main.birthdayList(), nullptr);
     EXPECT_TRUE(main.tree()->isVisible());
+}
+
+// The login works the reminders out on a reader of its own on another thread
+// (the window takes input meanwhile): that reader finds what the window's own
+// connection finds, and a failure there comes back as the engine's message.
+TEST(StartupReminders, AReaderOnAnotherThreadFindsWhatTheWindowsConnectionFinds)
+{
+    TempArchive archive;
+    archive.addPerson(QStringLiteral("0001"), QStringLiteral("在职"));
+    const QDate today = QDate::currentDate();
+    archive.db().exec(QStringLiteral("insert into ldht (ID, BID, EndDate) values (1, '0001', ?)"),
+                      {today.addDays(5).toString(QStringLiteral("yyyy-MM-dd"))});
+    archive.db().exec(QStringLiteral("update baseinfo set BirthDate=? where BID='0001'"),
+                      {today.addYears(-30).toString(QStringLiteral("yyyy-MM-dd"))});
+    writeBaseSettings(archive.db(), {{QStringLiteral("ishetong"), 1}, {QStringLiteral("alerhetong"), 30},
+                                     {QStringLiteral("IsBirth"), 1}, {QStringLiteral("AlerDays"), 3}});
+    const StartupFindings here = startupFindings(archive.db(), today);
+    ASSERT_TRUE(here.birthdaysAhead);
+    ASSERT_FALSE(here.reminders.isEmpty());
+
+    auto openReader = archive.db().readerOnAnotherThread(1000);
+    const StartupFindings there = std::async(std::launch::async, [&] {
+                                      const auto reader = openReader();
+                                      return startupFindings(*reader, today);
+                                  }).get();
+    EXPECT_EQ(there.birthdaysAhead, here.birthdaysAhead);
+    ASSERT_EQ(there.reminders.size(), here.reminders.size());
+    for (qsizetype i = 0; i < here.reminders.size(); ++i)
+        EXPECT_EQ(there.reminders[i].text, here.reminders[i].text);
+
+    // Another program holding the archive: the reader gives up after its own
+    // wait, without asking the window program's waiting rule.
+    bool ruleAsked = false;
+    Database::setBusyWait([&](qint64) {
+        ruleAsked = true;
+        return true;
+    });
+    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    auto held = std::async(std::launch::async, [&] {
+        const auto reader = openReader();
+        return startupFindings(*reader, today);
+    });
+    EXPECT_THROW(held.get(), DbError);
+    EXPECT_FALSE(ruleAsked);
+    other->exec(QStringLiteral("ROLLBACK"));
+    Database::setBusyWait({});
 }
