@@ -360,7 +360,7 @@ std::optional<int> importInteger(const QString &text)
     return trimmed.toInt();
 }
 
-int countImportRows(const QString &path)
+int countImportRows(const QString &path, const ImportProgress &progress)
 {
     // Counted as the rows go by, none of them kept.
     const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
@@ -369,8 +369,11 @@ int countImportRows(const QString &path)
     if (!reader->nextRow(rowNumber, cells))
         return 0; // no header, no rows
     int rows = 0;
-    while (reader->nextRow(rowNumber, cells))
+    while (reader->nextRow(rowNumber, cells)) {
         ++rows;
+        if (progress)
+            progress(rows, 0);
+    }
     return rows;
 }
 

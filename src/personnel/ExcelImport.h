@@ -34,8 +34,9 @@ bool isRequiredImportHeader(const QString &header);
 // Called after every row read with the rows done and the rows in all.
 using ImportProgress = std::function<void(int done, int total)>;
 
-// The data rows of the sheet: the rows after the header that hold any text.
-int countImportRows(const QString &path);
+// The data rows of the sheet: the rows after the header that hold any text;
+// `progress` hears of each row counted (with a total of 0: not known yet).
+int countImportRows(const QString &path, const ImportProgress &progress = {});
 
 class ImportRows;
 

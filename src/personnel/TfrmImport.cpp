@@ -95,7 +95,12 @@ void TfrmImport::chooseFile()
     if (file.isEmpty())
         return;
     m_path->setText(QDir::toNativeSeparators(file));
-    if (!runCommand([&] { m_rows = countImportRows(file); }, {QStringLiteral("错误"), {}, this})) {
+    // A sheet of 100,000 rows takes a second or two to count: under the
+    // progress window, where 取消 leaves the count to the import itself.
+    const bool counted = runLongWork({this, QString::fromUtf8(kCountingRowsText), 0}, [&](LongTask &task) {
+        m_rows = countImportRows(file, [&task](int done, int) { task.advance(done); });
+    }, {QStringLiteral("错误"), {}, this});
+    if (!counted) {
         m_rows = 0;
         m_countCaption->hide();
         m_count->hide();

@@ -10,6 +10,9 @@ class QToolButton;
 
 namespace qh {
 
+// The progress window's text while a chosen workbook's rows are counted.
+inline constexpr const char *kCountingRowsText = "正在统计工作表中的数据行……";
+
 class DM_Data;
 
 // "Excel数据导入": registers the employees of a workbook's first sheet, after

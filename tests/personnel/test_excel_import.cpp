@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <sys/resource.h>
 #include <QFileInfo>
@@ -675,6 +676,42 @@ TEST_F(ExcelImportTest, TheWindowsImportRunsUnderTheProgressWindowAndCanBeStoppe
     EXPECT_EQ(child<QLabel>(&window, "ProgressLbl")->text(), QStringLiteral("导入进度："));
     EXPECT_EQ(window.progressBar()->value(), 0);
     EXPECT_TRUE(child<QPushButton>(&window, "OkBtn")->isEnabled());
+}
+
+// Choosing a workbook counts its rows under the progress window (a sheet of
+// 100,000 rows takes a second or two); 取消 there leaves the count unshown.
+TEST_F(ExcelImportTest, ChoosingAWorkbookCountsItsRowsUnderTheProgressWindow)
+{
+    TestRecorder recorder;
+    TfrmImport window(archive.dm());
+    activate(&window);
+    const QString path = book(QStringLiteral("count.xlsx"), {row(QStringLiteral("C1"), QStringLiteral("甲")),
+                                                             row(QStringLiteral("C2"), QStringLiteral("乙"))});
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "counted");
+        bool sawCounting = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *label = modal ? modal->findChild<QLabel *>(QStringLiteral("TaskLbl")) : nullptr;
+            if (!label || label->text() != QString::fromUtf8(kCountingRowsText))
+                return;
+            sawCounting = true;
+            if (cancel)
+                modal->findChild<QPushButton *>(QStringLiteral("TaskCancelBtn"))->click();
+        });
+        watch.start(0);
+        recorder.answerNextFile(path);
+        click(&window, "BrowseBtn");
+        watch.stop();
+        EXPECT_TRUE(sawCounting);
+        auto *count = child<QLabel>(&window, "CountLbl");
+        EXPECT_EQ(count->isVisible(), !cancel);
+        if (!cancel) {
+            EXPECT_EQ(count->text(), QStringLiteral("2"));
+        }
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(u'|').toStdString();
 }
 
 TEST_F(ExcelImportTest, TheTemplateOpensOrItsAbsenceIsSaid)
