@@ -2,6 +2,7 @@
 
 #include "admin/OperatorRules.h"
 #include "data/DatabaseKey.h"
+#include "maintenance/LeftoverCopies.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 
@@ -18,6 +19,9 @@ std::unique_ptr<DM_Data> createDataModule(const QString &appDir)
         App::requestEnd();
         return nullptr;
     }
+    // What a program killed on the way left behind (a restore's copy, the
+    // decrypted viewing copies of documents) goes before anything else is read.
+    removeLeftoverCopies(file);
     try {
         const QString key = settledDatabaseKey(QDir(appDir).filePath(QStringLiteral("qinghe.ini")), file);
         std::unique_ptr<DM_Data> data = DM_Data::openFile(file, key);

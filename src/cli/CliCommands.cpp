@@ -23,6 +23,7 @@
 #include "data/ItemCaptions.h"
 #include "data/OutputFile.h"
 #include "maintenance/ArchiveCheck.h"
+#include "maintenance/LeftoverCopies.h"
 #include "maintenance/ExitBackup.h"
 #include "changes/ChangeRules.h"
 #include "records/PrintedLists.h"
@@ -447,6 +448,8 @@ int compact(const Arguments &, CliContext &context, DM_Data *dm)
 // The engine's integrity check and the archive's own rules; prints one line per finding.
 int check(const Arguments &, CliContext &context, DM_Data *dm)
 {
+    for (const QString &leftover : removeLeftoverCopies(dm->UniCon1().path()))
+        *context.out << "已删除异常中断后留下的临时副本“" << QDir::toNativeSeparators(leftover) << "”。\n";
     const QStringList findings = archiveFindings(dm->UniCon1());
     for (const QString &f : findings)
         *context.out << f << "\n";

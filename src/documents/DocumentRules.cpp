@@ -5,10 +5,14 @@
 #include "data/DocumentTables.h"
 #include "data/ListModel.h"
 #include "data/OutputFile.h"
+#include "data/ProcessGuard.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -16,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <unistd.h>
 
 namespace qh::documents {
 
@@ -251,17 +256,52 @@ QImage documentPicture(Database &db, qint64 documentId)
     return reader.read();
 }
 
+// "qinghe-view-<process id>-XXXXXX": a later run can tell whose program has ended.
+constexpr char kViewingFolderPrefix[] = "qinghe-view-";
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> &viewingFolderOfThisRun()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+} // namespace
+
 QString viewingFolder()
 {
     // Made on first use, owner-only, and removed with its copies when the program ends.
-    static std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QTemporaryDir> &folder = viewingFolderOfThisRun();
     if (!folder || !folder->isValid()) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qinghe-view-XXXXXX"));
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kViewingFolderPrefix) +
+                                                 QString::number(QCoreApplication::applicationPid()) +
+                                                 QStringLiteral("-XXXXXX"));
         if (!folder->isValid())
             throw AppError(QStringLiteral("无法建立查看附件用的临时文件夹：%1").arg(folder->errorString()));
         QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return folder->path();
+}
+
+QStringList removeLeftoverViewingCopies()
+{
+    QStringList removed;
+    const QDir temp(QDir::tempPath());
+    static const QRegularExpression withPid(QStringLiteral("^qinghe-view-(\\d+)-[^/]+$"));
+    const QString own = viewingFolderOfThisRun() ? viewingFolderOfThisRun()->path() : QString();
+    for (const QFileInfo &entry :
+         temp.entryInfoList({QLatin1String(kViewingFolderPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink() || entry.ownerId() != ::getuid() || entry.absoluteFilePath() == own)
+            continue;
+        // A folder named without a process id is an older version's, left by a killed program.
+        const QRegularExpressionMatch match = withPid.match(entry.fileName());
+        if (match.hasMatch() && processMayRun(match.captured(1).toLongLong()))
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            removed << entry.absoluteFilePath();
+    }
+    return removed;
 }
 
 QString viewingCopy(Database &db, qint64 documentId)

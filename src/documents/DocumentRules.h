@@ -68,6 +68,9 @@ QImage documentPicture(Database &db, qint64 documentId);
 QString viewingCopy(Database &db, qint64 documentId);
 // The folder of viewingCopy's copies (made on first use).
 QString viewingFolder();
+// Removes this user's viewing folders whose program has ended (killed before
+// it could remove them); returns the folders removed.
+QStringList removeLeftoverViewingCopies();
 
 // One employee's documents in the order they were added: ID, Kind, Title,
 // Expiry, FileSize, SizeText, AddedBy, AddedDate, FileName (never the bytes).

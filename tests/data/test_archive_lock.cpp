@@ -1,3 +1,4 @@
+#include "support/OtherProgram.h"
 #include "support/TempArchive.h"
 
 #include "data/ArchiveLock.h"
@@ -12,29 +13,7 @@
 using namespace qh;
 using qh::test::TempArchive;
 
-namespace {
-
-// What another program holds on the lock file: a lock of its own open file
-// description, as the kernel keeps one per program.
-class OtherProgram {
-public:
-    OtherProgram(const QString &archive, short type)
-    {
-        m_fd = ::open(QFile::encodeName(archiveLockFile(archive)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        m_held = m_fd >= 0 && fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
-    }
-    ~OtherProgram() { ::close(m_fd); }
-    bool held() const { return m_held; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
-
-} // namespace
+using qh::test::OtherProgram;
 
 TEST(ArchiveLock, AnOpenArchiveIsSharedAndAnySoleUseWaitsForTheOthersToClose)
 {

@@ -1,4 +1,5 @@
 #include "support/LoggedIn.h"
+#include "support/OtherProgram.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -10,6 +11,7 @@
 #include "data/Transaction.h"
 #include "maintenance/ArchiveCheck.h"
 #include "maintenance/ExitBackup.h"
+#include "maintenance/LeftoverCopies.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/TfrmBackup.h"
 #include "ui/LongTask.h"
@@ -19,6 +21,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QFile>
 #include <QLineEdit>
@@ -586,4 +590,71 @@ TEST_F(MaintenanceTest, TheBackupWindowsKeyNoteIsNotClippedByTheProgressBar)
     EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note lost lines";
     EXPECT_TRUE(window.rect().contains(note->mapTo(&window, note->rect().bottomRight())));
     EXPECT_EQ(window.size(), before) << "the window does not jump when the copy starts";
+}
+
+namespace {
+
+// The id of a process that has ended.
+qint64 endedProcessId()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    gone.waitForFinished();
+    return gone.processId() > 0 ? gone.processId() : 999999999;
+}
+
+void makeFile(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("leftover");
+}
+
+} // namespace
+
+// A program killed during a restore, a backup or while a document was viewed
+// leaves copies behind; the next start (and qinghe-cli check) removes those of
+// programs that have ended, and nothing a running program still writes.
+TEST(LeftoverCopies, TheCopiesOfEndedProgramsGoAndThoseOfRunningOnesStay)
+{
+    TempArchive archive;
+    const QString file = archive.file(QStringLiteral("persondata.mdb"));
+    const QString ended = QString::number(endedProcessId());
+    const QString running = QString::number(QCoreApplication::applicationPid());
+    const QString temp = QDir::tempPath() + QLatin1Char('/');
+    const QStringList gone = {file + QStringLiteral(".restoring"), file + QStringLiteral(".restoring-journal"),
+                              file + QStringLiteral(".restoring.") + ended + QStringLiteral(".1.part"),
+                              file + QLatin1Char('.') + ended + QStringLiteral(".3.part")};
+    const QStringList kept = {file + QStringLiteral(".restoring.") + running + QStringLiteral(".2.part"),
+                              archive.file(QStringLiteral("other.xlsx.") + ended + QStringLiteral(".1.part"))};
+    const QStringList goneFolders = {temp + QStringLiteral("qinghe-view-") + ended + QStringLiteral("-aB3xYz"),
+                                     temp + QStringLiteral("qinghe-view-Q1w2E3")};
+    const QString keptFolder = temp + QStringLiteral("qinghe-view-") + running + QStringLiteral("-kEePme");
+    for (const QString &f : gone + kept)
+        makeFile(f);
+    for (const QString &folder : goneFolders + QStringList{keptFolder}) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/7")));
+        makeFile(folder + QStringLiteral("/7/身份证.pdf"));
+    }
+
+    QStringList removed;
+    {
+        // While another program has the archive open, a restore may be running there.
+        const qh::test::OtherProgram other(file, F_RDLCK);
+        ASSERT_TRUE(other.held());
+        archive.dm().disconnect();
+        removed = removeLeftoverCopies(file);
+        EXPECT_TRUE(QFile::exists(file + QStringLiteral(".restoring"))) << "a restore elsewhere keeps its copy";
+        EXPECT_FALSE(removed.contains(file + QStringLiteral(".restoring")));
+    }
+    removed += removeLeftoverCopies(file);
+    for (const QString &f : gone + goneFolders) {
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    }
+    for (const QString &f : kept + QStringList{keptFolder}) {
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    }
+    EXPECT_TRUE(removed.contains(file + QStringLiteral(".restoring")));
+    EXPECT_TRUE(removed.contains(goneFolders[0]));
+    QDir(keptFolder).removeRecursively();
 }
