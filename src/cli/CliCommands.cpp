@@ -403,7 +403,8 @@ int restore(const Arguments &args, CliContext &context, DM_Data *dm)
     Database &live = dm->UniCon1();
     try {
         const QString safety =
-            restoreWithSafetyCopy(live, args.positional[0], key, backupFolderShown(live, context.appDir));
+            restoreWithSafetyCopy(live, args.positional[0], key, backupFolderShown(live, context.appDir),
+                                  QDateTime::currentDateTime(), args.options.contains(QStringLiteral("accept-broken-history")));
         *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
@@ -704,7 +705,8 @@ const std::map<QString, Subcommand> &subcommands()
          {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] 工作簿.xls|工作簿.xlsx"), operatorOptions, "fromexcel",
           importWorkbook}},
         {QStringLiteral("restore"),
-         {QStringLiteral("restore --operator 操作员 [--db 档案文件] [--wait 秒数] 备份文件.mdb"), operatorOptions, "datarestore", restore}},
+         {QStringLiteral("restore --operator 操作员 [--db 档案文件] [--wait 秒数] [--accept-broken-history] 备份文件.mdb"),
+          operatorOptions, "datarestore", restore, {QStringLiteral("accept-broken-history")}}},
         {QStringLiteral("rekey"),
          {QStringLiteral("rekey --operator 操作员 [--db 档案文件] [--wait 秒数]（从标准输入依次读取密码和两遍新密钥）"),
           operatorOptions, "datacomp", rekey}},
@@ -748,6 +750,8 @@ QString optionHelp(const QString &option)
         {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
         {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
         {QStringLiteral("calendar"), QStringLiteral("--calendar         同时显示该月的月历")},
+        {QStringLiteral("accept-broken-history"),
+         QStringLiteral("--accept-broken-history 备份中的变更记录校验链断开（被人在本系统之外改动过）时仍然用它恢复")},
         {QStringLiteral("employee"), QStringLiteral("--employee 编号或姓名 只列出这位员工的变更（按变更时的编号或姓名）")},
         {QStringLiteral("from"), QStringLiteral("--from 日期        只列出这一天（年-月-日）及以后的变更")},
         {QStringLiteral("to"), QStringLiteral("--to 日期          只列出这一天（年-月-日）及以前的变更")},

@@ -1,6 +1,7 @@
 #include "DatabaseKey.h"
 #include "OutputFile.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "DbError.h"
 
@@ -65,6 +66,29 @@ bool opensWith(const QString &databaseFile, const QString &key)
     }
 }
 
+// The history entry of a key change that was cut off after the re-keying,
+// unless it was written before the cut (a key change holds the archive alone,
+// so nothing else comes between them). False when it cannot be written.
+bool recordInterruptedKeyChange(const QString &databaseFile, const QString &key)
+{
+    try {
+        const std::unique_ptr<Database> db = Database::open(databaseFile, key);
+        if (!changelog::hasTable(*db))
+            return true;
+        const QVariant newest =
+            db->scalar(QStringLiteral("select command from changelog order by id desc limit 1"));
+        if (newest.toString() == QString::fromUtf8(kKeyChangeCommand))
+            return true;
+        changelog::Entry entry;
+        entry.command = QString::fromUtf8(kKeyChangeCommand);
+        entry.newValue = QStringLiteral("数据库密钥已更改（更改时程序中断，此记录在下次打开档案时补记）");
+        changelog::appendEntry(*db, entry);
+        return true;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString settledDatabaseKey(const QString &settingsFile, const QString &databaseFile)
@@ -79,7 +103,11 @@ QString settledDatabaseKey(const QString &settingsFile, const QString &databaseF
         return key;
     }
     if (opensWith(databaseFile, pending)) {
-        storeDatabaseKey(settingsFile, pending); // the file was re-keyed; the settings catch up
+        // The file was re-keyed; its history entry and the settings catch up.
+        // While the entry cannot be written (a read-only archive), the key
+        // stays pending so that a later opening writes it.
+        if (recordInterruptedKeyChange(databaseFile, pending))
+            storeDatabaseKey(settingsFile, pending);
         return pending;
     }
     return key;

@@ -116,6 +116,20 @@ std::optional<QString> damageRefusal(Database &copy)
 
 } // namespace
 
+namespace {
+
+// The broken-chain message of a backup's change history; empty when it is whole
+// (or the backup is from a version that kept none).
+QString brokenHistoryOf(Database &backup)
+{
+    if (!changelog::hasTable(backup))
+        return {};
+    const changelog::ChainCheck chain = changelog::verifyChangeChain(backup);
+    return chain.intact() ? QString() : changelog::brokenChainMessage(chain);
+}
+
+} // namespace
+
 CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile)
 {
     CheckedBackup checked = openBackupFile(file, key, liveFile);
@@ -124,8 +138,16 @@ CheckedBackup checkBackupFile(const QString &file, const QString &key, const QSt
     if (const std::optional<QString> refusal = damageRefusal(*checked.copy)) {
         checked.copy.reset();
         checked.refusal = *refusal;
+        return checked;
     }
+    checked.brokenHistory = brokenHistoryOf(*checked.copy);
     return checked;
+}
+
+QString brokenHistoryQuestion(const QString &brokenHistory)
+{
+    return QStringLiteral("这个备份中的%1\n用它恢复后，变更记录将不能证明档案的改动经过。确实要用这个备份恢复数据吗？")
+        .arg(brokenHistory);
 }
 
 std::optional<QString> restoreRefusal(const QString &file, const QString &key, const QString &liveFile)
@@ -243,7 +265,7 @@ void restoreArchive(Database &live, const QString &file, const QString &key, con
 }
 
 QString restoreWithSafetyCopy(Database &live, const QString &file, const QString &key, const QString &safetyFolder,
-                              const QDateTime &now)
+                              const QDateTime &now, bool acceptBrokenHistory)
 {
     const SoleArchiveUse sole(live.path());
     const CheckedBackup opened = openBackupFile(file, key, live.path());
@@ -280,6 +302,11 @@ QString restoreWithSafetyCopy(Database &live, const QString &file, const QString
         // Whatever happens here, the copies end before the locks do: the
         // future waits for them as it goes out of scope.
         refusal = damageRefusal(*opened.copy);
+        if (!refusal && !acceptBrokenHistory) {
+            if (const QString broken = brokenHistoryOf(*opened.copy); !broken.isEmpty())
+                refusal = QStringLiteral("这个备份中的%1数据没有恢复；确实要用它恢复时，请加上 --accept-broken-history 再运行。")
+                              .arg(broken);
+        }
         copies.get(); // the copy's failure, if any
     }
     if (refusal)
@@ -360,17 +387,22 @@ void changeArchiveKey(Database &db, const QString &settingsFile, const QString &
         settledDatabaseKey(settingsFile, db.path());
         throw;
     }
-    // Should this write fail, the pending key settles it at the next opening.
-    storeDatabaseKey(settingsFile, newKey);
+    // The history entry before the settings: a program stopped before it
+    // leaves the key pending, and the next opening writes the entry as it
+    // settles the key. Should the settings' write fail, the same happens.
     changelog::Entry entry;
-    entry.command = QStringLiteral("更改数据库密钥");
+    entry.command = QString::fromUtf8(kKeyChangeCommand);
     entry.newValue = QStringLiteral("数据库密钥已更改");
+    std::optional<QString> historyFailure;
     try {
         changelog::appendEntry(db, entry);
     } catch (const AppError &e) {
-        // The key did change; only its history entry is missing, and the operator is told so.
-        throw AppError(QStringLiteral("数据库密钥已经更改，但没能写入变更记录：%1").arg(e.message()));
+        historyFailure = e.message();
     }
+    storeDatabaseKey(settingsFile, newKey);
+    // The key did change; only its history entry is missing, and the operator is told so.
+    if (historyFailure)
+        throw AppError(QStringLiteral("数据库密钥已经更改，但没能写入变更记录：%1").arg(*historyFailure));
 }
 
 } // namespace qh

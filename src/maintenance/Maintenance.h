@@ -34,7 +34,12 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
 struct CheckedBackup {
     std::unique_ptr<Database> copy;
     QString refusal;
+    // The backup restores, but its change history was altered outside the
+    // program (its chain is broken): what to tell before going on; empty when whole.
+    QString brokenHistory;
 };
+// The question before a backup with a broken history is restored.
+QString brokenHistoryQuestion(const QString &brokenHistory);
 CheckedBackup checkBackupFile(const QString &file, const QString &key, const QString &liveFile = {});
 // The refusal alone; nothing when the file can be restored.
 std::optional<QString> restoreRefusal(const QString &file, const QString &key, const QString &liveFile = {});
@@ -51,8 +56,10 @@ void restoreArchive(Database &live, const QString &file, const QString &key, con
 // (AppError with the refusal), keeps a safety copy of the archive in
 // `safetyFolder` and restores; returns the safety copy's file. Both copies are
 // made while the engine checks the backup; a refused backup leaves neither.
+// A backup whose change history is broken is refused (AppError saying so)
+// unless `acceptBrokenHistory`.
 QString restoreWithSafetyCopy(Database &live, const QString &file, const QString &key, const QString &safetyFolder,
-                              const QDateTime &now = QDateTime::currentDateTime());
+                              const QDateTime &now = QDateTime::currentDateTime(), bool acceptBrokenHistory = false);
 
 // ---------------------------------------------------------------- compaction, initialisation
 

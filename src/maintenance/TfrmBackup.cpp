@@ -203,6 +203,10 @@ bool TfrmRestore::restore()
         m_path->setFocus();
         return false;
     }
+    // A history altered outside the program is said before it becomes the archive's.
+    if (!checked.brokenHistory.isEmpty() &&
+        !Msg::ask(brokenHistoryQuestion(checked.brokenHistory), QStringLiteral("警告"), this))
+        return false;
     if (!Msg::ask(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？")))
         return false;
     // Once the copy in has begun it runs to its end: a stop midway would be

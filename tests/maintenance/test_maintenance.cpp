@@ -6,8 +6,10 @@
 #include "admin/PasswordHash.h"
 #include "admin/Session.h"
 #include "data/BaseSettings.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "maintenance/ArchiveCheck.h"
 #include "maintenance/ExitBackup.h"
@@ -566,11 +568,36 @@ TEST_F(MaintenanceTest, AnInterruptedKeyChangeSettlesOnTheKeyThatOpensTheFile)
     storePendingDatabaseKey(settings, QStringLiteral("没来得及用的密钥"));
     EXPECT_EQ(settledDatabaseKey(settings, live), defaultDatabaseKey());
     EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value(QStringLiteral("database/pendingKey")).toString(), QString());
-    // Stopped after the file was re-keyed, before the key was stored.
+    // Stopped after the file was re-keyed, before its history entry and the key were stored:
+    // both catch up, the entry once.
+    const auto keyChanges = [&](const QString &key) {
+        const auto reader = Database::openReadOnly(live, key);
+        return reader->query(QStringLiteral("select new_value from changelog where command='更改数据库密钥' order by id"))
+            .rowCount();
+    };
     storePendingDatabaseKey(settings, QStringLiteral("已经用上的密钥"));
     db().rekey(QStringLiteral("已经用上的密钥"));
     EXPECT_EQ(settledDatabaseKey(settings, live), QStringLiteral("已经用上的密钥"));
     EXPECT_EQ(databaseKey(settings), QStringLiteral("已经用上的密钥"));
+    EXPECT_EQ(keyChanges(QStringLiteral("已经用上的密钥")), 1) << "the history entry is written at the opening";
+    EXPECT_EQ(settledDatabaseKey(settings, live), QStringLiteral("已经用上的密钥"));
+    EXPECT_EQ(keyChanges(QStringLiteral("已经用上的密钥")), 1) << "and only once";
+    {
+        const auto reader = Database::openReadOnly(live, QStringLiteral("已经用上的密钥"));
+        EXPECT_TRUE(changelog::verifyChangeChain(*reader).intact());
+    }
+    // Stopped after the entry, before the key was stored: no second entry.
+    storePendingDatabaseKey(settings, QStringLiteral("第三把密钥"));
+    db().rekey(QStringLiteral("第三把密钥"));
+    {
+        const auto writer = Database::open(live, QStringLiteral("第三把密钥"));
+        changelog::Entry entry;
+        entry.command = QStringLiteral("更改数据库密钥");
+        entry.newValue = QStringLiteral("数据库密钥已更改");
+        changelog::appendEntry(*writer, entry);
+    }
+    EXPECT_EQ(settledDatabaseKey(settings, live), QStringLiteral("第三把密钥"));
+    EXPECT_EQ(keyChanges(QStringLiteral("第三把密钥")), 2);
 }
 
 // The key warning stays whole when the progress bar appears during a copy.
@@ -657,4 +684,54 @@ TEST(LeftoverCopies, TheCopiesOfEndedProgramsGoAndThoseOfRunningOnesStay)
     EXPECT_TRUE(removed.contains(file + QStringLiteral(".restoring")));
     EXPECT_TRUE(removed.contains(goneFolders[0]));
     QDir(keptFolder).removeRecursively();
+}
+
+// A backup whose change history was altered outside the program restores only
+// once the operator has heard so: the window asks, the command line wants
+// --accept-broken-history.
+TEST_F(MaintenanceTest, ABackupWithABrokenHistoryIsSaidAndAskedBeforeItIsRestored)
+{
+    const qint64 someone = db().scalar(QStringLiteral("select min(id) from baseinfo")).toLongLong();
+    for (const char *hobby : {"围棋", "书法", "摄影"})
+        updateRow(db(), QStringLiteral("baseinfo"), QStringLiteral("id"), someone,
+                  {{QStringLiteral("Interest"), QString::fromUtf8(hobby)}});
+    const QString copy = goodCopy();
+    {
+        const auto altered = Database::open(copy, TempArchive::key());
+        ASSERT_GE(altered->scalar(QStringLiteral("select count(*) from changelog")).toInt(), 2);
+        altered->exec(QStringLiteral("update changelog set new_value='改过' where id=2"));
+    }
+    archive.addPerson(QStringLiteral("0004"), QStringLiteral("恢复后就没有了"));
+    const QString question = brokenHistoryQuestion(QStringLiteral("变更记录的校验链在第 2 条断开："));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("这个备份中的变更记录的校验链在第 2 条断开")));
+
+    TfrmRestore window(archive.dm());
+    setText(&window, "PathEdt", copy);
+    recorder.answerNextQuestion(false);
+    EXPECT_FALSE(window.restore());
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_TRUE(recorder.last().text.startsWith(QStringLiteral("这个备份中的变更记录的校验链在第 2 条断开")))
+        << recorder.last().text.toStdString();
+    EXPECT_TRUE(recorder.last().text.endsWith(QStringLiteral("确实要用这个备份恢复数据吗？")));
+    EXPECT_EQ(people(), 4) << "nothing restored";
+
+    // The command line's restore: refused as it cannot ask, unless told to go on.
+    const QString backups = archive.file(QStringLiteral("backup"));
+    try {
+        restoreWithSafetyCopy(db(), copy, TempArchive::key(), backups);
+        ADD_FAILURE() << "a broken history was restored unasked";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("--accept-broken-history"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(people(), 4);
+    EXPECT_TRUE(QDir(backups).entryList({QStringLiteral("恢复前备份_*")}, QDir::Files).isEmpty()) << "no safety copy kept";
+
+    recorder.clear();
+    recorder.answerNextQuestion(true);
+    recorder.answerNextQuestion(true);
+    EXPECT_TRUE(window.restore());
+    ASSERT_EQ(recorder.texts().size(), 3);
+    EXPECT_EQ(recorder.texts()[1], QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？"));
+    App::resetForTesting();
+    EXPECT_EQ(people(), 3);
 }
