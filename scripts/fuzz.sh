@@ -14,29 +14,19 @@ if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] || ! d
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang libclang-rt-14-dev
 fi
 out="$root/build-fuzz"
-mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$root/src" $(pkg-config --cflags Qt6Core Qt6Gui minizip freexl zlib))
-libs=($(pkg-config --libs Qt6Core Qt6Gui minizip freexl zlib))
-# target name, then the sources it needs beside its own file
-declare -A sources=(
-  [idnumber]="$root/src/archive/ascidnum.cpp"
-  [regiontable]="$root/src/archive/ascidnum.cpp"
-  [xlsx]="$root/src/archive/SheetReader.cpp $root/src/archive/XlsSheet.cpp $root/src/archive/NumberFormats.cpp"
-  [xls]="$root/src/archive/SheetReader.cpp $root/src/archive/XlsSheet.cpp $root/src/archive/NumberFormats.cpp"
-  [xlsx_inflated]="$root/src/archive/SheetReader.cpp $root/src/archive/XlsSheet.cpp $root/src/archive/NumberFormats.cpp"
-  [xls_sheet]="$root/src/archive/XlsSheet.cpp $root/src/archive/NumberFormats.cpp $root/src/archive/SheetReader.cpp"
-  [template]="$root/src/report/ReportTemplate.cpp $root/src/report/PrintFonts.cpp"
-)
+# The targets link the program's own rule libraries (the same source lists),
+# built here with clang and the sanitizers.
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQH_FUZZ=ON
+cmake --build "$out" --parallel "$(nproc)" --target fuzz_targets
 # The .xls target fuzzes the program's side of the helper's pipe (its helper is cat).
 declare -A options=(
   # The reader stays under 200 MB on any workbook; with the sanitizers' own overhead, 1 GB is a finding.
   [xlsx_inflated]="-max_len=65536 -rss_limit_mb=1024 -malloc_limit_mb=512"
 )
 for target in ${FUZZ_TARGETS:-idnumber regiontable xlsx xlsx_inflated xls xls_sheet template}; do
-  clang++ "${flags[@]}" "$root/fuzz/fuzz_$target.cpp" ${sources[$target]} "${libs[@]}" -o "$out/fuzz_$target"
   mkdir -p "$out/corpus-$target"
   cp -n "$root/fuzz/corpus/$target/"* "$out/corpus-$target/" 2>/dev/null || true
   echo "== fuzz_$target for ${seconds}s"
-  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=30 ${options[$target]:--rss_limit_mb=2048} -print_final_stats=1 \
+  "$out/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 ${options[$target]:--rss_limit_mb=2048} -print_final_stats=1 \
     "$out/corpus-$target" 2>&1 | tail -n 12
 done

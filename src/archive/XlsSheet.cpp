@@ -282,7 +282,11 @@ public:
     }
 
 private:
-    qsizetype leftInPart() const { return m_part < m_parts.size() ? m_parts.at(m_part).size() - m_at : 0; }
+    // Never negative: a text may be said to start past the end of a short record.
+    qsizetype leftInPart() const
+    {
+        return m_part < m_parts.size() ? qMax<qsizetype>(0, m_parts.at(m_part).size() - m_at) : 0;
+    }
 
     bool nextPart()
     {
