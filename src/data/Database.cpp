@@ -94,6 +94,25 @@ struct ProvenConnections {
     }
 };
 
+// Why a file could not be made, in the operator's words (the system's own text for the rare rest).
+QString whyNotWritten(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有在这个文件夹中写入的权限");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EROFS:
+        return QStringLiteral("这个文件夹所在的磁盘是只读的");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
 ProvenConnections &provenConnections()
 {
     static ProvenConnections connections;
@@ -682,7 +701,10 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
     OutputFile output(target);
     // A copy is as private as the archive (the default key is no secret).
     if (!output.createOwnerOnly())
-        throw DbError(explainedMessage(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))), SQLITE_CANTOPEN);
+        throw DbError(QStringLiteral("无法在文件夹“%1”中写入“%2”：%3。请确认这个文件夹存在，并且当前用户可以在其中写入文件。")
+                          .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()), QFileInfo(target).fileName(),
+                               whyNotWritten(errno)),
+                      SQLITE_CANTOPEN);
     if (inTransaction()) {
         // This connection's own open write is not in the file yet: the engine copies the pages it sees.
         auto copy = create(output.partialPath(), m_key); // keyed before the first page is written

@@ -10,6 +10,7 @@
 #include "data/Values.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -19,7 +20,10 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qh::documents {
@@ -109,21 +113,118 @@ QString fileFilter()
     return QStringLiteral("扫描件 (*.pdf *.jpg *.jpeg *.png *.tif *.tiff);;所有文件 (*)");
 }
 
-std::optional<QString> fileRefusal(const QString &path)
+namespace {
+
+// The bytes that name a file whose name is not UTF-8: the text given (from a
+// chooser or a drop) lost them, so the folder is searched for the entry that
+// reads as that text. Empty when there is none.
+QByteArray undecodedPath(const QString &path)
 {
     const QFileInfo info(path);
-    const QString name = info.fileName();
-    if (!info.exists() || !info.isFile())
-        return QStringLiteral("找不到文件“%1”。").arg(name);
-    if (!acceptedSuffixes().contains(info.suffix().toLower()))
-        return QStringLiteral("文件“%1”不能作为附件：只能添加 PDF、JPEG、PNG 和 TIFF 文件。").arg(name);
-    if (info.size() > kMaxFileBytes)
-        return QStringLiteral("文件“%1”有 %2，超过了附件的上限 20 MB。").arg(name, sizeText(info.size()));
-    if (info.size() == 0)
-        return QStringLiteral("文件“%1”是空的。").arg(name);
-    if (!info.isReadable())
-        return QStringLiteral("没有读取文件“%1”的权限。").arg(name);
-    return std::nullopt;
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return {};
+    QByteArray found;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name) == info.fileName()) {
+            found = folder + '/' + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Opens the file for reading, by the bytes of its name when its name is not UTF-8.
+std::unique_ptr<QFile> openForReading(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (QFileInfo::exists(path))
+        return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
+    const QByteArray raw = undecodedPath(path);
+    if (raw.isEmpty())
+        return nullptr;
+    const int fd = ::open(raw.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// The kind the first bytes say a file is.
+enum class Content { Pdf, Picture, Other };
+Content contentOf(QFile &file)
+{
+    const QByteArray head = file.peek(1024);
+    if (head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n") || head.startsWith("II*") ||
+        head.startsWith("MM\0*"))
+        return Content::Picture;
+    // A PDF's header may come after a few bytes of something else, within its first kilobyte.
+    if (head.contains("%PDF-"))
+        return Content::Pdf;
+    return Content::Other;
+}
+
+QString byteCount(qint64 bytes)
+{
+    return QLocale(QLocale::Chinese, QLocale::China).toString(bytes);
+}
+
+} // namespace
+
+SourceFile openSourceFile(const QString &path)
+{
+    SourceFile source;
+    const QFileInfo info(path);
+    source.name = info.fileName();
+    const QString &name = source.name;
+    if (!acceptedSuffixes().contains(info.suffix().toLower())) {
+        source.refusal = QStringLiteral("文件“%1”不能作为附件：只能添加 PDF、JPEG、PNG 和 TIFF 文件。").arg(name);
+        return source;
+    }
+    const QByteArray raw = QFileInfo::exists(path) ? QFile::encodeName(path) : undecodedPath(path);
+    struct stat status {};
+    if (raw.isEmpty() || ::stat(raw.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        source.refusal = QStringLiteral("找不到文件“%1”。").arg(name);
+        return source;
+    }
+    source.size = status.st_size;
+    if (source.size > kMaxFileBytes) {
+        source.refusal = QStringLiteral("文件“%1”有 %2 字节（%3），超过了附件的上限 20 MB（%4 字节）。")
+                             .arg(name, byteCount(source.size), sizeText(source.size), byteCount(kMaxFileBytes));
+        return source;
+    }
+    if (source.size == 0) {
+        source.refusal = QStringLiteral("文件“%1”是空的。").arg(name);
+        return source;
+    }
+    source.file = openForReading(path);
+    if (!source.file) {
+        source.refusal = QStringLiteral("没有读取文件“%1”的权限。").arg(name);
+        return source;
+    }
+    // The name may say PDF or picture; what is stored is what the bytes are.
+    const Content content = contentOf(*source.file);
+    const bool namedPdf = info.suffix().toLower() == QLatin1String("pdf");
+    if (content == Content::Other || (content == Content::Pdf) != namedPdf) {
+        source.refusal = QStringLiteral("文件“%1”的内容不是%2文件（可能已损坏，或被改了扩展名），不能作为附件。")
+                             .arg(name, namedPdf ? QStringLiteral(" PDF ") : QStringLiteral("图片（JPEG、PNG、TIFF）"));
+        source.file.reset();
+    }
+    return source;
+}
+
+std::optional<QString> fileRefusal(const QString &path)
+{
+    const SourceFile source = openSourceFile(path);
+    if (source.refusal.isEmpty())
+        return std::nullopt;
+    return source.refusal;
 }
 
 bool isPicture(const QString &fileName)
@@ -164,13 +265,12 @@ Holder holderOf(Database &db, qint64 personId)
 qint64 addDocument(Database &db, qint64 personId, const QString &path, const Details &details,
                    const QString &operatorName, const QDate &today, const std::function<void(qint64)> &progress)
 {
-    if (const auto refusal = fileRefusal(path))
-        throw AppError(*refusal);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), file.errorString()));
-    const qint64 size = file.size();
-    const QString fileName = QFileInfo(path).fileName();
+    SourceFile source = openSourceFile(path);
+    if (!source.refusal.isEmpty())
+        throw AppError(source.refusal);
+    QFile &file = *source.file;
+    const qint64 size = source.size;
+    const QString fileName = source.name;
     changelog::CommandScope command(QStringLiteral("档案附件"));
     Transaction transaction(db);
     holderOf(db, personId); // the employee may have been removed meanwhile

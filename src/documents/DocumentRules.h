@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,17 @@ inline constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
 
 // The file chooser's filter of the kinds of file a document may be.
 QString fileFilter();
-// Why a file cannot be added (wrong type, too large, unreadable), or nothing.
+// A file to add, checked and open: its name as shown (a name that is not
+// UTF-8 shows the characters it can), its size, and why it cannot be added
+// (wrong type by name or by content, too large, empty, unreadable; then no file).
+struct SourceFile {
+    QString name;
+    qint64 size = 0;
+    std::unique_ptr<QFile> file;
+    QString refusal;
+};
+SourceFile openSourceFile(const QString &path);
+// Why a file cannot be added, or nothing.
 std::optional<QString> fileRefusal(const QString &path);
 // Pictures open in the program's own picture window, other files with the desktop's viewer.
 bool isPicture(const QString &fileName);

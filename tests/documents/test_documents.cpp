@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,14 +42,16 @@ protected:
     }
     void TearDown() override { changelog::setOperator({}); }
 
-    qint64 add(const QString &name, const QByteArray &bytes, const documents::Details &details = {})
+    // Adds the bytes as the file `name`; without bytes, a small scan of the kind its name says.
+    qint64 add(const QString &name, const QByteArray &bytes = {}, const documents::Details &details = {})
     {
         documents::Details d = details;
         if (d.kind.isEmpty())
             d.kind = QStringLiteral("身份证");
         if (d.title.isEmpty())
             d.title = name;
-        return documents::addDocument(archive.db(), person, writeFile(files.path(), name, bytes), d,
+        const QByteArray content = bytes.isEmpty() ? scanOf(name, "扫描内容") : bytes;
+        return documents::addDocument(archive.db(), person, writeFile(files.path(), name, content), d,
                                       QStringLiteral("管理员"), QDate(2026, 12, 14));
     }
 
@@ -61,7 +65,7 @@ protected:
 TEST_F(Documents, AFileLargerThanAChunkIsStoredAndSavedByteForByte)
 {
     // Three chunks and a bit, so the last write is a partial one.
-    const QByteArray bytes = patterned(3 * Database::kBlobChunkBytes + 12345);
+    const QByteArray bytes = scanOf(QStringLiteral("合同.pdf"), patterned(3 * Database::kBlobChunkBytes + 12345));
     std::vector<qint64> reported;
     const qint64 id = documents::addDocument(archive.db(), person, writeFile(files.path(), QStringLiteral("合同.pdf"), bytes),
                                              {QStringLiteral("劳动合同"), QStringLiteral("2026年合同"), QDate(2027, 6, 30)},
@@ -89,7 +93,8 @@ TEST_F(Documents, AFileLargerThanAChunkIsStoredAndSavedByteForByte)
 
 TEST_F(Documents, AStoppedAddLeavesNothingBehind)
 {
-    const QString path = writeFile(files.path(), QStringLiteral("大.pdf"), patterned(2 * Database::kBlobChunkBytes + 1));
+    const QString path = writeFile(files.path(), QStringLiteral("大.pdf"),
+                                   scanOf(QStringLiteral("大.pdf"), patterned(2 * Database::kBlobChunkBytes + 1)));
     EXPECT_THROW(documents::addDocument(archive.db(), person, path, {QStringLiteral("其他"), QStringLiteral("大"), {}},
                                         QStringLiteral("管理员"), QDate(2026, 12, 14),
                                         [](qint64 done) {
@@ -103,26 +108,38 @@ TEST_F(Documents, AStoppedAddLeavesNothingBehind)
 
 TEST_F(Documents, FilesThatCannotBeDocumentsAreRefusedWithTheirReason)
 {
-    QFile big(QDir(files.path()).filePath(QStringLiteral("扫描.tiff")));
-    big.open(QIODevice::WriteOnly);
-    big.resize(documents::kMaxFileBytes + 1);
-    big.close();
+    // A scan of exactly `size` bytes.
+    const auto sized = [&](const QString &name, qint64 size) {
+        QFile f(writeFile(files.path(), name, scanOf(name, {})));
+        f.resize(size);
+        return f.fileName();
+    };
+    // A name that is not UTF-8 (a file copied from an old Windows share): its bytes, not the text shown.
+    const QByteArray legacyName = QFile::encodeName(files.path()) + "/\xB9\xA4\xD7\xCA.pdf"; // "工资" in GBK
+    {
+        const QByteArray pdf = scanOf(QStringLiteral("x.pdf"), "old scan");
+        const int fd = ::open(legacyName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, pdf.constData(), size_t(pdf.size())), pdf.size());
+        ::close(fd);
+    }
     const struct {
         const char *why;
         QString path;
         const char *message; // nullptr: accepted
     } cases[] = {
         {"a PDF", writeFile(files.path(), QStringLiteral("a.PDF"), "%PDF-1.4"), nullptr},
-        {"a JPEG", writeFile(files.path(), QStringLiteral("b.jpeg"), "x"), nullptr},
-        {"exactly 20 MB", [&] {
-             QFile f(QDir(files.path()).filePath(QStringLiteral("c.png")));
-             f.open(QIODevice::WriteOnly);
-             f.resize(documents::kMaxFileBytes);
-             return f.fileName();
-         }(), nullptr},
+        {"a JPEG", writeFile(files.path(), QStringLiteral("b.jpeg"), scanOf(QStringLiteral("b.jpeg"), "x")), nullptr},
+        {"exactly 20 MB", sized(QStringLiteral("c.png"), documents::kMaxFileBytes), nullptr},
+        {"a name that is not UTF-8", QFile::decodeName(legacyName), nullptr},
+        {"random bytes named PDF", writeFile(files.path(), QStringLiteral("伪.pdf"), patterned(3000)),
+         "文件“伪.pdf”的内容不是 PDF 文件（可能已损坏，或被改了扩展名），不能作为附件。"},
+        {"a PDF named as a picture", writeFile(files.path(), QStringLiteral("合同.jpg"), scanOf(QStringLiteral("合同.pdf"), "x")),
+         "文件“合同.jpg”的内容不是图片（JPEG、PNG、TIFF）文件（可能已损坏，或被改了扩展名），不能作为附件。"},
         {"a word document", writeFile(files.path(), QStringLiteral("简历.docx"), "x"),
          "文件“简历.docx”不能作为附件：只能添加 PDF、JPEG、PNG 和 TIFF 文件。"},
-        {"over 20 MB", big.fileName(), "文件“扫描.tiff”有 20.0 MB，超过了附件的上限 20 MB。"},
+        {"over 20 MB", sized(QStringLiteral("扫描.tiff"), documents::kMaxFileBytes + 1),
+         "文件“扫描.tiff”有 20,971,521 字节（20.0 MB），超过了附件的上限 20 MB（20,971,520 字节）。"},
         {"empty", writeFile(files.path(), QStringLiteral("空.pdf"), {}), "文件“空.pdf”是空的。"},
         {"missing", QDir(files.path()).filePath(QStringLiteral("没有.pdf")), "找不到文件“没有.pdf”。"},
     };
@@ -137,11 +154,15 @@ TEST_F(Documents, FilesThatCannotBeDocumentsAreRefusedWithTheirReason)
     }
     EXPECT_THROW(add(QStringLiteral("简历.docx"), "x"), AppError);
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from fujian")).toInt(), 0);
+    // The file whose name is not UTF-8 is added with its bytes, under the name as shown.
+    const qint64 id = documents::addDocument(archive.db(), person, QFile::decodeName(legacyName),
+                                             {QStringLiteral("其他"), QStringLiteral("旧扫描"), {}}, {}, QDate(2026, 12, 14));
+    EXPECT_EQ(storedBytes(archive.db(), id), scanOf(QStringLiteral("x.pdf"), "old scan"));
 }
 
 TEST_F(Documents, ChangesAndRemovalsAreWrittenToTheHistoryUnderTheEmployee)
 {
-    const qint64 id = add(QStringLiteral("身份证.png"), patterned(2000));
+    const qint64 id = add(QStringLiteral("身份证.png"), scanOf(QStringLiteral("身份证.png"), patterned(2000)));
     documents::changeDocument(archive.db(), id, {QStringLiteral("其他"), QStringLiteral("身份证正反面"), QDate(2030, 1, 1)});
     EXPECT_EQ(documents::detailsOf(archive.db(), id).title, QStringLiteral("身份证正反面"));
     documents::removeDocument(archive.db(), id);
@@ -168,10 +189,10 @@ TEST_F(Documents, ChangesAndRemovalsAreWrittenToTheHistoryUnderTheEmployee)
 
 TEST_F(Documents, DocumentsFollowThePersonnelRecordNotTheNumber)
 {
-    add(QStringLiteral("a.pdf"), "%PDF a");
+    add(QStringLiteral("a.pdf"));
     // A former holder of the same number keeps their own documents.
     const qint64 former = archive.addPerson(QStringLiteral("0001"), QStringLiteral("李四"), 1);
-    const qint64 formerDoc = documents::addDocument(archive.db(), former, writeFile(files.path(), QStringLiteral("b.pdf"), "%PDF b"),
+    const qint64 formerDoc = documents::addDocument(archive.db(), former, writeFile(files.path(), QStringLiteral("b.pdf"), "%PDF-1.4 b"),
                                                     {QStringLiteral("其他"), QStringLiteral("b"), {}}, {}, QDate(2026, 12, 14));
     ListModel list;
     documents::openDocumentList(archive.db(), list, person);
@@ -190,12 +211,12 @@ TEST_F(Documents, DocumentsFollowThePersonnelRecordNotTheNumber)
 TEST_F(Documents, TheExpiryListHoldsCurrentEmployeesDocumentsDueWithinTheDays)
 {
     const qint64 former = archive.addPerson(QStringLiteral("0002"), QStringLiteral("王五"), 1);
-    add(QStringLiteral("今天.pdf"), "x", {QStringLiteral("资格证书"), {}, QDate(2026, 12, 14)});
-    add(QStringLiteral("三十天.pdf"), "x", {QStringLiteral("身份证"), {}, QDate(2027, 1, 13)});
-    add(QStringLiteral("三十一天.pdf"), "x", {QStringLiteral("身份证"), {}, QDate(2027, 1, 14)});
-    add(QStringLiteral("昨天.pdf"), "x", {QStringLiteral("身份证"), {}, QDate(2026, 12, 13)});
-    add(QStringLiteral("不到期.pdf"), "x");
-    documents::addDocument(archive.db(), former, writeFile(files.path(), QStringLiteral("离职.pdf"), "x"),
+    add(QStringLiteral("今天.pdf"), {}, {QStringLiteral("资格证书"), {}, QDate(2026, 12, 14)});
+    add(QStringLiteral("三十天.pdf"), {}, {QStringLiteral("身份证"), {}, QDate(2027, 1, 13)});
+    add(QStringLiteral("三十一天.pdf"), {}, {QStringLiteral("身份证"), {}, QDate(2027, 1, 14)});
+    add(QStringLiteral("昨天.pdf"), {}, {QStringLiteral("身份证"), {}, QDate(2026, 12, 13)});
+    add(QStringLiteral("不到期.pdf"));
+    documents::addDocument(archive.db(), former, writeFile(files.path(), QStringLiteral("离职.pdf"), scanOf(QStringLiteral("离职.pdf"), "x")),
                            {QStringLiteral("身份证"), QStringLiteral("离职"), QDate(2026, 12, 20)}, {}, QDate(2026, 12, 14));
 
     const QDate today(2026, 12, 14);
@@ -212,7 +233,7 @@ TEST_F(Documents, TheExpiryListHoldsCurrentEmployeesDocumentsDueWithinTheDays)
 
 TEST_F(Documents, BackupRestoreAndAKeyChangeCarryTheDocuments)
 {
-    const QByteArray bytes = patterned(Database::kBlobChunkBytes + 99);
+    const QByteArray bytes = scanOf(QStringLiteral("合同.pdf"), patterned(Database::kBlobChunkBytes + 99));
     const qint64 id = add(QStringLiteral("合同.pdf"), bytes);
     const QString backup = backUpInto(archive.db(), files.path(), QDate(2026, 12, 14));
 
@@ -229,7 +250,7 @@ TEST_F(Documents, BackupRestoreAndAKeyChangeCarryTheDocuments)
 
 TEST_F(Documents, TheInitialisationEmptiesThemAndOlderArchivesGetTheTables)
 {
-    add(QStringLiteral("a.pdf"), "x");
+    add(QStringLiteral("a.pdf"));
     initialiseArchive(archive.db());
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from fujian")).toInt(), 0);
 
@@ -246,8 +267,8 @@ TEST_F(Documents, TheInitialisationEmptiesThemAndOlderArchivesGetTheTables)
 
 TEST_F(Documents, RenamingAKindRenamesItInTheDocuments)
 {
-    add(QStringLiteral("a.pdf"), "x", {QStringLiteral("学历证书"), {}, {}});
-    add(QStringLiteral("b.pdf"), "x", {QStringLiteral("学历证书"), {}, {}});
+    add(QStringLiteral("a.pdf"), {}, {QStringLiteral("学历证书"), {}, {}});
+    add(QStringLiteral("b.pdf"), {}, {QStringLiteral("学历证书"), {}, {}});
     const CodeTableKind *kinds = findCodeTableKind(QStringLiteral("fujianset"));
     ASSERT_NE(kinds, nullptr);
     const qint64 id = archive.db().scalar(QStringLiteral("select id from fujian_set where fujianlx='学历证书'")).toLongLong();
@@ -264,7 +285,7 @@ TEST_F(Documents, APictureReadsBackAndAViewingCopyIsTheOwnersAlone)
     const qint64 picture = add(QStringLiteral("照片.png"), pictureBytes(40, 30, Qt::red));
     EXPECT_EQ(documents::documentPicture(archive.db(), picture).size(), QSize(40, 30));
 
-    const QByteArray pdf = patterned(5000);
+    const QByteArray pdf = scanOf(QStringLiteral("合同.pdf"), patterned(5000));
     const qint64 file = add(QStringLiteral("合同.pdf"), pdf);
     const QString copy = documents::viewingCopy(archive.db(), file);
     EXPECT_TRUE(copy.startsWith(documents::viewingFolder()));

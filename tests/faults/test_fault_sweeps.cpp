@@ -1,4 +1,5 @@
 #include "faults/SweepArchives.h"
+#include "support/DocumentFiles.h"
 #include "support/FaultSweep.h"
 
 #include "admin/OperatorRules.h"
@@ -281,10 +282,7 @@ TEST(FaultSweeps, DocumentsSurviveAFaultAtEveryCall)
     {
         QFile file(scan);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray bytes(Database::kBlobChunkBytes + 5000, Qt::Uninitialized);
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            bytes[i] = char(i * 31);
-        file.write(bytes);
+        file.write(qh::test::scanOf(scan, qh::test::patterned(Database::kBlobChunkBytes + 5000)));
     }
     const auto personId = [](TempArchive &a) {
         return a.db().scalar(QStringLiteral("select id from baseinfo order by id limit 1")).toLongLong();

@@ -735,3 +735,20 @@ TEST_F(MaintenanceTest, ABackupWithABrokenHistoryIsSaidAndAskedBeforeItIsRestore
     App::resetForTesting();
     EXPECT_EQ(people(), 3);
 }
+
+// A backup into a folder that cannot take it names the folder and says why,
+// instead of the engine's "unable to open database file".
+TEST_F(MaintenanceTest, ABackupIntoAFolderThatCannotTakeItNamesTheFolder)
+{
+    const QString blocker = archive.file(QStringLiteral("一个文件"));
+    makeFile(blocker);
+    const QString folder = blocker + QStringLiteral("/备份");
+    try {
+        backUpInto(db(), folder, QDate(2026, 12, 14));
+        ADD_FAILURE() << "a backup into a folder under a file";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法在文件夹“%1”中写入“P20261214.mdb”：文件夹不存在。"
+                                              "请确认这个文件夹存在，并且当前用户可以在其中写入文件。")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    }
+}

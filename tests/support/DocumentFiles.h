@@ -46,4 +46,21 @@ inline QByteArray pictureBytes(int width, int height, const QColor &colour, cons
     return bytes;
 }
 
+// A scanned document's bytes of the kind its name says: the header the
+// program looks for (PDF, JPEG, PNG or TIFF), then the payload.
+inline QByteArray scanOf(const QString &name, const QByteArray &payload)
+{
+    const QString suffix = name.section(QLatin1Char('.'), -1).toLower();
+    QByteArray header;
+    if (suffix == QLatin1String("pdf"))
+        header = QByteArray("%PDF-1.4\n");
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        header = QByteArray("\xFF\xD8\xFF\xE0", 4);
+    else if (suffix == QLatin1String("png"))
+        header = QByteArray("\x89PNG\r\n\x1A\n", 8);
+    else if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        header = QByteArray("II*\0", 4);
+    return header + payload;
+}
+
 } // namespace qh::test
