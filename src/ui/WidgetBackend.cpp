@@ -1,5 +1,6 @@
 #include "ArchiveBusyWait.h"
 #include "Dialogs.h"
+#include "FileDialogLook.h"
 #include "Msg.h"
 #include "UiBackend.h"
 
@@ -66,24 +67,24 @@ public:
     QString openFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                      const StartPlace &start) override
     {
-        return QFileDialog::getOpenFileName(ownerOf(parent), caption, start.path, filter.text);
+        return choose(parent, caption, filter, start, QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
     }
 
     QStringList openFiles(QWidget *parent, const QString &caption, const FileFilter &filter,
                           const StartPlace &start) override
     {
-        return QFileDialog::getOpenFileNames(ownerOf(parent), caption, start.path, filter.text);
+        return choose(parent, caption, filter, start, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
     }
 
     QString saveFile(QWidget *parent, const QString &caption, const FileFilter &filter,
                      const StartPlace &start) override
     {
-        return QFileDialog::getSaveFileName(ownerOf(parent), caption, start.path, filter.text);
+        return choose(parent, caption, filter, start, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
     }
 
     QString chooseFolder(QWidget *parent, const QString &caption, const StartPlace &start) override
     {
-        return QFileDialog::getExistingDirectory(ownerOf(parent), caption, start.path);
+        return choose(parent, caption, FileFilter(), start, QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
     }
 
     int runModal(QDialog *dialog) override
@@ -109,6 +110,31 @@ public:
     }
 
 private:
+    // The program's own chooser in Chinese (see prepareFileDialog); empty when cancelled.
+    static QStringList choose(QWidget *parent, const QString &caption, const FileFilter &filter, const StartPlace &start,
+                              QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+    {
+        QFileDialog dialog(ownerOf(parent), caption);
+        dialog.setFileMode(mode);
+        dialog.setAcceptMode(accept);
+        if (mode == QFileDialog::Directory)
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!filter.text.isEmpty())
+            dialog.setNameFilters(filter.text.split(QStringLiteral(";;")));
+        prepareFileDialog(dialog);
+        // A start that names a file opens its folder with the name filled in.
+        const QFileInfo place(start.path);
+        if (!start.path.isEmpty() && (place.isDir() || mode == QFileDialog::Directory)) {
+            dialog.setDirectory(start.path);
+        } else if (!start.path.isEmpty()) {
+            dialog.setDirectory(place.absolutePath());
+            dialog.selectFile(place.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
     void execBox(QMessageBox &box)
     {
         ++m_boxDepth;
