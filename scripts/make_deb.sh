@@ -64,7 +64,10 @@ done
 mkdir -p "$stage/shlibs/debian"
 printf 'Source: qinghe\n\nPackage: qinghe\nArchitecture: any\n' >"$stage/shlibs/debian/control"
 libs=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$lib/qinghe" "$lib/qinghe-cli" "$lib/qinghe-xlsread" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-extra="fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n, tango-icon-theme, gstreamer1.0-plugins-good, xdg-utils"
+# WenQuanYi Micro Hei draws every ideograph with a glyph of its own, so its
+# PDFs name the characters printed with nothing to mend; any other Chinese
+# font the desktop has works beside it.
+extra="fonts-wqy-microhei, qt6-translations-l10n, tango-icon-theme, gstreamer1.0-plugins-good, xdg-utils"
 size=$(du -sk --exclude=DEBIAN "$pkg" | cut -f1)
 
 mkdir -p "$pkg/DEBIAN"

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include "PdfTextLayer.h"
 #include <QRegularExpression>
 
 namespace qh {
@@ -363,6 +364,8 @@ void ReportEngine::exportPdf(const QString &file, const PageProgress &progress)
     partial.close();
     if (!written)
         throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(file), partial.errorString()));
+    // Its text reads as the ideographs printed, whichever Chinese font drew them.
+    fixIdeographText(output.partialPath());
     output.commit();
 }
 

@@ -657,10 +657,11 @@ namespace {
 // Starts the staged command line on the test's archive (its data folder the
 // archive's, so nothing of the build's own copy is read or written) and gives it the password.
 void startStaged(QProcess &cli, const TempArchive &archive, const QStringList &args,
-                 const QString &password = QStringLiteral("888"))
+                 const QString &password = QStringLiteral("888"), const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QINGHE_DATA_DIR"), archive.dir());
+    environment.insert(extra);
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), args);
     EXPECT_TRUE(cli.waitForStarted());
@@ -668,10 +669,11 @@ void startStaged(QProcess &cli, const TempArchive &archive, const QStringList &a
     cli.closeWriteChannel();
 }
 
-CliRun runStaged(const TempArchive &archive, const QStringList &args, const QString &password = QStringLiteral("888"))
+CliRun runStaged(const TempArchive &archive, const QStringList &args, const QString &password = QStringLiteral("888"),
+                 const QProcessEnvironment &extra = {})
 {
     QProcess cli;
-    startStaged(cli, archive, args, password);
+    startStaged(cli, archive, args, password, extra);
     EXPECT_TRUE(cli.waitForFinished(60000));
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
@@ -905,4 +907,39 @@ TEST_F(CliTest, BashCompletesSubcommandsOptionsTablesCategoriesAndFiles)
     EXPECT_TRUE(completed({QStringLiteral("restore"), QString()}, archive.dir()).contains(QStringLiteral("c.mdb")));
     EXPECT_FALSE(completed({QStringLiteral("restore"), QString()}, archive.dir()).contains(QStringLiteral("a.xls")));
     EXPECT_EQ(completed({QStringLiteral("backup"), QString()}, archive.dir()), QStringList{QStringLiteral("folder")});
+}
+
+// On a desktop whose only Chinese font is Noto CJK (which draws 青 and the
+// radical ⻘ with one glyph), a printed PDF's text still reads as printed.
+TEST_F(CliTest, APrintedPdfReadsAsPrintedWithNotoCjkTheOnlyChineseFont)
+{
+    const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
+    ASSERT_TRUE(QDir(noto).exists()) << "fonts-noto-cjk is one of the packages";
+    const QString config = archive.file(QStringLiteral("fonts.conf"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "  <dir>%1</dir>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                                  "  <cachedir>%2</cachedir>\n</fontconfig>\n")
+                       .arg(noto, archive.file(QStringLiteral("fontcache")))
+                       .toUtf8());
+    }
+    QDir(archive.dir()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf"), archive.file(QStringLiteral("report/baseinfo.rmf")));
+    archive.db().exec(QStringLiteral("update baseinfo set Name='青禾一二', Nation='汉族' where BID='0001'"));
+    QProcessEnvironment onlyNoto;
+    onlyNoto.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    const QString pdf = archive.file(QStringLiteral("卡片.pdf"));
+    const CliRun r = runStaged(archive, {QStringLiteral("report"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                                         QStringLiteral("--dept"), QStringLiteral("技术部"), QStringLiteral("baseinfo.rmf"), pdf},
+                               QStringLiteral("888"), onlyNoto);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains(QStringLiteral("Noto"))) << "printed with Noto CJK: " << used.toStdString();
+    const QString text = qh::test::pdfText(pdf, false); // fails on any radical in the text
+    EXPECT_TRUE(text.contains(QStringLiteral("青禾一二"))) << text.left(300).toStdString();
 }

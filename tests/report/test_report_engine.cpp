@@ -1,6 +1,7 @@
 #include "support/PdfText.h"
 #include "support/TempArchive.h"
 
+#include "report/PdfTextLayer.h"
 #include "report/PrintFonts.h"
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRawFont>
 #include <gtest/gtest.h>
@@ -252,4 +254,44 @@ TEST(PrintFonts, FamiliesThatShareIdeographGlyphsComeLast)
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) {
         EXPECT_FALSE(keepsIdeographGlyphsApart(QStringLiteral("Noto Sans CJK SC")));
     }
+}
+
+// A font that draws radicals and ideographs with one glyph makes the writer
+// name the radicals in the PDF's text; the text is mended to the ideographs,
+// and the file stays whole (its offsets and lengths follow).
+TEST(PdfTextLayer, TheTextOfAPdfPrintedWithNotoCjkReadsAsTheIdeographsPrinted)
+{
+    EXPECT_EQ(unifiedIdeograph(0x2ED8), char16_t(0x9752)) << "⻘ stands for 青";
+    EXPECT_EQ(unifiedIdeograph(0x2F00), char16_t(0x4E00)) << "⼀ stands for 一";
+    EXPECT_EQ(unifiedIdeograph(0xF900), char16_t(0x8C48)) << "a compatibility ideograph for its unified one";
+    EXPECT_EQ(unifiedIdeograph(0x9752), char16_t(0x9752));
+    EXPECT_EQ(unifiedIdeograph(u'A'), u'A');
+
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        GTEST_SKIP() << "Noto CJK is not installed";
+    TempArchive archive;
+    const QString printed = QStringLiteral("青禾人事档案管理系统 一二三 龜 金 長 門 言 車 見 ABC");
+    const QString pdf = archive.file(QStringLiteral("noto.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSize(16);
+        painter.setFont(font);
+        painter.drawText(200, 400, printed);
+    }
+    fixIdeographText(pdf);
+    const QString text = qh::test::pdfText(pdf, false).simplified(); // fails on a radical in the text
+    EXPECT_EQ(text, printed);
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    if (check.waitForStarted(5000)) {
+        check.waitForFinished(30000);
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_EQ(info.exitCode(), 0);
+    EXPECT_TRUE(info.readAllStandardError().isEmpty()) << "the cross-reference table is whole";
 }
