@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const qh::XlsSheet sheet = qh::readXlsFirstSheet(bytes);
-    for (const QStringList &cells : sheet.rows) {
+    for (const quint32 row : sheet.rowNumbers()) {
+        const QStringList cells = sheet.cells(row);
         if (cells.size() > 256)
             __builtin_trap(); // the format has 256 columns
         for (const QString &text : cells) {

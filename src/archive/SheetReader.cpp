@@ -78,7 +78,10 @@ QString withEscapesDecoded(const QString &text)
 // Texts that may not fit one record of an .xls file: the .xls library cuts
 // them and mixes them up with the texts after them.
 constexpr qsizetype kLongestUncheckedXlsText = 4000;
-constexpr qint64 kMaxXlsBytes = 128LL * 1024 * 1024;
+// The largest .xls the import reads. The helper holds the file, its workbook
+// stream, the texts and the packed rows at once, about six times the file:
+// 24 MB keeps it under 200 MB (a full sheet of 65,536 personnel rows is 17 MB).
+constexpr qint64 kMaxXlsBytes = 24LL * 1024 * 1024;
 
 QString longXlsTextMessage(const QString &path, int row, int column, qsizetype length)
 {
@@ -560,6 +563,7 @@ private:
                     text.clear();
                 }
                 characters += text.size();
+                m_heldBytes += kBytesPerHeldText + 2 * text.size();
                 m_strings << text;
                 if (characters > kMaxSharedCharacters || m_strings.size() > kMaxSharedItems)
                     throw tooMuch();
@@ -667,6 +671,12 @@ private:
     bool m_from1904 = false;
     int m_lastRow = 0;
     bool m_cellWasNumber = false; // the cell just read held a number
+    qint64 m_heldBytes = 0;       // what the shared texts take
+    // A held text's own share beside its characters: its place in the list and its allocation.
+    static constexpr qint64 kBytesPerHeldText = 56;
+
+public:
+    qint64 heldBytes() const override { return m_heldBytes; }
 };
 
 // ---------------------------------------------------------------- .xls in the helper
@@ -850,6 +860,8 @@ public:
         return true;
     }
 
+    qint64 heldBytes() const override { return m_reader->heldBytes(); }
+
 private:
     std::unique_ptr<SheetReader> m_reader;
     QString m_path;
@@ -885,14 +897,15 @@ bool writeOwnXlsRows(const QString &path, QDataStream &stream)
         throw AppError(QStringLiteral("Excel文件“%1”设有打开密码，请先在Excel中取消密码后再导入！").arg(shown(path)));
     if (sheet.status != XlsSheet::Status::Read)
         return false;
-    for (auto row = sheet.rows.cbegin(); row != sheet.rows.cend(); ++row) {
-        if (isBlank(row.value()))
+    for (const quint32 row : sheet.rowNumbers()) {
+        const QStringList cells = sheet.cells(row);
+        if (isBlank(cells))
             continue;
-        for (qsizetype column = 0; column < row.value().size(); ++column) {
-            if (row.value().at(column).size() > kMaxCellChars)
-                throw AppError(overlongCellMessage(path, int(row.key()) + 1, int(column)));
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            if (cells.at(column).size() > kMaxCellChars)
+                throw AppError(overlongCellMessage(path, int(row) + 1, int(column)));
         }
-        writeRowFrame(stream, qint32(row.key() + 1), row.value(), sheet.numbers.value(row.key()));
+        writeRowFrame(stream, qint32(row + 1), cells, sheet.numberCells(row));
     }
     return true;
 }

@@ -24,6 +24,9 @@ public:
     // truth value), by 0-based column: the sheet shows a number as it computed
     // it, which need not be what was typed ("0902" becomes 902).
     const QBitArray &numberCells() const { return m_numberCells; }
+    // The memory the reader holds for the whole read (a workbook's shared
+    // texts), roughly, so that a caller keeping rows can keep within a budget.
+    virtual qint64 heldBytes() const { return 0; }
 
 protected:
     QBitArray m_numberCells;

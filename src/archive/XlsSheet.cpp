@@ -203,7 +203,8 @@ struct Record {
     QByteArray data;
 };
 
-// The records from `at` to the end of their substream (its EOF record).
+// The records from `at` to the end of their substream (its EOF record),
+// their data pointing into `stream`.
 QList<Record> substream(const QByteArray &stream, qsizetype at)
 {
     QList<Record> records;
@@ -212,7 +213,9 @@ QList<Record> substream(const QByteArray &stream, qsizetype at)
         const quint16 length = u16(stream, at + 2);
         if (at + 4 + length > stream.size())
             break;
-        records.append({type, stream.mid(at + 4, length)});
+        // The record's bytes stay in the stream (which outlives the records): a
+        // sheet of a million cells would otherwise take a copy of each.
+        records.append({type, QByteArray::fromRawData(stream.constData() + at + 4, length)});
         at += 4 + length;
         if (type == kEof)
             break;
@@ -433,16 +436,7 @@ public:
 private:
     static void put(XlsSheet &sheet, quint32 row, quint32 column, const QString &text, bool number = false)
     {
-        if (column >= 256 || text.isEmpty())
-            return;
-        QStringList &cells = sheet.rows[row];
-        while (cells.size() <= qsizetype(column))
-            cells << QString();
-        cells[column] = text;
-        QBitArray &numbers = sheet.numbers[row];
-        if (numbers.size() <= qsizetype(column))
-            numbers.resize(qsizetype(column) + 1);
-        numbers.setBit(qsizetype(column), number);
+        sheet.put(row, column, text, number);
     }
 
     static void putNumber(XlsSheet &sheet, quint32 row, quint32 column, const Shown &shown, double value,
@@ -548,7 +542,76 @@ private:
 
 XlsSheet readXlsFirstSheet(const QByteArray &file)
 {
-    return FirstSheetReader(file).read();
+    XlsSheet sheet = FirstSheetReader(file).read();
+    sheet.finishReading();
+    return sheet;
+}
+
+void XlsSheet::put(quint32 row, quint32 column, const QString &text, bool number)
+{
+    if (!m_hasOpenRow || row != m_openRow) {
+        packOpenRow();
+        // A cell of a row already packed (cells out of row order): that row is opened again.
+        const auto packed = m_rows.constFind(row);
+        m_openCells = packed == m_rows.cend() ? QStringList() : cells(row);
+        m_openNumbers = packed == m_rows.cend() ? QBitArray() : packed->numbers;
+        m_openRow = row;
+        m_hasOpenRow = true;
+    }
+    if (column >= 256 || text.isEmpty())
+        return;
+    while (m_openCells.size() <= qsizetype(column))
+        m_openCells << QString();
+    m_openCells[column] = text;
+    if (m_openNumbers.size() <= qsizetype(column))
+        m_openNumbers.resize(qsizetype(column) + 1);
+    m_openNumbers.setBit(qsizetype(column), number);
+}
+
+void XlsSheet::packOpenRow()
+{
+    if (!m_hasOpenRow)
+        return;
+    m_hasOpenRow = false;
+    if (m_openCells.isEmpty()) {
+        m_rows.remove(m_openRow);
+        return;
+    }
+    Row packed;
+    packed.ends.reserve(m_openCells.size());
+    for (const QString &cell : std::as_const(m_openCells)) {
+        packed.text += cell;
+        packed.ends << quint32(packed.text.size());
+    }
+    packed.text.squeeze();
+    packed.numbers = m_openNumbers;
+    m_rows.insert(m_openRow, std::move(packed));
+    m_openCells.clear();
+    m_openNumbers.clear();
+}
+
+QStringList XlsSheet::cells(quint32 row) const
+{
+    if (m_hasOpenRow && row == m_openRow)
+        return m_openCells;
+    const auto found = m_rows.constFind(row);
+    if (found == m_rows.cend())
+        return {};
+    QStringList cells;
+    cells.reserve(found->ends.size());
+    quint32 from = 0;
+    for (const quint32 end : found->ends) {
+        cells << found->text.mid(from, end - from);
+        from = end;
+    }
+    return cells;
+}
+
+QBitArray XlsSheet::numberCells(quint32 row) const
+{
+    if (m_hasOpenRow && row == m_openRow)
+        return m_openNumbers;
+    return m_rows.value(row).numbers;
 }
 
 } // namespace qh

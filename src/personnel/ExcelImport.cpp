@@ -11,11 +11,13 @@
 #include "data/PersonnelItems.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 
@@ -80,7 +82,12 @@ class ImportRows {
 public:
     static constexpr int kCells = 49;
 
+    // The rows kept (those with a number); the sheet's rows also count those discarded.
     int size() const { return int(m_rows.size()); }
+    int sheetRows() const { return size() + m_discarded; }
+    void countDiscarded() { ++m_discarded; }
+    // What the kept rows take, roughly.
+    qint64 bytes() const { return m_bytes; }
     int rowNumber(int row) const { return m_rows[size_t(row)].number; }
     QString cell(int row, int column) const
     {
@@ -109,6 +116,7 @@ public:
                 row.numbers |= quint64(1) << c;
         }
         row.text.squeeze();
+        m_bytes += qint64(sizeof(Row)) + 2 * row.text.capacity() + 16;
         m_rows.push_back(std::move(row));
     }
 
@@ -120,7 +128,10 @@ private:
         QString text;
         std::array<quint32, kCells + 1> ends{};
     };
-    std::vector<Row> m_rows;
+    // In blocks: a vector would copy every row each time it grew, for a while holding them twice.
+    std::deque<Row> m_rows;
+    int m_discarded = 0;
+    qint64 m_bytes = 0;
 };
 
 namespace {
@@ -140,6 +151,20 @@ private:
     const ImportRows &m_rows;
     int m_row;
 };
+
+// What one import keeps while it checks and writes: the rows and the
+// workbook's shared texts. With the program itself it stays under 200 MB
+// (about 250,000 personnel rows of the usual length).
+constexpr qint64 kMaxKeptBytes = 100LL * 1024 * 1024;
+
+QString tooManyRowsMessage(const QString &path, int rowNumber)
+{
+    return QStringLiteral("Excel文件“%1”太大：读到第%2行时，要导入的数据已超过一次导入的上限 %3 MB。"
+                          "请把工作表分成几个较小的工作簿，分别导入。")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(rowNumber)
+        .arg(kMaxKeptBytes >> 20);
+}
 
 // Reads the sheet's header row, then every data row into compact rows.
 class ImportSheet {
@@ -170,10 +195,18 @@ public:
         }
         if (!m_missing.isEmpty())
             return;
+        // Rows without a number are discarded by the import: only counted.
+        const int numberAt = sheetColumnOf[size_t(templateColumn("编号"))];
         while (reader->nextRow(rowNumber, cells)) {
-            m_rows->append(rowNumber, cells, reader->numberCells(), sheetColumnOf);
+            if (numberAt >= cells.size() || QStringView(cells.at(numberAt)).trimmed().isEmpty()) {
+                m_rows->countDiscarded();
+            } else {
+                m_rows->append(rowNumber, cells, reader->numberCells(), sheetColumnOf);
+                if (m_rows->bytes() + reader->heldBytes() > kMaxKeptBytes)
+                    throw AppError(tooManyRowsMessage(path, rowNumber));
+            }
             if (progress)
-                progress(m_rows->size(), 0);
+                progress(m_rows->sheetRows(), 0);
         }
     }
 
@@ -386,7 +419,7 @@ ImportCheck checkImportFile(Database &db, const QString &path, const ImportProgr
         return check;
     }
     const ImportRows &rows = *sheet.rows();
-    check.rows = rows.size();
+    check.rows = rows.sheetRows();
     // One read of the archive for all the rows' look-ups, not a lock taken and given back per row.
     Transaction reading(db);
     RowRules rules(db);
@@ -437,10 +470,13 @@ ImportOutcome importChecked(Database &db, const ImportCheck &check, const QStrin
             ++outcome.imported;
         }
         if (progress)
-            progress(r + 1, rows.size());
+            progress(r + 1, rows.sheetRows());
     }
+    // The rows without a number were passed over while the sheet was read.
+    if (progress && rows.sheetRows() > rows.size())
+        progress(rows.sheetRows(), rows.sheetRows());
     transaction.commit();
-    outcome.discarded = rows.size() - outcome.imported;
+    outcome.discarded = rows.sheetRows() - outcome.imported;
     return outcome;
 }
 
@@ -451,7 +487,7 @@ ImportOutcome importFile(Database &db, const QString &path, const PersonInserter
     if (!sheet.missingHeaders().isEmpty())
         throw AppError(missingHeadersMessage(sheet.missingHeaders()));
     ImportCheck read;
-    read.rows = sheet.rows()->size();
+    read.rows = sheet.rows()->sheetRows();
     read.sheet = sheet.rows();
     return importChecked(db, read, QFileInfo(path).fileName(), insert, progress);
 }

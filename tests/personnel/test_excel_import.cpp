@@ -814,3 +814,24 @@ TEST_F(ExcelImportTest, AnXlsFileThatBreaksTheReaderEndsInItsHelperNotHere)
     }
     qputenv("QINGHE_XLSREAD", saved);
 }
+
+// A sheet of more employees than one import keeps within its memory (each
+// row is kept between the checking and the import pass) is refused while it
+// is read, naming the row and the limit, and nothing is written.
+TEST_F(ExcelImportTest, TheLargestSheetOfEmployeesIsRefusedBeyondTheImportsMemory)
+{
+    const QString path = archive.file(QStringLiteral("huge.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), path,
+                                                     QStringLiteral("400000"), QStringLiteral("people")});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    try {
+        checkImportFile(archive.db(), path);
+        ADD_FAILURE() << "400,000 employees in one import";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Excel文件“%1”太大：读到第").arg(path))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("行时，要导入的数据已超过一次导入的上限 100 MB。")));
+    }
+    EXPECT_EQ(employees(), 0);
+}
