@@ -78,10 +78,11 @@ QString withEscapesDecoded(const QString &text)
 // Texts that may not fit one record of an .xls file: the .xls library cuts
 // them and mixes them up with the texts after them.
 constexpr qsizetype kLongestUncheckedXlsText = 4000;
-// The largest .xls the import reads. The helper holds the file, its workbook
-// stream, the texts and the packed rows at once, about six times the file:
-// 24 MB keeps it under 200 MB (a full sheet of 65,536 personnel rows is 17 MB).
-constexpr qint64 kMaxXlsBytes = 24LL * 1024 * 1024;
+// The largest .xls the import reads. The helper holds the workbook's stream,
+// its texts and the packed rows at once, up to six times the file beside its
+// own 18 MB: 28 MB keeps it under 200 MB (a full sheet of 65,536 personnel
+// rows is 17 MB).
+constexpr qint64 kMaxXlsBytes = 28LL * 1024 * 1024;
 
 QString longXlsTextMessage(const QString &path, int row, int column, qsizetype length)
 {
@@ -892,7 +893,9 @@ bool writeOwnXlsRows(const QString &path, QDataStream &stream)
     if (file.size() > kMaxXlsBytes)
         throw AppError(QStringLiteral("Excel文件“%1”超过%2 MB，这么大的.xls工作簿无法导入，请在Excel中另存为.xlsx格式后再导入！")
                            .arg(shown(path), QString::number(kMaxXlsBytes >> 20)));
-    const XlsSheet sheet = readXlsFirstSheet(file.readAll());
+    QByteArray bytes = file.readAll();
+    file.close();
+    const XlsSheet sheet = readXlsFirstSheet(std::move(bytes));
     if (sheet.status == XlsSheet::Status::Encrypted)
         throw AppError(QStringLiteral("Excel文件“%1”设有打开密码，请先在Excel中取消密码后再导入！").arg(shown(path)));
     if (sheet.status != XlsSheet::Status::Read)

@@ -365,13 +365,14 @@ std::optional<QString> continuedText(const QList<Record> &records, qsizetype ind
 
 class FirstSheetReader {
 public:
-    explicit FirstSheetReader(const QByteArray &file) : m_file(file) {}
+    explicit FirstSheetReader(QByteArray file) : m_file(std::move(file)) {}
 
     XlsSheet read()
     {
         XlsSheet sheet;
-        CompoundFile container(m_file);
-        const std::optional<QByteArray> workbook = container.stream({QStringLiteral("Workbook")});
+        const std::optional<QByteArray> workbook = CompoundFile(m_file).stream({QStringLiteral("Workbook")});
+        // The container is not read again: its bytes go before the sheet's cells are kept.
+        m_file = QByteArray();
         if (!workbook)
             return sheet;
         const QList<Record> globals = substream(*workbook, 0);
@@ -535,14 +536,14 @@ private:
         }
     }
 
-    const QByteArray &m_file;
+    QByteArray m_file;
 };
 
 } // namespace
 
-XlsSheet readXlsFirstSheet(const QByteArray &file)
+XlsSheet readXlsFirstSheet(QByteArray file)
 {
-    XlsSheet sheet = FirstSheetReader(file).read();
+    XlsSheet sheet = FirstSheetReader(std::move(file)).read();
     sheet.finishReading();
     return sheet;
 }

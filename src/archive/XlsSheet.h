@@ -51,6 +51,7 @@ private:
     QBitArray m_openNumbers;
 };
 
-XlsSheet readXlsFirstSheet(const QByteArray &file);
+// The file's bytes are let go as soon as the workbook's stream is out of them.
+XlsSheet readXlsFirstSheet(QByteArray file);
 
 } // namespace qh
