@@ -115,6 +115,41 @@ private:
     int m_rows = 0;
 };
 
+// The longest the window program went without a turn of its event loop
+// (without taking input) while it was watched: a timer that fires at every
+// turn notes the gaps between them.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_tick.setInterval(0);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_last = 0;
+        m_clock.start();
+        m_tick.start();
+    }
+    double stop()
+    {
+        m_tick.stop();
+        m_longest = qMax(m_longest, double(m_clock.nsecsElapsed()) / 1e6 - m_last);
+        return m_longest;
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
 // Turns the event loop until `done` holds (or 60 s have gone by).
 template <typename Done>
 void spinUntil(Done done)
@@ -153,8 +188,10 @@ void BM_LoginToFirstRows(benchmark::State &state)
     double remindersMs = 0;
     double filledMs = 0;
     double afterCheckMs = 0;
+    double stallMs = 0;
     int rowsShown = 0;
     for (auto _ : state) {
+        StallWatch stalls;
         ui::TestRecorder recorder;
         recorder.allowUnscripted();
         TfrmMain main(data());
@@ -176,7 +213,11 @@ void BM_LoginToFirstRows(benchmark::State &state)
             remindersMs = double(sinceEnter.nsecsElapsed()) / 1e6;
         });
         main.showMaximized();
-        spinUntil([&] { return loggedIn && painted.ms() >= 0; });
+        // From the first rows on screen until the reminders are in: how long the window took no input.
+        spinUntil([&] { return painted.ms() >= 0; });
+        stalls.start();
+        spinUntil([&] { return loggedIn; });
+        stallMs = stalls.stop();
         spinUntil([&] { return !data().UniQuery1().isFilling(); });
         filledMs = double(sinceEnter.nsecsElapsed()) / 1e6;
         state.SetIterationTime(painted.ms() / 1000.0);
@@ -188,6 +229,7 @@ void BM_LoginToFirstRows(benchmark::State &state)
     state.counters["after_password_check_ms"] = afterCheckMs;
     state.counters["reminders_done_ms"] = remindersMs;
     state.counters["all_rows_ms"] = filledMs;
+    state.counters["longest_stall_after_rows_ms"] = stallMs;
     session().currentOperator = QStringLiteral("管理员");
 }
 
@@ -339,17 +381,44 @@ void BM_ContractExportThroughWindow(benchmark::State &state)
     TfrmRecordList window(data(), contracts());
     window.show();
     window.grid()->list()->completeFill();
+    StallWatch stalls;
+    double longest = 0;
     for (auto _ : state) {
         recorder.answerNextQuestion(true);
         recorder.answerNextFile(QDir::temp().filePath(QStringLiteral("qinghe-contracts-window.xlsx")));
+        stalls.start();
         window.action("ExportBtn")->trigger();
+        longest = qMax(longest, stalls.stop());
     }
     state.counters["rows"] = window.grid()->list()->rowCount();
+    state.counters["longest_stall_ms"] = longest;
 }
 
 BENCHMARK(BM_SideRecordSaveInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_ContractExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ContractExportThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 变更记录 from its creation: the longest the window took no input in its
+// first two seconds (while it checks the history's chain).
+void BM_ChangeLogWindowStall(benchmark::State &state)
+{
+    ui::TestRecorder recorder;
+    recorder.allowUnscripted();
+    double longest = 0;
+    for (auto _ : state) {
+        StallWatch stalls;
+        stalls.start();
+        TfrmChangeLog window(data());
+        window.show();
+        QElapsedTimer watched;
+        watched.start();
+        spinUntil([&] { return watched.elapsed() >= 2000; });
+        longest = stalls.stop();
+    }
+    state.counters["entries"] = double(data().UniCon1().scalar(QStringLiteral("select count(*) from changelog")).toLongLong());
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_ChangeLogWindowStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_LoginList_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginFirstScreen_Floor)->Unit(benchmark::kMillisecond);
