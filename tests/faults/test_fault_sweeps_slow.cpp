@@ -151,6 +151,21 @@ TEST(FaultSweeps, AKeyChangeSurvivesAFaultAtEveryCall)
                 return;
             }
             EXPECT_EQ(reopened->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok")) << where;
+            if (key == newKey) {
+                // The key did change: its history entry is there (written with the change or by
+                // the opening that settled the key), or the operator was told it is missing.
+                const bool recorded =
+                    reopened->scalar(QStringLiteral("select command from changelog order by id desc limit 1")).toString() ==
+                    QString::fromUtf8(kKeyChangeCommand);
+                if (!recorded) {
+                    EXPECT_TRUE(failed) << where << ": the key changed without its history entry and nobody was told";
+                }
+                reopened->exec(QStringLiteral("delete from changelog where command=?"), {QString::fromUtf8(kKeyChangeCommand)});
+                // The engine's counter as it was without that entry.
+                reopened->exec(QStringLiteral("update sqlite_sequence set seq=(select max(id) from changelog) "
+                                              "where name='changelog'"));
+                reopened->exec(QStringLiteral("delete from sqlite_sequence where name='changelog' and seq is null"));
+            }
             EXPECT_EQ(archiveDump(*reopened), content) << where;
             EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3) << where;
             if (HasFailure())

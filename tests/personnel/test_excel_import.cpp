@@ -91,6 +91,18 @@ protected:
 
     int employees() { return int(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toLongLong()); }
 
+    // A sheet of `rows` rows (the header included) written straight as a workbook (see make_big_sheet.py).
+    QString bigSheet(const QString &name, int rows, const char *mode)
+    {
+        const QString path = archive.file(name);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), path,
+                                                         QString::number(rows), QLatin1String(mode)});
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return path;
+    }
+
     static QList<QStringList> readAll(const QString &path)
     {
         QList<QStringList> rows;
@@ -762,12 +774,7 @@ TEST_F(ExcelImportTest, TheCommandLinePrintsTheWindowsMessage)
 
 TEST_F(ExcelImportTest, TheLargestSheetIsReadToItsLastRow)
 {
-    const QString path = archive.file(QStringLiteral("big.xlsx"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), path,
-                                                     QStringLiteral("1048576"), QStringLiteral("nameless")});
-    ASSERT_TRUE(python.waitForFinished(120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QString path = bigSheet(QStringLiteral("big.xlsx"), 1048576, "nameless");
     const ImportCheck check = checkImportFile(archive.db(), path);
     EXPECT_FALSE(check.refusal.has_value());
     EXPECT_EQ(check.rows, 1048575);
@@ -820,12 +827,7 @@ TEST_F(ExcelImportTest, AnXlsFileThatBreaksTheReaderEndsInItsHelperNotHere)
 // is read, naming the row and the limit, and nothing is written.
 TEST_F(ExcelImportTest, TheLargestSheetOfEmployeesIsRefusedBeyondTheImportsMemory)
 {
-    const QString path = archive.file(QStringLiteral("huge.xlsx"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_big_sheet.py"), path,
-                                                     QStringLiteral("400000"), QStringLiteral("people")});
-    ASSERT_TRUE(python.waitForFinished(120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QString path = bigSheet(QStringLiteral("huge.xlsx"), 400000, "people");
     try {
         checkImportFile(archive.db(), path);
         ADD_FAILURE() << "400,000 employees in one import";

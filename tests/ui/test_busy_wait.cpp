@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace qh;
 using qh::test::TempArchive;
@@ -60,6 +61,20 @@ Seen waitOnHeldArchive(Database &db, const std::function<void(QDialog *)> &whenS
     return seen;
 }
 
+// An archive another program holds alone (as a compaction does), with the
+// window program's waiting rule in force.
+struct HeldArchive {
+    HeldArchive()
+    {
+        installArchiveBusyWait();
+        other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~HeldArchive() { Database::setBusyWait({}); }
+    TempArchive archive;
+    std::unique_ptr<Database> other;
+};
+
 } // namespace
 
 // A statement that meets an archive another program holds waits quietly for
@@ -67,10 +82,9 @@ Seen waitOnHeldArchive(Database &db, const std::function<void(QDialog *)> &whenS
 // and the window goes by itself when the archive becomes free.
 TEST(ArchiveBusyWait, TheWindowProgramWaitsShowsWhyAndLetsTheOperatorGiveUp)
 {
-    installArchiveBusyWait();
-    TempArchive archive;
-    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
-    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    HeldArchive held;
+    TempArchive &archive = held.archive;
+    auto &other = held.other;
 
     bool failed = false;
     const Seen cancelled = waitOnHeldArchive(
@@ -98,12 +112,10 @@ TEST(ArchiveBusyWait, TheWindowProgramWaitsShowsWhyAndLetsTheOperatorGiveUp)
 // over it, or it is deleted with the window while the operator reads it.
 TEST(ArchiveBusyWait, TheMessageAfterAWaitOutlivesTheWaitingWindow)
 {
-    installArchiveBusyWait();
-    TempArchive archive;
-    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
-    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    HeldArchive held;
+    auto &other = held.other;
     bool failed = false;
-    waitOnHeldArchive(archive.db(), [&other](QDialog *) { other->exec(QStringLiteral("COMMIT")); }, failed);
+    waitOnHeldArchive(held.archive.db(), [&other](QDialog *) { other->exec(QStringLiteral("COMMIT")); }, failed);
     ASSERT_FALSE(failed);
     QPointer<QDialog> waiting = waitingWindow();
     ASSERT_NE(waiting, nullptr) << "the waiting window is still up right after the statement";
