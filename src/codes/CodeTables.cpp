@@ -82,11 +82,10 @@ bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const Q
         if (codeValueExists(db, kind, newValue))
             return false;
         if (kind.personnelColumn) {
-            db.exec(QStringLiteral("update %1 set %2=? where %2=?")
-                        .arg(QLatin1String(kind.holderTable), QLatin1String(kind.personnelColumn)),
-                    {newValue, oldValue});
-            // One entry for the records renamed with the value, not one each.
-            if (const int renamed = db.changes(); renamed > 0) {
+            // The lists that show those rows follow; one history entry for them all, not one each.
+            if (const int renamed = updateMatchingRows(db, QLatin1String(kind.holderTable), QStringLiteral("id"),
+                                                       QLatin1String(kind.personnelColumn), oldValue, newValue);
+                renamed > 0) {
                 changelog::Entry entry;
                 entry.table = QLatin1String(kind.holderTable);
                 entry.field = changelog::columnCaption(entry.table, QLatin1String(kind.personnelColumn));

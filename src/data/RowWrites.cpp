@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <QStringList>
+
 namespace qh {
 
 namespace {
@@ -94,6 +96,93 @@ void updateRow(Database &db, const QString &table, const QString &keyColumn, con
     changelog::recordUpdate(db, checked, key, before, changes);
     db.noteRowChange({checked, keyName, key, RowChange::Changed});
     step.commit();
+}
+
+namespace {
+
+// The same stored value: a null and an empty text are the same, and a number
+// is the same as its digits.
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    const bool bytes = a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray;
+    const bool aEmpty = !a.isValid() || a.isNull() || (bytes ? a.toByteArray().isEmpty() : a.toString().isEmpty());
+    const bool bEmpty = !b.isValid() || b.isNull() || (bytes ? b.toByteArray().isEmpty() : b.toString().isEmpty());
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return bytes ? a.toByteArray() == b.toByteArray() : a.toString() == b.toString();
+}
+
+QVariant valueIn(const Record &record, const QString &column)
+{
+    for (const auto &[name, value] : record) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+StaleRowError::StaleRowError(QStringList columns)
+    : DbError(QStringLiteral("这条记录在显示之后已被改动，没有保存。")), m_columns(std::move(columns))
+{
+}
+
+QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                              const Record &read, const Record &shown, const Record &entered)
+{
+    Record changes;
+    for (const auto &[column, value] : entered) {
+        if (!sameStoredValue(value, valueIn(shown, column)))
+            changes.append({column, value});
+    }
+    if (changes.isEmpty())
+        return {};
+    const QString checked = db.checkedTable(table);
+    const QString keyName = db.checkedColumn(checked, keyColumn);
+    Transaction step(db);
+    // What the row holds now, read in the transaction that writes.
+    QStringList columns;
+    for (const auto &change : std::as_const(changes))
+        columns << Database::quoteIdentifier(db.checkedColumn(checked, change.first));
+    const ResultSet now = db.query(QStringLiteral("select %1 from %2 where %3=?")
+                                       .arg(columns.join(QLatin1Char(',')), Database::quoteIdentifier(checked),
+                                            Database::quoteIdentifier(keyName)),
+                                   {key});
+    if (now.isEmpty())
+        throw DbError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），修改没有完成。"));
+    QStringList stale;
+    for (qsizetype c = 0; c < changes.size(); ++c) {
+        if (!sameStoredValue(now.value(0, int(c)), valueIn(read, changes[c].first)))
+            stale << changes[c].first;
+    }
+    if (!stale.isEmpty())
+        throw StaleRowError(stale);
+    updateRow(db, checked, keyName, key, changes);
+    step.commit();
+    QStringList written;
+    for (const auto &change : std::as_const(changes))
+        written << change.first;
+    return written;
+}
+
+int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
+                       const QVariant &from, const QVariant &to)
+{
+    const QString checked = db.checkedTable(table);
+    const QString keyName = Database::quoteIdentifier(db.checkedColumn(checked, keyColumn));
+    const QString columnName = Database::quoteIdentifier(db.checkedColumn(checked, column));
+    Transaction step(db);
+    const ResultSet keys = db.query(
+        QStringLiteral("select %1 from %2 where %3=?").arg(keyName, Database::quoteIdentifier(checked), columnName), {from});
+    if (keys.isEmpty())
+        return 0;
+    db.exec(QStringLiteral("update %1 set %2=? where %2=?").arg(Database::quoteIdentifier(checked), columnName), {to, from});
+    const int changed = db.changes();
+    for (int r = 0; r < keys.rowCount(); ++r)
+        db.noteRowChange({checked, db.checkedColumn(checked, keyColumn), keys.value(r, 0), RowChange::Changed});
+    step.commit();
+    return changed;
 }
 
 void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)

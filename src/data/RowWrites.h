@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DbError.h"
 #include "RowChange.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qh {
@@ -31,5 +33,31 @@ void updateRow(Database &db, const QString &table, const QString &keyColumn, con
                const Record &changes);
 // Deletes the row with the key; exactly one row must go.
 void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key);
+
+// An entry form's save. `shown` is what the form held when it showed the row
+// (as it would save it), `read` the row's own values then, `entered` what it
+// holds now. Only the fields the operator changed are written, and only if the
+// row still holds, for each of them, the value it had when it was shown: a save
+// never turns a newer value of another program back unseen. Returns the
+// columns written (none: nothing was changed). Throws StaleRowError when the
+// row changed meanwhile, DbError when it is gone.
+QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                              const Record &read, const Record &shown, const Record &entered);
+
+// The row changed since it was shown: the columns whose stored value differs.
+class StaleRowError : public DbError {
+public:
+    explicit StaleRowError(QStringList columns);
+    const QStringList &columns() const { return m_columns; }
+
+private:
+    QStringList m_columns;
+};
+
+// A set-based change: `column` becomes `to` in every row of the table where it
+// is `from` (a code value renamed, say). Each row is announced to the lists as
+// a single write's would be; the caller records the history. Returns the rows changed.
+int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
+                       const QVariant &from, const QVariant &to);
 
 } // namespace qh

@@ -77,6 +77,20 @@ void TfrmEditInfo::showCurrentRow(bool opening)
                             stored.value(0, QStringLiteral("photo")).toByteArray(),
                             opening ? PhotoRule::OnOpen : PhotoRule::OnMove);
     m_loadedNumber = m_personnel.text(row, QStringLiteral("BID"));
+    // What a save compares with: the values as read, and as the form would save them untouched.
+    m_read.clear();
+    m_shown.clear();
+    try {
+        m_shown = m_form->values(m_loadedNumber);
+    } catch (const AppError &) {
+        // A stored value the form cannot give back as it is: every field counts as changed.
+    }
+    for (const auto &field : std::as_const(m_shown))
+        m_read.append({field.first, m_personnel.value(row, field.first)});
+    for (const QString &column : {QStringLiteral("photo"), QStringLiteral("p_type")}) {
+        m_read.append({column, stored.value(0, column)});
+        m_shown.append({column, stored.value(0, column)});
+    }
     m_form->setModified(false);
 }
 
@@ -97,6 +111,7 @@ bool TfrmEditInfo::saveRow()
     }
     if (number != m_loadedNumber && !confirmFormerNumber(m_data.UniCon1(), number, m_form))
         return false;
+    QStringList changedElsewhere;
     const bool saved = runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案修改"));
         Transaction transaction(m_data.UniCon1());
@@ -104,11 +119,27 @@ bool TfrmEditInfo::saveRow()
         renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);
         Record record = m_form->values(number);
         record += m_form->storePhoto(number);
-        updateRow(m_data.UniCon1(), QStringLiteral("baseinfo"), QStringLiteral("id"), m_personnel.currentKey(), record);
+        try {
+            saveChangedFields(m_data.UniCon1(), QStringLiteral("baseinfo"), QStringLiteral("id"), m_personnel.currentKey(),
+                              m_read, m_shown, record);
+        } catch (const StaleRowError &stale) {
+            changedElsewhere = stale.columns();
+            return; // the transaction rolls back: nothing of this save is kept
+        }
         transaction.commit();
     }, {QStringLiteral("错误"), {}, this});
     if (!saved)
         return false;
+    if (!changedElsewhere.isEmpty()) {
+        QStringList items;
+        for (const QString &column : std::as_const(changedElsewhere))
+            items << QStringLiteral("“%1”").arg(changelog::columnCaption(QStringLiteral("baseinfo"), column));
+        Msg::warning(QStringLiteral("这份档案的%1在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
+                                    "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开这份档案后再修改。")
+                         .arg(items.join(QStringLiteral("、"))),
+                     QStringLiteral("档案已被改动"), this);
+        return false;
+    }
     m_loadedNumber = number;
     m_form->setModified(false);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RowWrites.h"
+
 #include "report/ReportEngine.h"
 #include "ui/ModalWindow.h"
 
@@ -40,6 +42,10 @@ private:
     ListModel &m_personnel; // the main grid's list
     PersonForm *m_form;
     QString m_loadedNumber;
+    // The row as it was read and as the form showed it: a save writes what
+    // the operator changed, onto the row the operator saw.
+    Record m_read;
+    Record m_shown;
     ReportEngine m_engine;
 };
 

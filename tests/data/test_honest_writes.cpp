@@ -268,3 +268,80 @@ TEST_F(HonestWrites, TwoWritersOfOneTargetDoNotSpoilEachOther)
     EXPECT_EQ(left, (QStringList{QStringLiteral(".P20261214.mdb.%1.1.part").arg(::getppid()),
                                  QStringLiteral(".P20261214.mdb.x.1.1.part")}));
 }
+
+// An entry form's save writes the fields the operator changed and only onto
+// the row as it was shown; a set-based change announces every row it changed.
+TEST(ChangedFieldSaves, OnlyChangedFieldsAreWrittenAndOnlyOntoTheRowAsShown)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    const qint64 id = archive.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
+    db.exec(QStringLiteral("update baseinfo set Mobile='1380', Address=NULL, Interest='围棋' where id=?"), {id});
+    Record read{{QStringLiteral("Mobile"), QStringLiteral("1380")},
+                      {QStringLiteral("Address"), QVariant()},
+                      {QStringLiteral("Interest"), QStringLiteral("围棋")}};
+    Record shown{{QStringLiteral("Mobile"), QStringLiteral("1380")},
+                       {QStringLiteral("Address"), QString()},
+                       {QStringLiteral("Interest"), QStringLiteral("围棋")}};
+    const auto value = [&](const char *column) {
+        return db.scalar(QStringLiteral("select %1 from baseinfo where id=?").arg(QLatin1String(column)), {id}).toString();
+    };
+    const auto entries = [&] { return db.scalar(QStringLiteral("select count(*) from changelog")).toInt(); };
+
+    // Nothing changed (an empty text where the row holds NULL is the same): nothing written.
+    const int before = entries();
+    EXPECT_TRUE(saveChangedFields(db, QStringLiteral("baseinfo"), QStringLiteral("id"), id, read, shown, shown).isEmpty());
+    EXPECT_EQ(entries(), before);
+
+    // Another program changed the hobby; the operator changed the address: written, the hobby stays.
+    db.exec(QStringLiteral("update baseinfo set Interest='书法' where id=?"), {id});
+    Record entered = shown;
+    entered[1].second = QStringLiteral("北京路1号");
+    EXPECT_EQ(saveChangedFields(db, QStringLiteral("baseinfo"), QStringLiteral("id"), id, read, shown, entered),
+              QStringList{QStringLiteral("Address")});
+    EXPECT_EQ(value("Address"), QStringLiteral("北京路1号"));
+    EXPECT_EQ(value("Interest"), QStringLiteral("书法"));
+
+    // Shown again as saved; then the operator changes the hobby too: refused, naming it, nothing written.
+    read[1].second = shown[1].second = entered[1].second;
+    entered[2].second = QStringLiteral("摄影");
+    entered[0].second = QStringLiteral("1390");
+    try {
+        saveChangedFields(db, QStringLiteral("baseinfo"), QStringLiteral("id"), id, read, shown, entered);
+        ADD_FAILURE() << "a field changed meanwhile was overwritten";
+    } catch (const StaleRowError &e) {
+        EXPECT_EQ(e.columns(), QStringList{QStringLiteral("Interest")});
+    }
+    EXPECT_EQ(value("Mobile"), QStringLiteral("1380")) << "not even the field nobody else changed";
+    EXPECT_EQ(value("Interest"), QStringLiteral("书法"));
+
+    // The row is gone.
+    db.exec(QStringLiteral("delete from baseinfo where id=?"), {id});
+    EXPECT_THROW(saveChangedFields(db, QStringLiteral("baseinfo"), QStringLiteral("id"), id, read, shown, entered), DbError);
+}
+
+TEST(ChangedFieldSaves, ASetBasedChangeIsAnnouncedRowByRow)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    for (int i = 1; i <= 3; ++i) {
+        const qint64 id = archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
+        db.exec(QStringLiteral("update baseinfo set Nation=? where id=?"), {i < 3 ? QStringLiteral("汉族") : QStringLiteral("满族"), id});
+    }
+    ListModel list;
+    list.open(db, QStringLiteral("select id, Nation from baseinfo order by id"));
+    list.setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    {
+        Transaction rolledBack(db);
+        EXPECT_EQ(updateMatchingRows(db, QStringLiteral("baseinfo"), QStringLiteral("id"), QStringLiteral("Nation"),
+                                     QStringLiteral("汉族"), QStringLiteral("汉")),
+                  2);
+    }
+    EXPECT_EQ(list.text(0, QStringLiteral("Nation")), QStringLiteral("汉族")) << "a rolled-back change announces nothing";
+    EXPECT_EQ(updateMatchingRows(db, QStringLiteral("baseinfo"), QStringLiteral("id"), QStringLiteral("Nation"),
+                                 QStringLiteral("汉族"), QStringLiteral("汉")),
+              2);
+    EXPECT_EQ(list.text(0, QStringLiteral("Nation")), QStringLiteral("汉"));
+    EXPECT_EQ(list.text(1, QStringLiteral("Nation")), QStringLiteral("汉"));
+    EXPECT_EQ(list.text(2, QStringLiteral("Nation")), QStringLiteral("满族"));
+}

@@ -2,6 +2,7 @@
 #include "support/UiDriver.h"
 
 #include "admin/Session.h"
+#include "codes/CodeTables.h"
 #include "personnel/PersonnelColumns.h"
 #include "personnel/PersonEntryRules.h"
 #include "archive/TfrmPz.h"
@@ -689,4 +690,52 @@ TEST_F(EditWindowTest, EnterInTheMedicalAccountGoesOnInOrderWhenEditing)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fld_Hkgk"))
         << "the jump to 住房公积金帐号 belongs to registration";
+}
+
+// A save writes what the operator changed, onto the row the operator saw:
+// a value another program (or a code rename) wrote meanwhile stays, and a
+// field both changed is refused, naming it, with the operator's input kept.
+TEST_F(EditWindowTest, ASaveWritesOnlyTheChangedFieldsAndRefusesAFieldChangedMeanwhile)
+{
+    db().exec(QStringLiteral("update baseinfo set Nation='汉族', Mobile='13800000000' where id=?"), {idA});
+    openList();
+    list().setCurrentRow(0);
+    ASSERT_EQ(list().text(0, QStringLiteral("Nation")), QStringLiteral("汉族"));
+
+    // A code rename goes through the write path: the main list follows it.
+    const CodeTableKind *nations = findCodeTableKind(QStringLiteral("nationset"));
+    ASSERT_NE(nations, nullptr);
+    const qint64 han = db().scalar(QStringLiteral("select id from nation_set where nation='汉族'")).toLongLong();
+    ASSERT_TRUE(renameCodeValue(db(), *nations, han, QStringLiteral("汉")));
+    EXPECT_EQ(list().text(0, QStringLiteral("Nation")), QStringLiteral("汉")) << "the list shows the renamed value";
+    db().exec(QStringLiteral("update nation_set set nation='汉族' where id=?"), {han}); // the code as it was, for the form's list
+
+    // Another program writes the same employee while the window is open.
+    TfrmEditInfo window(archive.dm());
+    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    other->exec(QStringLiteral("update baseinfo set Nation='满族', Interest='围棋' where id=?"), {idA});
+    const int entriesBefore = count(QStringLiteral("select count(*) from changelog"));
+    window.form()->setText(QStringLiteral("Address"), QStringLiteral("北京路2号"));
+    window.save();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(cell(QStringLiteral("select Address from baseinfo where id=?"), {idA}), QStringLiteral("北京路2号"));
+    EXPECT_EQ(cell(QStringLiteral("select Nation from baseinfo where id=?"), {idA}), QStringLiteral("满族"))
+        << "the other program's value is not turned back";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from changelog where id>? and field='民族'"), {entriesBefore}), 0)
+        << "and the history does not say the operator changed it";
+
+    // Both changed the mobile number: refused, naming it; the operator's input stays.
+    recorder.clear();
+    list().setCurrentRow(0);
+    TfrmEditInfo second(archive.dm());
+    other->exec(QStringLiteral("update baseinfo set Mobile='13911111111' where id=?"), {idA});
+    second.form()->setText(QStringLiteral("Mobile"), QStringLiteral("13722222222"));
+    second.save();
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("档案已被改动"));
+    EXPECT_TRUE(recorder.last().text.startsWith(QStringLiteral("这份档案的“手机号码”在打开之后已被其他操作员或程序改动。")))
+        << recorder.last().text.toStdString();
+    EXPECT_NE(second.result(), QDialog::Accepted);
+    EXPECT_EQ(second.form()->text(QStringLiteral("Mobile")), QStringLiteral("13722222222"));
+    EXPECT_EQ(cell(QStringLiteral("select Mobile from baseinfo where id=?"), {idA}), QStringLiteral("13911111111"));
 }
