@@ -259,6 +259,17 @@ void changeRecordColumns(Database &db, const RecordKind &kind, qint64 id, const 
     transaction.commit();
 }
 
+void changeRecordAsShown(Database &db, const RecordKind &kind, qint64 id, const Record &read, const RecordEntry &shown,
+                         const RecordEntry &entered)
+{
+    changelog::CommandScope command(recordCommand(kind, "修改"));
+    Transaction transaction(db);
+    saveChangedFields(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, read, storedValues(kind, shown),
+                      storedValues(kind, entered));
+    runHook(db, kind, recordBid(db, kind, id));
+    transaction.commit();
+}
+
 void deleteRecord(Database &db, const RecordKind &kind, qint64 id)
 {
     changelog::CommandScope command(recordCommand(kind, "删除"));
@@ -394,6 +405,14 @@ qint64 addStandaloneRecord(Database &db, const RecordKind &kind, const QHash<QSt
     insertRow(db, QLatin1String(kind.table), key, stored);
     transaction.commit();
     return id;
+}
+
+void changeStandaloneAsShown(Database &db, const RecordKind &kind, qint64 id, const Record &read,
+                             const QHash<QString, QString> &shown, const QHash<QString, QString> &entered)
+{
+    changelog::CommandScope command(recordCommand(kind, "修改"));
+    saveChangedFields(db, QLatin1String(kind.table), QLatin1String(kind.keyColumn), id, read, storedStandalone(kind, shown),
+                      storedStandalone(kind, entered));
 }
 
 void changeStandaloneRecord(Database &db, const RecordKind &kind, qint64 id, const QHash<QString, QString> &values)

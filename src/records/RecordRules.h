@@ -2,6 +2,7 @@
 
 #include "RecordKinds.h"
 #include "data/MsgIcon.h"
+#include "data/RowWrites.h"
 
 #include <QDate>
 #include <QHash>
@@ -25,6 +26,15 @@ struct RecordRefusal {
 
 // What an entry form holds: 编号, the employee's name as shown, and the texts of
 // the record's fields by column (pickers as yyyy-MM-dd).
+struct RecordEntry;
+// A change written as an entry form's save (see saveChangedFields): only the
+// fields changed from what was shown, onto the record as it was read; throws
+// StaleRowError naming the fields another program changed meanwhile.
+void changeRecordAsShown(Database &db, const RecordKind &kind, qint64 id, const Record &read, const RecordEntry &shown,
+                         const RecordEntry &entered);
+void changeStandaloneAsShown(Database &db, const RecordKind &kind, qint64 id, const Record &read,
+                             const QHash<QString, QString> &shown, const QHash<QString, QString> &entered);
+
 struct RecordEntry {
     QString bid;
     QString name;

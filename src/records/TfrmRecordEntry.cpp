@@ -37,6 +37,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
                                         : kindText(mode == Mode::Add ? kind.entryCaptionAdd : kind.entryCaptionEdit));
     if (kind.standalone) {
         buildStandaloneForm();
+        rememberShownRow();
         return;
     }
     const auto captions = readItemCaptions(m_data.UniCon1());
@@ -175,6 +176,35 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
         }
     }
     first->setFocus();
+    rememberShownRow();
+}
+
+void TfrmRecordEntry::rememberShownRow()
+{
+    if (m_mode != Mode::Edit)
+        return;
+    const int row = m_list.currentRow();
+    for (const RecordField &f : m_kind.fields) {
+        const QString column = QLatin1String(f.column);
+        m_read.append({column, m_list.value(row, column)});
+        m_shown.insert(column, fieldText(column));
+    }
+}
+
+bool TfrmRecordEntry::saidChangedMeanwhile(const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return false;
+    QStringList items;
+    for (const RecordField &f : m_kind.fields) {
+        if (columns.contains(QLatin1String(f.column)))
+            items << QStringLiteral("“%1”").arg(QString::fromUtf8(f.caption));
+    }
+    Msg::warning(QStringLiteral("这条记录的%1在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
+                                "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开这条记录后再修改。")
+                     .arg(items.join(QStringLiteral("、"))),
+                 QStringLiteral("记录已被改动"), this);
+    return true;
 }
 
 void TfrmRecordEntry::buildStandaloneForm()
@@ -266,12 +296,20 @@ void TfrmRecordEntry::saveStandalone()
         return;
     }
     // A failed write leaves the texts for another try.
+    QStringList changedMeanwhile;
     if (!runCommand([&] {
-            if (m_mode == Mode::Add)
+            if (m_mode == Mode::Add) {
                 m_list.setCurrentKey(addStandaloneRecord(m_data.UniCon1(), m_kind, values));
-            else
-                changeStandaloneRecord(m_data.UniCon1(), m_kind, m_recordId, values);
+                return;
+            }
+            try {
+                changeStandaloneAsShown(m_data.UniCon1(), m_kind, m_recordId, m_read, m_shown, values);
+            } catch (const StaleRowError &stale) {
+                changedMeanwhile = stale.columns();
+            }
         }))
+        return;
+    if (saidChangedMeanwhile(changedMeanwhile))
         return;
     if (m_mode == Mode::Add) {
         Msg::info(kindText(m_kind.addedMessage), QStringLiteral("提醒"));
@@ -467,14 +505,24 @@ void TfrmRecordEntry::save()
         return;
     }
     // A failed write leaves the texts for correction.
+    QStringList changedMeanwhile;
     if (!runCommand([&] {
-            if (m_mode == Mode::Add)
+            if (m_mode == Mode::Add) {
                 m_list.setCurrentKey(addRecord(m_data.UniCon1(), m_kind, values));
-            else if (m_mode == Mode::Edit)
-                changeRecord(m_data.UniCon1(), m_kind, m_recordId, values);
-            else
+            } else if (m_mode == Mode::Edit) {
+                RecordEntry shown = values;
+                shown.values = m_shown;
+                try {
+                    changeRecordAsShown(m_data.UniCon1(), m_kind, m_recordId, m_read, shown, values);
+                } catch (const StaleRowError &stale) {
+                    changedMeanwhile = stale.columns();
+                }
+            } else {
                 saveReturn(m_data.UniCon1(), m_kind, m_recordId, values);
+            }
         }))
+        return;
+    if (saidChangedMeanwhile(changedMeanwhile))
         return;
     if (m_mode == Mode::Return) {
         Msg::info(QStringLiteral("保存成功！"));

@@ -49,6 +49,10 @@ private:
     void setFieldText(const QString &column, const QString &text);
     void focusColumn(const QString &column);
     RecordEntry entry() const;
+    // What a change is compared with: the row's values when shown and the texts the form showed.
+    void rememberShownRow();
+    // Says which fields another program changed since the form showed them; false for none.
+    bool saidChangedMeanwhile(const QStringList &columns);
 
     DM_Data &m_data;
     const RecordKind &m_kind;
@@ -64,6 +68,8 @@ private:
     bool m_checking = false;
     // Counts the saves: a field check deferred before a save is dropped by it.
     int m_saveRound = 0;
+    Record m_read;                  // the record's stored values when the form showed it
+    QHash<QString, QString> m_shown; // the texts the form showed then
 };
 
 } // namespace qh

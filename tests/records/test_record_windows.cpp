@@ -1160,3 +1160,38 @@ TEST_F(RecordTest, ALongListOpensOnItsFirstScreenAndItsExportHoldsEveryRow)
     EXPECT_FALSE(list().isFilling());
     EXPECT_EQ(grid->footerText(countColumn), QString::number(contracts));
 }
+
+// A change writes the fields the operator changed onto the record as shown:
+// another program's change of another field stays, the same field is refused
+// naming it, with the input kept.
+TEST_F(RecordTest, AChangeKeepsWhatAnotherProgramWroteAndRefusesTheSameFieldChangedMeanwhile)
+{
+    addContract(QStringLiteral("0001"), QStringLiteral("2020-01-01"), QStringLiteral("2023-01-01"));
+    TfrmRecordList window(archive.dm(), kind("ldht"));
+    list().setCurrentRow(0);
+    auto other = Database::open(archive.file(QStringLiteral("persondata.mdb")), TempArchive::key());
+    recorder.onNextDialog([&](QDialog *d) {
+        other->exec(QStringLiteral("update ldht set Cizhi='另一位操作员写的' where BID='0001'"));
+        fillAndSave(d, {{"EndDateEdt", "2026-12-31"}});
+    });
+    window.action("EditBtn")->trigger();
+    EXPECT_EQ(recorder.last().text, QStringLiteral("该人员的劳动合同信息修改成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select EndDate || '|' || Cizhi from ldht where BID='0001'")).toString(),
+              QStringLiteral("2026-12-31|另一位操作员写的"));
+
+    recorder.clear();
+    window.action("RefreshBtn")->trigger();
+    list().setCurrentRow(0);
+    QString kept;
+    recorder.onNextDialog([&](QDialog *d) {
+        other->exec(QStringLiteral("update ldht set EndDate='2027-06-30' where BID='0001'"));
+        fillAndSave(d, {{"EndDateEdt", "2028-01-01"}});
+        kept = static_cast<TfrmRecordEntry *>(d)->fieldText(QStringLiteral("EndDate"));
+    });
+    window.action("EditBtn")->trigger();
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(recorder.last().caption, QStringLiteral("记录已被改动"));
+    EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("在打开之后已被其他操作员或程序改动"))) << recorder.last().text.toStdString();
+    EXPECT_EQ(kept, QStringLiteral("2028-01-01")) << "the operator's input stays in the form";
+    EXPECT_EQ(db().scalar(QStringLiteral("select EndDate from ldht where BID='0001'")).toString(), QStringLiteral("2027-06-30"));
+}
