@@ -200,7 +200,17 @@ void syncDuesChain(Database &db, const QString &bid)
                                       {bid});
     const QVariant date = latest.isEmpty() ? QVariant(QString()) : latest.value(0, QStringLiteral("JF_StartDate"));
     const qint64 count = latest.isEmpty() ? 0 : latest.integer(0, QStringLiteral("Ljjfcs")) + 1;
-    db.exec(QStringLiteral("update baseinfo set df_scjfsj=?, df_ljjfcs=? where BID=?"), {date, count, bid});
+    // Through the write path: each employee row of the number gets its history
+    // entry and shows in the lists; a row that already holds the chain is left alone.
+    const ResultSet holders =
+        db.query(QStringLiteral("select id, df_scjfsj, df_ljjfcs from baseinfo where BID=? order by id"), {bid});
+    for (int r = 0; r < holders.rowCount(); ++r) {
+        if (holders.text(r, QStringLiteral("df_scjfsj")) == date.toString() &&
+            !holders.value(r, QStringLiteral("df_ljjfcs")).isNull() && holders.integer(r, QStringLiteral("df_ljjfcs")) == count)
+            continue;
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), holders.value(r, QStringLiteral("id")),
+                  {{QStringLiteral("df_scjfsj"), date}, {QStringLiteral("df_ljjfcs"), count}});
+    }
 }
 
 namespace {

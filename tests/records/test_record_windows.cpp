@@ -1016,6 +1016,11 @@ TEST_F(RecordTest, PartyDuesKeepTheEmployeesPaymentChainTrue)
     };
     pay(QStringLiteral("2008-01-01"), QStringLiteral("|0"));
     EXPECT_EQ(chain(), QStringLiteral("2008-01-01|1"));
+    // The employee's record changes through the write path: its history says so.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from changelog where tbl='baseinfo' and BID='0001' "
+                                         "and command like '党费%' and new_value='2008-01-01'"))
+                  .toInt(),
+              1);
     pay(QStringLiteral("2008-02-01"), QStringLiteral("2008-01-01|1"));
     EXPECT_EQ(chain(), QStringLiteral("2008-02-01|2"));
     // An older payment entered late does not move the record backwards.
