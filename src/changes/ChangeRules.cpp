@@ -212,13 +212,21 @@ void saveTransfer(Database &db, const EmployeeNow &employee, const TransferEntry
 {
     changelog::CommandScope command(QStringLiteral("员工调动"));
     Transaction transaction(db);
-    db.exec(QStringLiteral("insert into personchang (ID, BID, ChangDate, OldDeaPart, NewDeaPart, OldWorkType, "
-                           "NewWorkType, OldTech, NewTech, OldBuss, NewBuss, Operator, Memo) "
-                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {db.nextId(QStringLiteral("personchang"), QStringLiteral("ID")), employee.bid,
-             values::dateText(entry.date), employee.department, entry.department, employee.workType,
-             entry.workType.trimmed(), employee.technical, entry.technical.trimmed(), employee.business,
-             entry.business.trimmed(), entry.operatorName, entry.memo.trimmed()});
+    // Through the write path: the transfer list shows the new row, and the history has it.
+    insertRow(db, QStringLiteral("personchang"), QStringLiteral("ID"),
+              {{QStringLiteral("ID"), db.nextId(QStringLiteral("personchang"), QStringLiteral("ID"))},
+               {QStringLiteral("BID"), employee.bid},
+               {QStringLiteral("ChangDate"), values::dateText(entry.date)},
+               {QStringLiteral("OldDeaPart"), employee.department},
+               {QStringLiteral("NewDeaPart"), entry.department},
+               {QStringLiteral("OldWorkType"), employee.workType},
+               {QStringLiteral("NewWorkType"), entry.workType.trimmed()},
+               {QStringLiteral("OldTech"), employee.technical},
+               {QStringLiteral("NewTech"), entry.technical.trimmed()},
+               {QStringLiteral("OldBuss"), employee.business},
+               {QStringLiteral("NewBuss"), entry.business.trimmed()},
+               {QStringLiteral("Operator"), entry.operatorName},
+               {QStringLiteral("Memo"), entry.memo.trimmed()}});
     updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId,
               {{QStringLiteral("Department"), entry.department.trimmed()},
                {QStringLiteral("WorkType"), entry.workType.trimmed()},
@@ -238,11 +246,16 @@ void saveResignation(Database &db, const EmployeeNow &employee, const Resignatio
 {
     changelog::CommandScope command(QStringLiteral("员工离职"));
     Transaction transaction(db);
-    db.exec(QStringLiteral("insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) "
-                           "values (?,?,?,?,?,?,?,?,?)"),
-            {db.nextId(QStringLiteral("lzda"), QStringLiteral("ID")), employee.bid, values::dateText(entry.date),
-             employee.department, employee.workType, employee.business, employee.technical,
-             entry.reason.trimmed(), entry.operatorName});
+    insertRow(db, QStringLiteral("lzda"), QStringLiteral("ID"),
+              {{QStringLiteral("ID"), db.nextId(QStringLiteral("lzda"), QStringLiteral("ID"))},
+               {QStringLiteral("BID"), employee.bid},
+               {QStringLiteral("LZ_Date"), values::dateText(entry.date)},
+               {QStringLiteral("LZ_Dept1"), employee.department},
+               {QStringLiteral("LZ_GZ"), employee.workType},
+               {QStringLiteral("LZ_ZW"), employee.business},
+               {QStringLiteral("LZ_ZC"), employee.technical},
+               {QStringLiteral("LZ_YY"), entry.reason.trimmed()},
+               {QStringLiteral("LZ_Reg"), entry.operatorName}});
     // Exactly the employee the window shows, by its row key.
     db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
     if (db.changes() != 1)
@@ -365,16 +378,28 @@ void saveReinstatement(Database &db, const ResignedEmployee &chosen,
              entry.business.trimmed(), chosen.personId});
     if (db.changes() != 1)
         throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"));
-    db.exec(QStringLiteral("insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, "
-                           "LZ_Reg, Fz_Dept1, Fz_WorkType, Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) "
-                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {db.nextId(QStringLiteral("fzda"), QStringLiteral("ID")), newNumber, chosen.leftOn, chosen.department,
-             chosen.workType, chosen.business, chosen.technical, chosen.reason, chosen.registeredBy,
-             entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
-             entry.business.trimmed(), values::dateText(entry.date), entry.reason.trimmed(), entry.operatorName});
-    db.exec(QStringLiteral("delete from lzda where ID=?"), {chosen.resignationId});
-    if (db.changes() != 1)
+    insertRow(db, QStringLiteral("fzda"), QStringLiteral("ID"),
+              {{QStringLiteral("ID"), db.nextId(QStringLiteral("fzda"), QStringLiteral("ID"))},
+               {QStringLiteral("BID"), newNumber},
+               {QStringLiteral("Lz_Date"), chosen.leftOn},
+               {QStringLiteral("Lz_Dept1"), chosen.department},
+               {QStringLiteral("Lz_WorkType"), chosen.workType},
+               {QStringLiteral("Lz_Zw"), chosen.business},
+               {QStringLiteral("Lz_Zc"), chosen.technical},
+               {QStringLiteral("Lz_Reson"), chosen.reason},
+               {QStringLiteral("LZ_Reg"), chosen.registeredBy},
+               {QStringLiteral("Fz_Dept1"), entry.department.trimmed()},
+               {QStringLiteral("Fz_WorkType"), entry.workType.trimmed()},
+               {QStringLiteral("Fz_Zc"), entry.technical.trimmed()},
+               {QStringLiteral("Fz_Zw"), entry.business.trimmed()},
+               {QStringLiteral("Fz_Date"), values::dateText(entry.date)},
+               {QStringLiteral("Fz_Reson"), entry.reason.trimmed()},
+               {QStringLiteral("Fz_Reg"), entry.operatorName}});
+    try {
+        deleteRow(db, QStringLiteral("lzda"), QStringLiteral("ID"), chosen.resignationId);
+    } catch (const DbError &) {
         throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
+    }
     // What the employee's record holds now against what it held on leaving.
     changelog::Writer history(db);
     changelog::Entry back;

@@ -10,6 +10,7 @@
 #include "changes/Tfrmdiaodong.h"
 #include "changes/Tfrmlizhi.h"
 #include "cli/CliCommands.h"
+#include "records/RecordRules.h"
 #include "records/TfrmRecordList.h"
 #include "report/ReportEngine.h"
 #include "ui/Dialogs.h"
@@ -286,4 +287,25 @@ TEST_F(ChangeTest, HistoryTemplatesPrintEveryListedColumnAndTheCommandLineExport
         EXPECT_EQ(status, 0) << err.toStdString();
         EXPECT_EQ(out, QStringLiteral("1\n"));
     }
+}
+
+// The rows a transfer, a resignation and a reinstatement write go through the
+// write path: the history lists open on their tables show them at once.
+TEST_F(ChangeTest, TheHistoryListsShowTheRowsAChangeWritesAtOnce)
+{
+    ListModel transfers;
+    ListModel resignations;
+    openRecordList(db(), transfers, *findHistoryKind(QStringLiteral("personchang")));
+    openRecordList(db(), resignations, *findHistoryKind(QStringLiteral("lzda")));
+    const int resignedBefore = resignations.rowCount();
+    ASSERT_EQ(transfers.rowCount(), 0);
+    const auto zhang = currentEmployeeNow(db(), QStringLiteral("0001"));
+    ASSERT_TRUE(zhang.has_value());
+    saveTransfer(db(), *zhang, {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("财务部"), {}, {}, {}, {}});
+    ASSERT_EQ(transfers.rowCount(), 1);
+    EXPECT_EQ(transfers.text(0, QStringLiteral("NewDeaPart")), QStringLiteral("财务部"));
+    const auto li = currentEmployeeNow(db(), QStringLiteral("0002"));
+    ASSERT_TRUE(li.has_value());
+    saveResignation(db(), *li, {QDate(2026, 4, 1), QStringLiteral("管理员"), QStringLiteral("个人原因")});
+    EXPECT_EQ(resignations.rowCount(), resignedBefore + 1);
 }

@@ -140,7 +140,8 @@ TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
              saveTransfer(db, t.employee(),
                           {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("财务部"), {}, {}, {}, {}});
          },
-         {{"员工调动", "baseinfo", "部门", "技术部", "财务部"}}},
+         // The transfer's own row, then the employee's record.
+         {{"员工调动", "personchang", "", "", "现部门：财务部"}, {"员工调动", "baseinfo", "部门", "技术部", "财务部"}}},
         {"a resignation and the reinstatement",
          [](Scene &t, Database &db) {
              saveResignation(db, t.employee(), {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("个人原因")});
@@ -151,7 +152,10 @@ TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
                                 QStringLiteral("管理员")},
                                QStringLiteral("0001"));
          },
-         {{"员工离职", "baseinfo", "在职状态", "在职", "个人原因"},
+         {{"员工离职", "lzda", "", "", "个人原因"},
+          {"员工离职", "baseinfo", "在职状态", "在职", "个人原因"},
+          {"员工复职", "fzda", "", "", "返聘"},
+          {"员工复职", "lzda", "", "个人原因", ""},
           {"员工复职", "baseinfo", "部门", "技术部", "销售部"},
           {"员工复职", "baseinfo", "在职状态", "离职", "返聘"}}},
         {"an archive deletion keeps the row's values and its records",
