@@ -61,12 +61,16 @@ bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &val
                .toInt() > 0;
 }
 
-qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value)
+std::optional<qint64> addCodeValue(Database &db, const CodeTableKind &kind, const QString &value)
 {
     changelog::CommandScope command(QString::fromUtf8(kind.itemWord) + QStringLiteral("设置"));
+    Transaction transaction(db);
+    if (codeValueExists(db, kind, value))
+        return std::nullopt;
     const qint64 id = db.nextId(QLatin1String(kind.table));
     insertRow(db, QLatin1String(kind.table), QStringLiteral("id"),
               {{QStringLiteral("id"), id}, {QLatin1String(kind.valueColumn), value}});
+    transaction.commit();
     return id;
 }
 

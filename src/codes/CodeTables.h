@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <vector>
 
@@ -32,8 +33,11 @@ void openCodeList(Database &db, ListModel &list, const CodeTableKind &kind);
 // The values of a code table's column in id order, as the entry windows offer them.
 QStringList codeValues(Database &db, const QString &table, const QString &valueColumn);
 bool codeValueExists(Database &db, const CodeTableKind &kind, const QString &value);
-// Adds a value with the next id (last row's id + 1, 1 for an empty table) and returns the id.
-qint64 addCodeValue(Database &db, const CodeTableKind &kind, const QString &value);
+// Adds a value with the next id (last row's id + 1, 1 for an empty table) and
+// returns the id; nothing when the table holds the value already. The check,
+// the id and the insert are one transaction, so two programs adding at once
+// neither both add the value nor take one id.
+std::optional<qint64> addCodeValue(Database &db, const CodeTableKind &kind, const QString &value);
 // Renames the value with the id and, for tables with a personnel column, the
 // value in every record that holds it (personnel records current and former,
 // or the documents for their kinds), in one transaction.

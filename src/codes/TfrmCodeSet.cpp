@@ -157,9 +157,10 @@ void TfrmCodeSetAdd::saveClicked()
     if (m_mode == Mode::Add) {
         bool exists = false;
         if (!runCommand([&] {
-                exists = codeValueExists(database, m_kind, value);
-                if (!exists)
-                    m_list.setCurrentKey(addCodeValue(database, m_kind, value));
+                const std::optional<qint64> added = addCodeValue(database, m_kind, value);
+                exists = !added;
+                if (added)
+                    m_list.setCurrentKey(*added);
             }))
             return;
         if (exists) {

@@ -19,9 +19,13 @@ std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number
                             EntryRefusal::Name};
     const bool numberChanged = !loadedNumber || *loadedNumber != number;
     if (numberChanged && numberHeldByCurrentEmployee(db, number))
-        return EntryRefusal{QStringLiteral("编号重复，请检查！"), QStringLiteral("编号重复"), MsgIcon::Critical,
-                            EntryRefusal::Number};
+        return duplicateNumberRefusal();
     return std::nullopt;
+}
+
+EntryRefusal duplicateNumberRefusal()
+{
+    return EntryRefusal{QStringLiteral("编号重复，请检查！"), QStringLiteral("编号重复"), MsgIcon::Critical, EntryRefusal::Number};
 }
 
 bool numberHeldByCurrentEmployee(Database &db, const QString &number)

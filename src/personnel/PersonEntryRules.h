@@ -30,6 +30,9 @@ std::optional<EntryRefusal> checkPersonEntry(Database &db, const QString &number
 
 // True when a current employee holds the number.
 bool numberHeldByCurrentEmployee(Database &db, const QString &number);
+// The refusal of a number a current employee holds. The check runs again in
+// the transaction that writes: another program may have taken the number since.
+EntryRefusal duplicateNumberRefusal();
 
 // The former employees who held a number and the side and history rows still
 // kept under it: an employee given that number would show them as his own.

@@ -55,9 +55,12 @@ void TfrmAddInfo::save()
     }
     if (!confirmFormerNumber(db, number, m_form))
         return;
+    bool takenMeanwhile = false;
     if (!runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案登记"));
         Transaction transaction(db);
+        if ((takenMeanwhile = numberHeldByCurrentEmployee(db, number)))
+            return;
         Record record = m_form->values(number);
         const qint64 id = NewPersonId(db);
         record.prepend({QStringLiteral("id"), id});
@@ -68,6 +71,10 @@ void TfrmAddInfo::save()
         m_personnel.setCurrentKey(id);
     }, {QStringLiteral("错误"), {}, this}))
         return;
+    if (takenMeanwhile) {
+        showEntryRefusal(duplicateNumberRefusal(), m_form);
+        return;
+    }
     Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
     emit personSaved();
     m_form->clearForNextRecord();

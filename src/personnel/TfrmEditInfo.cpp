@@ -112,9 +112,12 @@ bool TfrmEditInfo::saveRow()
     if (number != m_loadedNumber && !confirmFormerNumber(m_data.UniCon1(), number, m_form))
         return false;
     QStringList changedElsewhere;
+    bool takenMeanwhile = false;
     const bool saved = runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案修改"));
         Transaction transaction(m_data.UniCon1());
+        if (number != m_loadedNumber && (takenMeanwhile = numberHeldByCurrentEmployee(m_data.UniCon1(), number)))
+            return;
         // Every save carries the number into the side and history records, also unchanged.
         renumberReferringTables(m_data.UniCon1(), m_loadedNumber, number);
         Record record = m_form->values(number);
@@ -130,6 +133,10 @@ bool TfrmEditInfo::saveRow()
     }, {QStringLiteral("错误"), {}, this});
     if (!saved)
         return false;
+    if (takenMeanwhile) {
+        showEntryRefusal(duplicateNumberRefusal(), m_form);
+        return false;
+    }
     if (!changedElsewhere.isEmpty()) {
         QStringList items;
         for (const QString &column : std::as_const(changedElsewhere))

@@ -189,3 +189,16 @@ TEST_F(CodeTableTest, EmptyListMessagesAndExport)
     trigger(&window, "ExportBtn");
     EXPECT_TRUE(QFile::exists(archive.file(QStringLiteral("专业.xlsx"))));
 }
+
+// Adding a value checks, numbers and inserts in one transaction: a value
+// already there (added by another program a moment before) is not added twice.
+TEST(CodeTableAdds, AValueAlreadyThereIsNotAddedAgain)
+{
+    qh::test::TempArchive archive;
+    const CodeTableKind *nations = findCodeTableKind(QStringLiteral("nationset"));
+    ASSERT_NE(nations, nullptr);
+    const auto first = addCodeValue(archive.db(), *nations, QStringLiteral("新加的民族"));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(addCodeValue(archive.db(), *nations, QStringLiteral("新加的民族")).has_value());
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from nation_set where nation='新加的民族'")).toInt(), 1);
+}

@@ -173,15 +173,15 @@ TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
          {{"重新计算工龄", "baseinfo", "工龄、本单位工龄", "", "2 名在职员工"}}},
         {"a code renamed with its employees, added and deleted",
          [codeKind](Scene &, Database &db) {
-             const qint64 id = addCodeValue(db, codeKind(), QStringLiteral("壮族"));
+             const qint64 id = addCodeValue(db, codeKind(), QStringLiteral("新加的民族")).value();
              const qint64 han = db.scalar(QStringLiteral("select id from nation_set where nation='汉族'")).toLongLong();
              renameCodeValue(db, codeKind(), han, QStringLiteral("汉"));
              deleteCodeValue(db, codeKind(), id);
          },
-         {{"民族类型设置", "nation_set", "", "", "壮族"},
+         {{"民族类型设置", "nation_set", "", "", "新加的民族"},
           {"民族类型设置", "baseinfo", "民族", "汉族", "1 名员工"},
           {"民族类型设置", "nation_set", "民族类型", "汉族", "汉"},
-          {"民族类型设置", "nation_set", "", "壮族", ""}}},
+          {"民族类型设置", "nation_set", "", "新加的民族", ""}}},
         {"departments",
          [](Scene &, Database &db) {
              addDepartment(db, {0, {}, {}}, QStringLiteral("审计部"));
