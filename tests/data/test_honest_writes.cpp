@@ -345,3 +345,37 @@ TEST(ChangedFieldSaves, ASetBasedChangeIsAnnouncedRowByRow)
     EXPECT_EQ(list.text(1, QStringLiteral("Nation")), QStringLiteral("汉"));
     EXPECT_EQ(list.text(2, QStringLiteral("Nation")), QStringLiteral("满族"));
 }
+
+// The lists hear of a write once its outermost transaction commits, and never
+// of one a savepoint inside it rolled back (a removal included).
+TEST(RowAnnouncements, ARolledBackSavepointAnnouncesNothingOfItsRows)
+{
+    TempArchive archive;
+    Database &db = archive.db();
+    const qint64 kept = archive.addPerson(QStringLiteral("0001"), QStringLiteral("留下"));
+    const qint64 removed = archive.addPerson(QStringLiteral("0002"), QStringLiteral("差点被删"));
+    ListModel list;
+    list.open(db, QStringLiteral("select id, Name from baseinfo order by id"));
+    list.setWriteTarget(QStringLiteral("baseinfo"), QStringLiteral("id"));
+    QList<RowChange> heard;
+    QObject watcher;
+    db.watchRowChanges(&watcher, [&](const QList<RowChange> &changes) { heard << changes; });
+    {
+        Transaction outer(db);
+        updateRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), kept, {{QStringLiteral("Name"), QStringLiteral("改名")}});
+        {
+            Transaction inner(db); // a step that fails after its writes
+            deleteRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"), removed);
+            insertRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"),
+                      {{QStringLiteral("BID"), QStringLiteral("0003")}, {QStringLiteral("Name"), QStringLiteral("没加上")}});
+        }
+        EXPECT_TRUE(heard.isEmpty()) << "nothing is heard before the commit";
+        outer.commit();
+    }
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].kind, RowChange::Changed);
+    EXPECT_TRUE(sameKey(heard[0].key, kept));
+    ASSERT_EQ(list.rowCount(), 2) << "the rolled-back removal left the row in the list";
+    EXPECT_EQ(list.text(0, QStringLiteral("Name")), QStringLiteral("改名"));
+    EXPECT_EQ(list.text(1, QStringLiteral("Name")), QStringLiteral("差点被删"));
+}
