@@ -78,6 +78,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include "ui/FileDialogLook.h"
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include "data/DM_Data.h"
@@ -595,10 +596,10 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("export-progress.png"))));
     }
     {
-        // Qt's own file dialog, as the operator meets it where the desktop offers none.
+        // The program's own file dialog, as every chooser shows it.
         QFileDialog files(nullptr, QStringLiteral("导出到Excel"), QDir::homePath(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
-        files.setOption(QFileDialog::DontUseNativeDialog);
         files.setAcceptMode(QFileDialog::AcceptSave);
+        qh::ui::prepareFileDialog(files);
         shoot(&files, out.filePath(QStringLiteral("file-dialog.png")));
     }
     return 0;
