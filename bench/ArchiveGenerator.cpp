@@ -129,7 +129,7 @@ QStringList codeValues(Database &db, const char *table, const char *column)
 QStringList buildDepartments(Database &db, Random &random)
 {
     db.exec(QStringLiteral("delete from department_set"));
-    Statement insert(db.handle(), QStringLiteral(
+    Statement insert(db, QStringLiteral(
         "insert into department_set (id, pid, department, department_bak, haschild) values (?,?,?,?,?)"));
     QStringList paths;
     int id = 0;
@@ -181,7 +181,7 @@ qint64 addDocuments(Database &db, const GeneratorOptions &options, Random &rando
         bytes[i] = char(random.between(0, 255));
     const QDate today = QDate::currentDate();
     Transaction tx(db);
-    Statement insert(db.handle(), QStringLiteral("insert into fujian (PID, Kind, Title, Expiry, FileName, FileSize, AddedBy, "
+    Statement insert(db, QStringLiteral("insert into fujian (PID, Kind, Title, Expiry, FileName, FileSize, AddedBy, "
                                                  "AddedDate, Content) values (?, ?, ?, ?, ?, ?, '管理员', ?, zeroblob(?))"));
     for (int n = 0; n < options.documents; ++n) {
         const qint64 person = people.integer(random.between(0, people.rowCount() - 1), QStringLiteral("id"));
@@ -231,36 +231,36 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
     const QStringList worktypes = codeValues(*db, "worktype_set", "worktype");
     const QStringList reasons = codeValues(*db, "ligang_set", "ligang");
 
-    Statement person(db->handle(), QStringLiteral(
+    Statement person(*db, QStringLiteral(
         "insert into baseinfo (id, BID, Name, Cym, Sex, Nation, BirthDate, NativePlace, Polity, PolityDate, Marriage, "
         "Address, Hukou, Literacy, Specialty, School, Bysj, CodeID, Phone1, Mobile, Email, Interest, JobDate, gl, "
         "EmployDate, bdwgl, Hkgk, hkgksj, hkqcsj, WorkType, Department, Technical, TechnicalDate, Business, "
         "BusinessDate, zzdjqk, jhsyqk, ndkhqk, Gongzi, Yiliao, Yanglao, Zhufang, grjl, jtcy, xljy, jckh, gzjl, dah, "
         "reguser, regdate, photo, p_type, sflz, df_scjfsj, df_ljjfcs) values "
         "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Statement contract(db->handle(), QStringLiteral(
+    Statement contract(*db, QStringLiteral(
         "insert into ldht (ID, BID, StartDate, EndDate, Start1, End1, Cizhi) values (?,?,?,?,?,?,?)"));
-    Statement training(db->handle(), QStringLiteral(
+    Statement training(*db, QStringLiteral(
         "insert into peixun (ID, BID, Px_Name, Px_StartDate, Px_EndDate, Px_Score, Px_Money, Px_Memo) values (?,?,?,?,?,?,?,?)"));
-    Statement certificate(db->handle(), QStringLiteral(
+    Statement certificate(*db, QStringLiteral(
         "insert into zhengjian (ID, BID, Z_Name, Z_ID, Z_Limit, Z_Fa, Z_Fu1, Z_GL) values (?,?,?,?,?,?,?,?)"));
-    Statement salary(db->handle(), QStringLiteral(
+    Statement salary(*db, QStringLiteral(
         "insert into gongzi (ID, BID, Gz1, Gz2, Gz3, Gz4, Gz5, Gz6, Gz7, Gz8, Gz9, Gz10, Gz11, Gz12) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Statement leave(db->handle(), QStringLiteral(
+    Statement leave(*db, QStringLiteral(
         "insert into qingjia (ID, BID, Qjrq, Qjts, Yuanyin, Pizhunren, Xjrq, Zt) values (?,?,?,?,?,?,?,?)"));
-    Statement dues(db->handle(), QStringLiteral(
+    Statement dues(*db, QStringLiteral(
         "insert into dfgl (ID, BID, JF_StartDate, JF_EndDate, JF_Money, Pre_Jfsj, Ljjfcs, Bz) values (?,?,?,?,?,?,?,?)"));
-    Statement transfer(db->handle(), QStringLiteral(
+    Statement transfer(*db, QStringLiteral(
         "insert into personchang (ID, BID, ChangDate, OldDeaPart, NewDeaPart, OldWorkType, NewWorkType, OldTech, "
         "NewTech, OldBuss, NewBuss, Operator, Memo) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Statement resignation(db->handle(), QStringLiteral(
+    Statement resignation(*db, QStringLiteral(
         "insert into lzda (ID, BID, LZ_Date, LZ_Dept1, LZ_GZ, LZ_ZW, LZ_ZC, LZ_YY, LZ_Reg) values (?,?,?,?,?,?,?,?,?)"));
-    Statement post(db->handle(), QStringLiteral(
+    Statement post(*db, QStringLiteral(
         "insert into gangwei (ID, BID, G_XinZhi, G_Date, G_Shuming, G_Memo) values (?,?,?,?,?,?)"));
-    Statement injury(db->handle(), QStringLiteral(
+    Statement injury(*db, QStringLiteral(
         "insert into gongshang (ID, BID, Shang_Date, Shang_Degree, Xiuyang_Date, Hui_Degree, SG_Date) values (?,?,?,?,?,?,?)"));
-    Statement reinstatement(db->handle(), QStringLiteral(
+    Statement reinstatement(*db, QStringLiteral(
         "insert into fzda (ID, BID, Lz_Date, Lz_Dept1, Lz_WorkType, Lz_Zw, Lz_Zc, Lz_Reson, LZ_Reg, Fz_Dept1, Fz_WorkType, "
         "Fz_Zc, Fz_Zw, Fz_Date, Fz_Reson, Fz_Reg) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     auto run = [&report](Statement &st, const QVariantList &values) {

@@ -41,7 +41,7 @@ void stepBare(Database &db, const QString &sql, const QVariantList &params, benc
 {
     qint64 rows = 0;
     for (auto _ : state) {
-        Statement st(db.handle(), sql);
+        Statement st(db, sql);
         st.bindAll(params);
         rows = 0;
         while (st.step()) {
@@ -178,7 +178,7 @@ void BM_Statistics_Floor(benchmark::State &state)
     for (auto _ : state) {
         for (const StatCategory &c : statCategories()) {
             const QString column = *c.column ? QLatin1String(c.column) : QStringLiteral("BirthDate");
-            Statement st(archive().handle(),
+            Statement st(archive(),
                          QStringLiteral("select %1, count(%1) from baseinfo where sflz=0 group by %1").arg(column));
             while (st.step())
                 benchmark::DoNotOptimize(st.columnCount());
@@ -207,7 +207,7 @@ BENCHMARK(BM_StatisticByDepartment)->Unit(benchmark::kMillisecond);
 void BM_AgeStatistic_Floor(benchmark::State &state)
 {
     for (auto _ : state) {
-        Statement st(archive().handle(),
+        Statement st(archive(),
                      QStringLiteral("select BirthDate, count(*) from baseinfo where sflz=0 group by BirthDate"));
         while (st.step())
             benchmark::DoNotOptimize(st.columnCount());

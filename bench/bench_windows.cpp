@@ -164,7 +164,7 @@ void stepRows(const QString &sql, benchmark::State &state)
 {
     qint64 rows = 0;
     for (auto _ : state) {
-        Statement st(data().UniCon1().handle(), sql);
+        Statement st(data().UniCon1(), sql);
         ResultSet kept = ResultSet::shapeOf(st);
         while (st.step())
             kept.appendStatementRow(st);

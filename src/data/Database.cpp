@@ -220,6 +220,8 @@ bool ResultSet::yes(int row, const QString &column) const
 
 // ---------------------------------------------------------------- Statement
 
+Statement::Statement(Database &db, const QString &sql) : Statement(db.handle(), sql) {}
+
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
     if (!m_db)

@@ -22,6 +22,7 @@ struct sqlite3_stmt;
 
 namespace qh {
 
+class Database;
 class Statement;
 
 // Rows of one statement, stored compactly. Column look-up by name ignores case,
@@ -80,6 +81,8 @@ private:
 // A prepared statement with bound parameters.
 class Statement {
 public:
+    // Prepared on the connection; the rules use this one and never see the engine's handle.
+    Statement(Database &db, const QString &sql);
     Statement(sqlite3 *db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;

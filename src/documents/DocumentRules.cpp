@@ -431,7 +431,7 @@ void openDocumentList(Database &db, ListModel &list, qint64 personId)
 }
 
 DocumentListReader::DocumentListReader(Database &db)
-    : m_select(std::make_unique<Statement>(db.handle(), QStringLiteral("select Kind, Title, Expiry from fujian where PID = ? "
+    : m_select(std::make_unique<Statement>(db, QStringLiteral("select Kind, Title, Expiry from fujian where PID = ? "
                                                                         "order by ID")))
 {
 }

@@ -247,7 +247,7 @@ void forEachHistoryLine(Database &db, const HistoryFilter &filter, const std::fu
     const QString table = tableCaptionColumn(params);
     const Condition c = conditionOf(filter);
     params += c.params;
-    Statement rows(db.handle(), QStringLiteral("select at, operator, command, BID, name, %1, field, old_value, new_value "
+    Statement rows(db, QStringLiteral("select at, operator, command, BID, name, %1, field, old_value, new_value "
                                                "from changelog %2 order by id")
                                     .arg(table, c.where));
     rows.bindAll(params);

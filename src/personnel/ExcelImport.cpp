@@ -230,7 +230,7 @@ QString missingHeadersMessage(const QStringList &missing)
 class RowRules {
 public:
     explicit RowRules(Database &db)
-        : m_holders(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0")),
+        : m_holders(db, QStringLiteral("select count(*) from baseinfo where BID=? and sflz=0")),
           m_numberWidth(readBaseSettings(db).idLength)
     {
     }
@@ -498,7 +498,7 @@ PersonInserter tableInserter(Database &db)
     auto insert = std::make_shared<std::unique_ptr<Statement>>();
     return [&db, insert](const Record &record) {
         if (!*insert)
-            *insert = std::make_unique<Statement>(db.handle(), insertStatement(db, QStringLiteral("baseinfo"), record));
+            *insert = std::make_unique<Statement>(db, insertStatement(db, QStringLiteral("baseinfo"), record));
         Statement &statement = **insert;
         for (int i = 0; i < record.size(); ++i)
             statement.bind(i + 1, record[i].second);

@@ -14,7 +14,7 @@ namespace qh {
 std::optional<PersonRow> firstMissingPerson(Database &db, const QList<PersonRow> &rows)
 {
     // Prepared once: a deletion may name thousands of employees.
-    Statement present(db.handle(), QStringLiteral("select count(*) as yg_count from baseinfo where id=? and BID=?"));
+    Statement present(db, QStringLiteral("select count(*) as yg_count from baseinfo where id=? and BID=?"));
     for (const PersonRow &row : rows) {
         present.reset();
         present.bindAll({row.id, row.number});
@@ -35,14 +35,14 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
         const bool row = st.step();
         return row ? st.column(0) : QVariant();
     };
-    Statement removeRow(db.handle(), QStringLiteral("delete from baseinfo where id=?"));
-    Statement stillHeld(db.handle(), QStringLiteral("select count(*) from baseinfo where BID=?"));
+    Statement removeRow(db, QStringLiteral("delete from baseinfo where id=?"));
+    Statement stillHeld(db, QStringLiteral("select count(*) from baseinfo where BID=?"));
     std::vector<std::unique_ptr<Statement>> removeRecords;
     for (const QString &table : referringTables())
         removeRecords.push_back(std::make_unique<Statement>(
-            db.handle(), QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
+            db, QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
     // Scanned documents belong to the personnel row itself, never to the number.
-    Statement removeDocuments(db.handle(), QStringLiteral("delete from fujian where PID=?"));
+    Statement removeDocuments(db, QStringLiteral("delete from fujian where PID=?"));
     changelog::RowReader readRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     changelog::Writer history(db);
     for (const PersonRow &row : rows) {
@@ -74,7 +74,7 @@ int recomputeSeniority(Database &db, const QDate &today)
 {
     const ResultSet rows = db.query(QStringLiteral("select id, JobDate, EmployDate, gl, bdwgl from baseinfo where sflz=0"));
     Transaction transaction(db);
-    Statement update(db.handle(), QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
+    Statement update(db, QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
     const auto years = [&today](const QString &date) -> QVariant {
         const auto value = SeniorityYears(date, today);
         return value ? QVariant(*value) : QVariant();

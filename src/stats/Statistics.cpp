@@ -153,7 +153,7 @@ QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
     QStringList columns;
     for (int i = 0; i < kAgeCategory; ++i)
         columns << Database::quoteIdentifier(QLatin1String(categories[i].column));
-    Statement st(db.handle(), QStringLiteral("select %1, BirthDate from baseinfo where sflz=0").arg(columns.join(QLatin1Char(','))));
+    Statement st(db, QStringLiteral("select %1, BirthDate from baseinfo where sflz=0").arg(columns.join(QLatin1Char(','))));
     // Numbers before texts, as the database orders a group-by; a missing value is an empty text.
     using GroupKey = std::tuple<int, double, QString>;
     std::vector<std::map<GroupKey, qint64>> counts(kAgeCategory);

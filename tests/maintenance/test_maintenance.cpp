@@ -398,7 +398,7 @@ TEST_F(MaintenanceTest, KillingBackupOrRestoreAtAnyPointLeavesTheArchiveSoundAnd
     // A 20,000-employee archive, large enough that a copy takes a while.
     {
         Transaction transaction(db());
-        Statement insert(db().handle(), QStringLiteral("insert into baseinfo (BID, Name, sflz, grjl) values (?, ?, 0, ?)"));
+        Statement insert(db(), QStringLiteral("insert into baseinfo (BID, Name, sflz, grjl) values (?, ?, 0, ?)"));
         for (int i = 0; i < 20000; ++i) {
             insert.bindAll({QStringLiteral("K%1").arg(i), QStringLiteral("员工%1").arg(i), QString(400, QChar(0x5386))});
             insert.step();
