@@ -74,7 +74,8 @@ std::optional<qint64> addCodeValue(Database &db, const CodeTableKind &kind, cons
     return id;
 }
 
-bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue)
+bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue,
+                     const std::optional<QString> &shownValue)
 {
     changelog::CommandScope command(QString::fromUtf8(kind.itemWord) + QStringLiteral("设置"));
     Transaction tx(db);
@@ -82,6 +83,8 @@ bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const Q
                                            .arg(QLatin1String(kind.valueColumn), QLatin1String(kind.table)),
                                        {id})
                                  .toString();
+    if (shownValue && *shownValue != oldValue)
+        throw StaleRowError({QLatin1String(kind.valueColumn)});
     if (newValue != oldValue) {
         if (codeValueExists(db, kind, newValue))
             return false;

@@ -42,7 +42,10 @@ std::optional<qint64> addCodeValue(Database &db, const CodeTableKind &kind, cons
 // value in every record that holds it (personnel records current and former,
 // or the documents for their kinds), in one transaction.
 // False (and nothing changed) when another row already has the new value.
-bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue);
+// With `shownValue` (what the window showed), a value another program renamed
+// meanwhile is not renamed again: StaleRowError.
+bool renameCodeValue(Database &db, const CodeTableKind &kind, qint64 id, const QString &newValue,
+                     const std::optional<QString> &shownValue = std::nullopt);
 void deleteCodeValue(Database &db, const CodeTableKind &kind, qint64 id);
 
 } // namespace qh

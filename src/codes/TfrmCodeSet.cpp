@@ -134,8 +134,10 @@ TfrmCodeSetAdd::TfrmCodeSetAdd(const CodeTableKind &kind, Mode mode, ListModel &
     new EnterChain({m_value}, save, this);
     connect(save, &QPushButton::clicked, this, &TfrmCodeSetAdd::saveClicked);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    if (mode == Mode::Rename)
-        m_value->setText(list.fieldText(QLatin1String(kind.valueColumn)));
+    if (mode == Mode::Rename) {
+        m_shownValue = list.fieldText(QLatin1String(kind.valueColumn));
+        m_value->setText(m_shownValue);
+    }
     m_value->setFocus();
 }
 
@@ -176,8 +178,20 @@ void TfrmCodeSetAdd::saveClicked()
         return;
     }
     bool renamed = false;
-    if (!runCommand([&] { renamed = renameCodeValue(database, m_kind, m_list.currentKey().toLongLong(), value); }))
+    bool changedMeanwhile = false;
+    if (!runCommand([&] {
+            try {
+                renamed = renameCodeValue(database, m_kind, m_list.currentKey().toLongLong(), value, m_shownValue);
+            } catch (const StaleRowError &) {
+                changedMeanwhile = true;
+            }
+        }))
         return;
+    if (changedMeanwhile) {
+        Msg::warning(QStringLiteral("这个") + item + QStringLiteral("在打开之后已被其他操作员或程序改动，这次没有保存。请关闭窗口后重新修改。"),
+                     QStringLiteral("已被改动"));
+        return;
+    }
     if (!renamed) {
         Msg::error(QStringLiteral("所修改的") + item + QStringLiteral("名称重复！"), QStringLiteral("提醒"));
         m_value->setFocus();

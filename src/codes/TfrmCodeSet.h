@@ -48,6 +48,7 @@ private:
     ListModel &m_list;
     TfrmCodeSet *m_owner;
     QLineEdit *m_value;
+    QString m_shownValue; // the value being renamed, as the window showed it
 };
 
 } // namespace qh

@@ -202,3 +202,17 @@ TEST(CodeTableAdds, AValueAlreadyThereIsNotAddedAgain)
     EXPECT_FALSE(addCodeValue(archive.db(), *nations, QStringLiteral("新加的民族")).has_value());
     EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from nation_set where nation='新加的民族'")).toInt(), 1);
 }
+
+// A rename names the value the window showed: one another program renamed
+// meanwhile is left as that program made it.
+TEST(CodeTableAdds, ARenameOfAValueRenamedMeanwhileIsRefused)
+{
+    qh::test::TempArchive archive;
+    const CodeTableKind *nations = findCodeTableKind(QStringLiteral("nationset"));
+    ASSERT_NE(nations, nullptr);
+    const qint64 han = archive.db().scalar(QStringLiteral("select id from nation_set where nation='汉族'")).toLongLong();
+    archive.db().exec(QStringLiteral("update nation_set set nation='汉' where id=?"), {han}); // the other program
+    EXPECT_THROW(renameCodeValue(archive.db(), *nations, han, QStringLiteral("汉民族"), QStringLiteral("汉族")), StaleRowError);
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select nation from nation_set where id=?"), {han}).toString(), QStringLiteral("汉"));
+    EXPECT_TRUE(renameCodeValue(archive.db(), *nations, han, QStringLiteral("汉民族"), QStringLiteral("汉")));
+}
