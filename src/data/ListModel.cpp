@@ -386,10 +386,22 @@ void ListModel::followRowChanges(const QList<RowChange> &changes)
         return;
     completeFill();
     QList<RowChange> mine;
+    bool wholeTable = false;
     for (const RowChange &change : changes) {
-        if (change.table.compare(m_writeTable, Qt::CaseInsensitive) == 0
-            && change.keyColumn.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+        if (change.table.compare(m_writeTable, Qt::CaseInsensitive) != 0)
+            continue;
+        if (change.kind == RowChange::TableChanged)
+            wholeTable = true;
+        else if (change.keyColumn.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             mine << change;
+    }
+    if (wholeTable && !m_sql.isEmpty()) {
+        try {
+            reload();
+        } catch (const AppError &) {
+            close(); // better an empty list than rows that do not exist
+        }
+        return;
     }
     if (mine.isEmpty())
         return;

@@ -7,8 +7,10 @@ namespace qh {
 
 // One row of a table that a committed write added, changed or removed,
 // named by its key column and key. Lists that show the table follow it.
+// TableChanged says a set-based write changed rows of the table it does not
+// name one by one (no key): the lists that show the table read it again.
 struct RowChange {
-    enum Kind { Added, Changed, Removed };
+    enum Kind { Added, Changed, Removed, TableChanged };
     QString table;
     QString keyColumn;
     QVariant key;

@@ -1,5 +1,7 @@
 #include "PersonnelRemoval.h"
 
+#include <QSet>
+
 #include "PersonEntryRules.h"
 #include "PersonRules.h"
 #include "data/ChangeLog.h"
@@ -45,6 +47,7 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
     Statement removeDocuments(db, QStringLiteral("delete from fujian where PID=?"));
     changelog::RowReader readRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     changelog::Writer history(db);
+    QSet<QString> tablesChanged;
     for (const PersonRow &row : rows) {
         // The history keeps the removed row's values (and how many records went with it).
         const Record before = readRow.read(row.id);
@@ -58,8 +61,12 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
         if (run(stillHeld, row.number).toLongLong() == 0) {
             for (size_t t = 0; t < removeRecords.size(); ++t) {
                 run(*removeRecords[t], row.number);
-                if (const int removed = db.changes(); removed > 0)
-                    recordsRemoved << QStringLiteral("%1 %2 条").arg(changelog::tableCaption(referringTables().at(qsizetype(t)))).arg(removed);
+                if (const int removed = db.changes(); removed > 0) {
+                    const QString &table = referringTables().at(qsizetype(t));
+                    recordsRemoved << QStringLiteral("%1 %2 条").arg(changelog::tableCaption(table)).arg(removed);
+                    // Removed by number, not row by row: the lists of the table read it again.
+                    tablesChanged.insert(table);
+                }
             }
         }
         changelog::Entry entry = changelog::deletionEntry(db, QStringLiteral("baseinfo"), row.id, before);
@@ -67,6 +74,8 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
             entry.oldValue += QStringLiteral("；同时删除的记录：") + recordsRemoved.join(QStringLiteral("、"));
         history.append(entry);
     }
+    for (const QString &table : std::as_const(tablesChanged))
+        db.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
     transaction.commit();
 }
 

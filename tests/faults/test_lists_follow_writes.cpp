@@ -141,7 +141,7 @@ TEST(ListsFollowWrites, EveryWritePathLeavesTheOpenListsAsAFreshReadShowsThem)
              const qint64 han = a.db().scalar(QStringLiteral("select id from nation_set where nation='汉族'")).toLongLong();
              renameCodeValue(a.db(), *nations, han, QStringLiteral("汉"));
          }},
-        {"employee removed with the records", {},
+        {"employee removed with the records", {QStringLiteral("ldht"), QStringLiteral("qingjia")},
          [](TempArchive &a) { removePersons(a.db(), {{1, QStringLiteral("0001")}}); }},
         {"seniority recomputed", {}, [](TempArchive &a) { recomputeSeniority(a.db(), QDate(2026, 12, 14)); }},
     };
