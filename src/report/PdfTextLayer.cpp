@@ -2,12 +2,14 @@
 
 #include "data/DbError.h"
 
+#include <QBuffer>
 #include <QChar>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qh {
 
@@ -117,7 +119,10 @@ struct Edit {
 
 } // namespace
 
-QByteArray withIdeographText(const QByteArray &pdf)
+namespace {
+
+// The character maps that need a change, as edits of the file's bytes.
+std::vector<Edit> ideographEdits(const QByteArray &pdf)
 {
     static const QByteArray kMapStart("/CIDInit /ProcSet findresource begin");
     static const QByteArray kLength("<< /Length ");
@@ -138,18 +143,18 @@ QByteArray withIdeographText(const QByteArray &pdf)
         if (changed)
             edits.push_back({dict, map + length - dict, kLength + QByteArray::number(fixed.size()) + kStream + fixed});
     }
-    if (edits.empty())
-        return pdf;
+    return edits;
+}
 
-    // The new file, and how far every old offset moved.
-    QByteArray out;
-    out.reserve(pdf.size() + 4096);
-    qsizetype from = 0;
-    for (const Edit &e : edits) {
-        out += QByteArrayView(pdf).sliced(from, e.at - from);
-        out += e.with;
-        from = e.at + e.length;
-    }
+// Writes the PDF with the edits, its cross-reference table following them;
+// false (nothing written) when its end is not laid out as the writer lays it.
+bool writeEdited(const QByteArray &pdf, const std::vector<Edit> &edits, QIODevice &out)
+{
+    // The cross-reference table and the offset of its start, as the writer puts them at the end.
+    const qsizetype xref = pdf.lastIndexOf("\nxref\n");
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+    if (xref < 0 || startxref < xref || (!edits.empty() && edits.back().at + edits.back().length > xref))
+        return false;
     const auto moved = [&](qsizetype offset) {
         qsizetype shift = 0;
         for (const Edit &e : edits) {
@@ -158,12 +163,6 @@ QByteArray withIdeographText(const QByteArray &pdf)
         }
         return offset + shift;
     };
-    // The cross-reference table and the offset of its start, as the writer puts them at the end.
-    const qsizetype xref = pdf.lastIndexOf("\nxref\n");
-    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
-    if (xref < 0 || startxref < xref)
-        return pdf; // not the writer's layout: better the text as it was than a broken file
-    out += QByteArrayView(pdf).sliced(from, xref + 1 - from);
     QList<QByteArray> lines = pdf.mid(xref + 1, startxref - xref - 1).split('\n');
     int entries = 0;
     for (QByteArray &line : lines) {
@@ -175,9 +174,34 @@ QByteArray withIdeographText(const QByteArray &pdf)
             ++entries;
         }
     }
-    out += lines.join('\n');
-    out += "startxref\n" + QByteArray::number(qlonglong(moved(xref + 1))) + "\n%%EOF\n";
-    return entries > 0 ? out : pdf;
+    if (entries == 0)
+        return false;
+    bool written = true;
+    const auto put = [&](QByteArrayView bytes) { written = written && out.write(bytes.data(), bytes.size()) == bytes.size(); };
+    qsizetype from = 0;
+    for (const Edit &e : edits) {
+        put(QByteArrayView(pdf).sliced(from, e.at - from));
+        put(e.with);
+        from = e.at + e.length;
+    }
+    put(QByteArrayView(pdf).sliced(from, xref + 1 - from));
+    put(lines.join('\n'));
+    put("startxref\n" + QByteArray::number(qlonglong(moved(xref + 1))) + "\n%%EOF\n");
+    if (!written)
+        throw AppError(QStringLiteral("无法写入文件：%1").arg(out.errorString()));
+    return true;
+}
+
+} // namespace
+
+QByteArray withIdeographText(const QByteArray &pdf)
+{
+    const std::vector<Edit> edits = ideographEdits(pdf);
+    if (edits.empty())
+        return pdf;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    return writeEdited(pdf, edits, out) ? out.data() : pdf;
 }
 
 void fixIdeographText(const QString &pdfFile)
@@ -185,13 +209,37 @@ void fixIdeographText(const QString &pdfFile)
     QFile file(pdfFile);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法读取文件“%1”：%2").arg(pdfFile, file.errorString()));
-    const QByteArray before = file.readAll();
-    file.close();
-    const QByteArray after = withIdeographText(before);
-    if (after == before)
+    // Mapped, not read: a printout of every employee's card may be large, and
+    // only its small character maps change.
+    uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (!mapped)
         return;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(after) != after.size() || !file.flush())
-        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(pdfFile, file.errorString()));
+    const QByteArray pdf = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
+    const std::vector<Edit> edits = ideographEdits(pdf);
+    if (edits.empty())
+        return;
+    const QString mended = pdfFile + QStringLiteral(".text");
+    QFile out(mended);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(mended, out.errorString()));
+    bool done = false;
+    try {
+        done = writeEdited(pdf, edits, out) && out.flush();
+    } catch (...) {
+        out.remove();
+        throw;
+    }
+    out.close();
+    file.close();
+    if (!done) {
+        QFile::remove(mended);
+        return; // not the writer's layout: better the text as it was than a broken file
+    }
+    // Both are the writer's own partial files beside the target.
+    if (::rename(QFile::encodeName(mended).constData(), QFile::encodeName(pdfFile).constData()) != 0) {
+        QFile::remove(mended);
+        throw AppError(QStringLiteral("无法写入文件“%1”。").arg(pdfFile));
+    }
 }
 
 } // namespace qh
