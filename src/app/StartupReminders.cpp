@@ -11,7 +11,7 @@ namespace qh {
 
 namespace {
 
-const QString kMonthDay = QStringLiteral("strftime('%m-%d', BirthDate)");
+const QString kMonthDay = QStringLiteral("substr(BirthDate, 6, 5)");
 
 // A dated column of a side record whose coming dates the reminders count.
 struct DueColumn {

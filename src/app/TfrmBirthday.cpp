@@ -126,7 +126,7 @@ bool TfrmBirthday::load()
         const BirthdayFilter f = birthdayRowsFilter(m_from->date(), m_to->date());
         m_rows.open(m_data.UniCon1(),
                     QStringLiteral("select BID, Name, Sex, BirthDate, Department from baseinfo where %1 and sflz=0 "
-                                   "order by strftime('%m-%d', BirthDate), id")
+                                   "order by substr(BirthDate, 6, 5), id")
                         .arg(f.condition),
                     f.params);
     } catch (const AppError &) {
