@@ -24,7 +24,7 @@
 #include "stats/TfrmDB_Chart.h"
 #include "tools/TfrmYbqh.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 #include "ui/Dialogs.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QTableView>
 #include <QTreeWidget>

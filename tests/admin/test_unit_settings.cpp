@@ -11,7 +11,7 @@
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>

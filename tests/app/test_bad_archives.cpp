@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QDir>
 #include <QFile>

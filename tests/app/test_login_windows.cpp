@@ -8,7 +8,7 @@
 #include "app/TfrmMain.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "admin/Session.h"
 #include "admin/PasswordHash.h"
 #include "personnel/TfrmImport.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QApplication>

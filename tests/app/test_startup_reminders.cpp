@@ -9,7 +9,7 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "documents/DocumentRules.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <future>

@@ -5,7 +5,7 @@
 #include "personnel/PersonRules.h"
 #include "archive/TfrmPz.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QComboBox>
 #include <QDir>

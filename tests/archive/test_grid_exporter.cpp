@@ -3,7 +3,7 @@
 #include "export/TDBGridToExcel.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 #include "ui/LongTask.h"
 #include "support/UiDriver.h"
 

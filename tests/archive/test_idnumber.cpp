@@ -3,7 +3,7 @@
 #include "archive/TfrmSfzcx.h"
 #include "archive/ascidnum.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QDir>
 #include <QFile>

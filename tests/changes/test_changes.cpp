@@ -14,7 +14,7 @@
 #include "records/TfrmRecordList.h"
 #include "report/ReportEngine.h"
 #include "ui/Dialogs.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -18,7 +18,7 @@
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QLabel>

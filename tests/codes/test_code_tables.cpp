@@ -5,7 +5,7 @@
 #include "codes/TfrmCodeSet.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

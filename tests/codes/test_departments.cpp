@@ -4,7 +4,7 @@
 #include "codes/DepartmentRules.h"
 #include "codes/TfrmDepartSet.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QLabel>

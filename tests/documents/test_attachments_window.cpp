@@ -11,7 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/LargePicture.h"
 #include "ui/OptionalDateBox.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmAddInfo.h"
 #include "personnel/TfrmEditInfo.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

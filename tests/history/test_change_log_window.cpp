@@ -9,7 +9,7 @@
 #include "data/Transaction.h"
 #include "history/TfrmChangeLog.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QComboBox>
 #include <QDir>

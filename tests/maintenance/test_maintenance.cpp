@@ -18,7 +18,7 @@
 #include "maintenance/TfrmBackup.h"
 #include "ui/LongTask.h"
 #include "ui/Dialogs.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

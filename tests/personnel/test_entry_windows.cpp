@@ -12,7 +12,7 @@
 #include "personnel/TfrmAddInfo.h"
 #include "personnel/TfrmEditInfo.h"
 #include "report/TfrmPreview.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QBuffer>
 #include <QClipboard>

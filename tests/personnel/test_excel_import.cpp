@@ -11,7 +11,7 @@
 #include "data/DbError.h"
 #include "personnel/TfrmImport.h"
 #include "ui/LongTask.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QApplication>
 #include <QPushButton>

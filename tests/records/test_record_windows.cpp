@@ -21,7 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "ui/LongTask.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QComboBox>

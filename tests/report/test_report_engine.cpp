@@ -6,7 +6,7 @@
 #include "report/ReportEngine.h"
 #include "report/TfrmPreview.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "report/TfrmPreview.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -69,7 +69,7 @@
 #include "personnel/TfrmEditInfo.h"
 #include <QBuffer>
 #include "ui/LongTask.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

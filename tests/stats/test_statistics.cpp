@@ -8,7 +8,7 @@
 #include "stats/Statistics.h"
 #include "stats/TfrmDB_Chart.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSet>

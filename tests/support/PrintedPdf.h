@@ -3,7 +3,7 @@
 #include "support/PdfText.h"
 
 #include "report/TfrmPreview.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QDialog>
 #include <functional>

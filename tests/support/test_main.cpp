@@ -1,7 +1,7 @@
 #include "admin/PasswordHash.h"
 #include "history/HistoryRules.h"
 #include "ui/Application.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "records/TfrmRecordEntry.h"
 #include "tools/TfrmNoteBook.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "tools/TfrmYbqh.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

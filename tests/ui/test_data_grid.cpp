@@ -5,7 +5,7 @@
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

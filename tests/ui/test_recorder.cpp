@@ -2,7 +2,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QApplication>
 #include <QDialog>

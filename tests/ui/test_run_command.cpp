@@ -1,7 +1,7 @@
 #include "data/DbError.h"
 #include "ui/LongTask.h"
 #include "ui/RunCommand.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QApplication>
 #include <QCursor>

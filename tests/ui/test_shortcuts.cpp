@@ -10,7 +10,7 @@
 #include "personnel/PersonForm.h"
 #include "personnel/TfrmEditInfo.h"
 #include "ui/DataGrid.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QLineEdit>

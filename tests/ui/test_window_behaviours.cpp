@@ -6,7 +6,7 @@
 #include "ui/ModalWindow.h"
 #include "ui/Msg.h"
 #include "ui/QuoteGuard.h"
-#include "ui/TestRecorder.h"
+#include "support/TestRecorder.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>

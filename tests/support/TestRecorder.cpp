@@ -1,6 +1,6 @@
 #include "TestRecorder.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDialog>
 #include <QUrl>

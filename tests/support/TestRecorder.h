@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UiBackend.h"
+#include "ui/UiBackend.h"
 
 #include <QList>
 #include <QQueue>
