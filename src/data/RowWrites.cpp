@@ -128,6 +128,16 @@ StaleRowError::StaleRowError(QStringList columns)
 {
 }
 
+QString StaleRowError::messageFor(const QString &thing, const QStringList &captions)
+{
+    QStringList items;
+    for (const QString &caption : captions)
+        items << QStringLiteral("“%1”").arg(caption);
+    return QStringLiteral("%1的%2在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
+                          "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开%1后再修改。")
+        .arg(thing, items.join(QStringLiteral("、")));
+}
+
 QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
                               const Record &read, const Record &shown, const Record &entered)
 {
@@ -183,6 +193,75 @@ int updateMatchingRows(Database &db, const QString &table, const QString &keyCol
         db.noteRowChange({checked, db.checkedColumn(checked, keyColumn), keys.value(r, 0), RowChange::Changed});
     step.commit();
     return changed;
+}
+
+BatchRowWrites::BatchRowWrites(Database &db, const QString &table, const QString &keyColumn)
+    : m_db(db), m_table(db.checkedTable(table)), m_keyColumn(db.checkedColumn(m_table, keyColumn))
+{
+}
+
+BatchRowWrites::~BatchRowWrites() = default;
+
+Statement &BatchRowWrites::prepared(std::unique_ptr<Statement> &slot, const QString &sql)
+{
+    if (!slot)
+        slot = std::make_unique<Statement>(m_db, sql);
+    slot->reset();
+    return *slot;
+}
+
+bool BatchRowWrites::deleteRow(const QVariant &key)
+{
+    Statement &st = prepared(m_delete, QStringLiteral("delete from %1 where %2=?")
+                                           .arg(Database::quoteIdentifier(m_table), Database::quoteIdentifier(m_keyColumn)));
+    st.bindAll({key});
+    st.step();
+    if (m_db.changes() == 0)
+        return false;
+    m_db.noteRowChange({m_table, m_keyColumn, key, RowChange::Removed});
+    return true;
+}
+
+bool BatchRowWrites::updateRow(const QVariant &key, const Record &changes)
+{
+    QVariantList params;
+    if (!m_update) {
+        QStringList sets;
+        for (const auto &change : changes)
+            sets << Database::quoteIdentifier(m_db.checkedColumn(m_table, change.first)) + QStringLiteral("=?");
+        m_update = std::make_unique<Statement>(m_db, QStringLiteral("update %1 set %2 where %3=?")
+                                                         .arg(Database::quoteIdentifier(m_table), sets.join(QLatin1Char(',')),
+                                                              Database::quoteIdentifier(m_keyColumn)));
+    }
+    for (const auto &change : changes)
+        params << change.second;
+    params << key;
+    m_update->reset();
+    m_update->bindAll(params);
+    m_update->step();
+    if (m_db.changes() == 0)
+        return false;
+    m_db.noteRowChange({m_table, m_keyColumn, key, RowChange::Changed});
+    return true;
+}
+
+int BatchRowWrites::deleteWhere(const QString &column, const QVariant &value)
+{
+    if (!m_deleteWhere) {
+        m_whereColumn = m_db.checkedColumn(m_table, column);
+    } else if (m_whereColumn.compare(column, Qt::CaseInsensitive) != 0) {
+        throw DbError(QStringLiteral("一组删除只能按同一栏进行"));
+    }
+    Statement &st = prepared(m_deleteWhere, QStringLiteral("delete from %1 where %2=?")
+                                                .arg(Database::quoteIdentifier(m_table), Database::quoteIdentifier(m_whereColumn)));
+    st.bindAll({value});
+    st.step();
+    const int removed = m_db.changes();
+    if (removed > 0 && !m_tableAnnounced) {
+        m_db.noteRowChange({m_table, QString(), QVariant(), RowChange::TableChanged});
+        m_tableAnnounced = true;
+    }
+    return removed;
 }
 
 void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)

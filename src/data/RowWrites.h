@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace qh {
 
 class Database;
+class Statement;
 
 // Column name and value pairs for a new row or a row's changes.
 using Record = QList<QPair<QString, QVariant>>;
@@ -49,6 +51,8 @@ class StaleRowError : public DbError {
 public:
     explicit StaleRowError(QStringList columns);
     const QStringList &columns() const { return m_columns; }
+    // What an entry window says: "这份档案" (`thing`) and the changed items' captions.
+    static QString messageFor(const QString &thing, const QStringList &captions);
 
 private:
     QStringList m_columns;
@@ -59,5 +63,39 @@ private:
 // a single write's would be; the caller records the history. Returns the rows changed.
 int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
                        const QVariant &from, const QVariant &to);
+
+// The writes of a command over many rows of one table (the removal of
+// thousands of employees, a recomputation), each kind of statement prepared
+// once. Every row written is announced to the lists as a single write's would
+// be; the caller records the history (one entry a row, or one for the set)
+// in the same transaction.
+class BatchRowWrites {
+public:
+    BatchRowWrites(Database &db, const QString &table, const QString &keyColumn);
+    ~BatchRowWrites();
+    BatchRowWrites(const BatchRowWrites &) = delete;
+    BatchRowWrites &operator=(const BatchRowWrites &) = delete;
+
+    // Deletes the row with the key; false when there was none.
+    bool deleteRow(const QVariant &key);
+    // Sets the columns of the row with the key (the same columns at every
+    // call); false when there was no such row.
+    bool updateRow(const QVariant &key, const Record &changes);
+    // Deletes every row whose `column` holds `value` and returns how many went.
+    // The rows are not named one by one: the lists of the table read it again.
+    int deleteWhere(const QString &column, const QVariant &value);
+
+private:
+    Statement &prepared(std::unique_ptr<Statement> &slot, const QString &sql);
+
+    Database &m_db;
+    QString m_table;
+    QString m_keyColumn;
+    std::unique_ptr<Statement> m_delete;
+    std::unique_ptr<Statement> m_update;
+    std::unique_ptr<Statement> m_deleteWhere;
+    QString m_whereColumn;
+    bool m_tableAnnounced = false;
+};
 
 } // namespace qh

@@ -1,11 +1,10 @@
 #include "PersonnelRemoval.h"
 
-#include <QSet>
-
 #include "PersonEntryRules.h"
 #include "PersonRules.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 
 #include <memory>
@@ -37,36 +36,29 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
         const bool row = st.step();
         return row ? st.column(0) : QVariant();
     };
-    Statement removeRow(db, QStringLiteral("delete from baseinfo where id=?"));
+    // Through the write path's batch writes: each statement prepared once for
+    // all the employees, every row removed announced to the lists.
+    BatchRowWrites people(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     Statement stillHeld(db, QStringLiteral("select count(*) from baseinfo where BID=?"));
-    std::vector<std::unique_ptr<Statement>> removeRecords;
+    std::vector<std::unique_ptr<BatchRowWrites>> records;
     for (const QString &table : referringTables())
-        removeRecords.push_back(std::make_unique<Statement>(
-            db, QStringLiteral("delete from %1 where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table)))));
+        records.push_back(std::make_unique<BatchRowWrites>(db, table, QStringLiteral("ID")));
     // Scanned documents belong to the personnel row itself, never to the number.
-    Statement removeDocuments(db, QStringLiteral("delete from fujian where PID=?"));
+    BatchRowWrites documents(db, QStringLiteral("fujian"), QStringLiteral("ID"));
     changelog::RowReader readRow(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     changelog::Writer history(db);
-    QSet<QString> tablesChanged;
     for (const PersonRow &row : rows) {
         // The history keeps the removed row's values (and how many records went with it).
         const Record before = readRow.read(row.id);
-        run(removeRow, row.id);
-        db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), row.id, RowChange::Removed});
+        people.deleteRow(row.id);
         QStringList recordsRemoved;
-        run(removeDocuments, row.id);
-        if (const int removed = db.changes(); removed > 0)
+        if (const int removed = documents.deleteWhere(QStringLiteral("PID"), row.id); removed > 0)
             recordsRemoved << QStringLiteral("档案附件 %1 份").arg(removed);
         // Records under a number that another personnel row still holds stay.
         if (run(stillHeld, row.number).toLongLong() == 0) {
-            for (size_t t = 0; t < removeRecords.size(); ++t) {
-                run(*removeRecords[t], row.number);
-                if (const int removed = db.changes(); removed > 0) {
-                    const QString &table = referringTables().at(qsizetype(t));
-                    recordsRemoved << QStringLiteral("%1 %2 条").arg(changelog::tableCaption(table)).arg(removed);
-                    // Removed by number, not row by row: the lists of the table read it again.
-                    tablesChanged.insert(table);
-                }
+            for (size_t t = 0; t < records.size(); ++t) {
+                if (const int removed = records[t]->deleteWhere(QStringLiteral("BID"), row.number); removed > 0)
+                    recordsRemoved << QStringLiteral("%1 %2 条").arg(changelog::tableCaption(referringTables().at(qsizetype(t)))).arg(removed);
             }
         }
         changelog::Entry entry = changelog::deletionEntry(db, QStringLiteral("baseinfo"), row.id, before);
@@ -74,8 +66,6 @@ void removePersons(Database &db, const QList<PersonRow> &rows)
             entry.oldValue += QStringLiteral("；同时删除的记录：") + recordsRemoved.join(QStringLiteral("、"));
         history.append(entry);
     }
-    for (const QString &table : std::as_const(tablesChanged))
-        db.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
     transaction.commit();
 }
 
@@ -83,7 +73,7 @@ int recomputeSeniority(Database &db, const QDate &today)
 {
     const ResultSet rows = db.query(QStringLiteral("select id, JobDate, EmployDate, gl, bdwgl from baseinfo where sflz=0"));
     Transaction transaction(db);
-    Statement update(db, QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
+    BatchRowWrites people(db, QStringLiteral("baseinfo"), QStringLiteral("id"));
     const auto years = [&today](const QString &date) -> QVariant {
         const auto value = SeniorityYears(date, today);
         return value ? QVariant(*value) : QVariant();
@@ -102,9 +92,8 @@ int recomputeSeniority(Database &db, const QDate &today)
         // day reads the list and writes nothing (no record with its photo is rewritten).
         if (same(rows.value(r, QStringLiteral("gl")), seniority) && same(rows.value(r, QStringLiteral("bdwgl")), here))
             continue;
-        update.bindAll({seniority, here, rows.value(r, QStringLiteral("id"))});
-        update.step();
-        update.reset();
+        people.updateRow(rows.value(r, QStringLiteral("id")),
+                         {{QStringLiteral("gl"), seniority}, {QStringLiteral("bdwgl"), here}});
         ++changed;
     }
     // One entry for the whole run, not one per employee; a run that changed

@@ -1,6 +1,7 @@
 #include "PdfTextLayer.h"
 
 #include "data/DbError.h"
+#include "data/OutputFile.h"
 
 #include <QBuffer>
 #include <QChar>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qh {
 
@@ -218,28 +218,17 @@ void fixIdeographText(const QString &pdfFile)
     const std::vector<Edit> edits = ideographEdits(pdf);
     if (edits.empty())
         return;
-    const QString mended = pdfFile + QStringLiteral(".text");
-    QFile out(mended);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(mended, out.errorString()));
-    bool done = false;
-    try {
-        done = writeEdited(pdf, edits, out) && out.flush();
-    } catch (...) {
-        out.remove();
-        throw;
-    }
+    // Written beside the file and renamed over it when complete, like every
+    // file the program writes: a full disk leaves the printout as it was.
+    OutputFile mended(pdfFile, OutputFile::Target::DataFile);
+    QFile out(mended.partialPath());
+    if (!out.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("无法写入文件“%1”：%2").arg(pdfFile, out.errorString()));
+    const bool done = writeEdited(pdf, edits, out) && out.flush();
     out.close();
     file.close();
-    if (!done) {
-        QFile::remove(mended);
-        return; // not the writer's layout: better the text as it was than a broken file
-    }
-    // Both are the writer's own partial files beside the target.
-    if (::rename(QFile::encodeName(mended).constData(), QFile::encodeName(pdfFile).constData()) != 0) {
-        QFile::remove(mended);
-        throw AppError(QStringLiteral("无法写入文件“%1”。").arg(pdfFile));
-    }
+    if (done) // else not the writer's layout: better the text as it was than a broken file
+        mended.commit();
 }
 
 } // namespace qh

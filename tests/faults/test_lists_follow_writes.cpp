@@ -148,7 +148,9 @@ TEST(ListsFollowWrites, EveryWritePathLeavesTheOpenListsAsAFreshReadShowsThem)
     for (const auto &path : paths) {
         TempArchive archive;
         threeEmployees(archive);
-        archive.db().exec(QStringLiteral("update baseinfo set Nation='汉族'"));
+        // Dates the recomputation turns into new seniorities, a nation the rename renames.
+        archive.db().exec(QStringLiteral("update baseinfo set Nation='汉族', JobDate='2000-09-01', EmployDate='2010-03-01', "
+                                         "gl=0, bdwgl=0"));
         OpenLists lists(archive.db(), path.tables);
         path.write(archive);
         lists.expectFresh(archive.db(), path.name);
