@@ -136,19 +136,13 @@ QByteArray undecodedPath(const QString &path)
     return found;
 }
 
-// Opens the file for reading, by the bytes of its name when its name is not UTF-8.
-std::unique_ptr<QFile> openForReading(const QString &path)
+// Opens the file named by the bytes of its path (which a name that is not UTF-8 needs).
+std::unique_ptr<QFile> openForReading(const QByteArray &raw)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (QFileInfo::exists(path))
-        return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
-    const QByteArray raw = undecodedPath(path);
-    if (raw.isEmpty())
-        return nullptr;
     const int fd = ::open(raw.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    file = std::make_unique<QFile>();
+    auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return nullptr;
@@ -203,7 +197,7 @@ SourceFile openSourceFile(const QString &path)
         source.refusal = QStringLiteral("文件“%1”是空的。").arg(name);
         return source;
     }
-    source.file = openForReading(path);
+    source.file = openForReading(raw);
     if (!source.file) {
         source.refusal = QStringLiteral("没有读取文件“%1”的权限。").arg(name);
         return source;

@@ -138,13 +138,10 @@ bool TfrmEditInfo::saveRow()
         return false;
     }
     if (!changedElsewhere.isEmpty()) {
-        QStringList items;
+        QStringList captions;
         for (const QString &column : std::as_const(changedElsewhere))
-            items << QStringLiteral("“%1”").arg(changelog::columnCaption(QStringLiteral("baseinfo"), column));
-        Msg::warning(QStringLiteral("这份档案的%1在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
-                                    "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开这份档案后再修改。")
-                         .arg(items.join(QStringLiteral("、"))),
-                     QStringLiteral("档案已被改动"), this);
+            captions << changelog::columnCaption(QStringLiteral("baseinfo"), column);
+        Msg::warning(StaleRowError::messageFor(QStringLiteral("这份档案"), captions), QStringLiteral("档案已被改动"), this);
         return false;
     }
     m_loadedNumber = number;

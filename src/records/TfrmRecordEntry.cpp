@@ -195,15 +195,12 @@ bool TfrmRecordEntry::saidChangedMeanwhile(const QStringList &columns)
 {
     if (columns.isEmpty())
         return false;
-    QStringList items;
+    QStringList captions;
     for (const RecordField &f : m_kind.fields) {
         if (columns.contains(QLatin1String(f.column)))
-            items << QStringLiteral("“%1”").arg(QString::fromUtf8(f.caption));
+            captions << QString::fromUtf8(f.caption);
     }
-    Msg::warning(QStringLiteral("这条记录的%1在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
-                                "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开这条记录后再修改。")
-                     .arg(items.join(QStringLiteral("、"))),
-                 QStringLiteral("记录已被改动"), this);
+    Msg::warning(StaleRowError::messageFor(QStringLiteral("这条记录"), captions), QStringLiteral("记录已被改动"), this);
     return true;
 }
 
