@@ -4,12 +4,11 @@
 #include "OutputFile.h"
 #include "SqlCipher.h"
 
-#include <mutex>
-#include <QThread>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QSet>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -94,6 +94,12 @@ struct ProvenConnections {
     }
 };
 
+ProvenConnections &provenConnections()
+{
+    static ProvenConnections connections;
+    return connections;
+}
+
 // Why a file could not be made, in the operator's words (the system's own text for the rare rest).
 QString whyNotWritten(int error)
 {
@@ -111,12 +117,6 @@ QString whyNotWritten(int error)
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
-}
-
-ProvenConnections &provenConnections()
-{
-    static ProvenConnections connections;
-    return connections;
 }
 
 std::function<void()> &archiveReplacedHandler()
