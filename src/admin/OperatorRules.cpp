@@ -99,15 +99,26 @@ QSet<QString> grantedPermissions(Database &db, const QString &operatorName)
     return granted;
 }
 
-void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &granted)
+void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &shown, const QSet<QString> &granted)
 {
-    Record columns;
+    Record before;
+    Record after;
     for (const Permission &p : permissionCatalog()) {
         const QString column = QString::fromLatin1(p.column);
-        columns.append({column, granted.contains(column) ? 1 : 0});
+        before.append({column, shown.contains(column) ? 1 : 0});
+        after.append({column, granted.contains(column) ? 1 : 0});
     }
     changelog::CommandScope command(QStringLiteral("设置操作员权限"));
-    updateRow(db, QStringLiteral("operator"), QStringLiteral("id"), operatorId, columns);
+    try {
+        saveChangedFields(db, QStringLiteral("operator"), QStringLiteral("id"), operatorId, before, before, after);
+    } catch (const StaleRowError &stale) {
+        QStringList items;
+        for (const QString &column : stale.columns()) {
+            const Permission *permission = findPermission(column);
+            items << (permission ? QString::fromUtf8(permission->item) : column);
+        }
+        throw DbError(StaleRowError::messageFor(QStringLiteral("权限设置"), items));
+    }
 }
 
 void addMissingPermissionColumns(Database &db)

@@ -29,8 +29,11 @@ qint64 addOperator(Database &db, const QString &name, const QString &password);
 void deleteOperator(Database &db, qint64 id);
 // The permission columns that are set for the operator.
 QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
-// Writes all 110 permission columns of the list's current operator in one transaction.
-void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &granted);
+// Grants the operator `granted`: writes the permissions whose tick differs
+// from `shown` (what the window showed), in one transaction, and only while
+// the operator still holds them as shown; otherwise DbError names the items
+// changed meanwhile and nothing is written.
+void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &shown, const QSet<QString> &granted);
 
 // An archive written before a command was added gets its permission column,
 // set for the administrator only.

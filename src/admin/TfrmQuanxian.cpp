@@ -110,8 +110,8 @@ void TfrmQuanxian::showPermissionsOfCurrent()
 {
     if (!m_list.isOpen() || m_list.isEmpty())
         return;
-    const QSet<QString> granted =
-        grantedPermissions(m_data.UniCon1(), m_list.fieldText(QStringLiteral("username")));
+    m_shownGranted = grantedPermissions(m_data.UniCon1(), m_list.fieldText(QStringLiteral("username")));
+    const QSet<QString> &granted = m_shownGranted;
     for (const Permission &p : permissionCatalog()) {
         const QString column = QString::fromLatin1(p.column);
         itemFor(column)->setCheckState(0, granted.contains(column) ? Qt::Checked : Qt::Unchecked);
@@ -132,9 +132,10 @@ void TfrmQuanxian::grantClicked()
     if (!Msg::ask(QStringLiteral("确实要给操作员【") + name + QStringLiteral("】授权吗？")))
         return;
     if (!runCommand([&] {
-        storePermissions(m_data.UniCon1(), m_list.currentKey().toLongLong(), tickedColumns());
+        storePermissions(m_data.UniCon1(), m_list.currentKey().toLongLong(), m_shownGranted, tickedColumns());
     }))
         return;
+    m_shownGranted = tickedColumns();
     Msg::remind(QStringLiteral("操作员【") + name + QStringLiteral("】授权成功！"));
 }
 

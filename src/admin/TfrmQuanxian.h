@@ -33,6 +33,7 @@ private:
     DataGrid *m_grid;
     QTreeWidget *m_tree;
     DM_Data &m_data;
+    QSet<QString> m_shownGranted; // the current operator's permissions as the tree showed them
 };
 
 } // namespace qh

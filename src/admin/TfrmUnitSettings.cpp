@@ -61,10 +61,10 @@ TfrmDwxx::TfrmDwxx(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data
 {
     setObjectName(QStringLiteral("frmDwxx"));
     setWindowTitle(QStringLiteral("单位信息修改"));
-    BaseSettings info;
     runCommand([&] {
-        info = readBaseSettings(data.UniCon1());
+        m_before = readShownSettings(data.UniCon1());
     });
+    const BaseSettings &info = m_before.shown;
 
     auto *form = new QFormLayout;
     m_title = new QLineEdit(info.title, this);
@@ -102,21 +102,28 @@ TfrmDwxx::TfrmDwxx(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_data
     QWidget *memo = m_boxes.value(QStringLiteral("jj"));
     enter->jump(chain.last(), [memo] { return memo; });
     setTabOrder(m_title, chain.first());
+    m_before.shown = entered(); // as the boxes hold it
+}
+
+BaseSettings TfrmDwxx::entered() const
+{
+    BaseSettings info = m_before.shown;
+    info.title = m_title->text();
+    for (const UnitInfoBox &spec : kUnitInfoBoxes)
+        info.*spec.value = boxText(m_boxes.value(QLatin1String(spec.column)));
+    return info;
 }
 
 bool TfrmDwxx::save()
 {
-    BaseSettings info;
-    info.title = m_title->text();
-    for (const UnitInfoBox &spec : kUnitInfoBoxes)
-        info.*spec.value = boxText(m_boxes.value(QLatin1String(spec.column)));
+    const BaseSettings info = entered();
     if (const auto refusal = checkUnitInfo(info)) {
         Msg::info(*refusal, QStringLiteral("提示"), this);
         m_title->setFocus();
         return false;
     }
     if (!runCommand([&] {
-        saveUnitInfo(m_data.UniCon1(), info, m_title->isEnabled());
+        saveUnitInfo(m_data.UniCon1(), m_before, info, m_title->isEnabled());
     }, {QStringLiteral("错误"), {}, this}))
         return false;
     Msg::info(QStringLiteral("保存成功！"), QStringLiteral("提示"), this);
@@ -197,7 +204,7 @@ void TfrmZdyxm::restoreClicked()
 
 TfrmXgxm::TfrmXgxm(DM_Data &data, const QString &key, const QString &defaultCaption, const QString &caption,
                    QWidget *parent)
-    : QDialog(parent), m_data(data), m_key(key)
+    : QDialog(parent), m_data(data), m_key(key), m_shownName(caption)
 {
     setObjectName(QStringLiteral("frmXgxm"));
     setWindowTitle(QStringLiteral("修改项目名称"));
@@ -226,7 +233,7 @@ bool TfrmXgxm::save()
         m_name->setFocus();
         return false;
     }
-    if (!runCommand([&] { renameItem(m_data.UniCon1(), m_key, m_name->text()); }, {QStringLiteral("错误"), {}, this}))
+    if (!runCommand([&] { renameItem(m_data.UniCon1(), m_key, m_shownName, m_name->text()); }, {QStringLiteral("错误"), {}, this}))
         return false;
     Msg::info(QStringLiteral("项目名称修改成功！"), QStringLiteral("提示"), this);
     accept();
@@ -396,7 +403,8 @@ QWidget *TfrmQtcs::buildParametersTab()
 void TfrmQtcs::load()
 {
     runCommand([&] {
-        const BaseSettings settings = readBaseSettings(m_data.UniCon1());
+        m_before = readShownSettings(m_data.UniCon1());
+        const BaseSettings &settings = m_before.shown;
         const QString picture = shownBackgroundPicture(settings.picPath, paths::appDir());
         m_picturePath->setText(QDir::toNativeSeparators(picture));
         m_preview->setPicture(picture.isEmpty() ? QImage() : QImage(picture));
@@ -411,6 +419,7 @@ void TfrmQtcs::load()
         m_leaveDays->setValue(settings.alerJia);
         m_digits->setValue(settings.idLength);
     });
+    m_before.shown = enteredParameters(); // as the boxes hold it
 }
 
 void TfrmQtcs::choosePicture()
@@ -460,9 +469,9 @@ void TfrmQtcs::chooseFolder()
         m_backPath->setText(QDir::toNativeSeparators(storedFolder(folder)));
 }
 
-bool TfrmQtcs::saveParameters()
+BaseSettings TfrmQtcs::enteredParameters() const
 {
-    BaseSettings p;
+    BaseSettings p = m_before.shown;
     p.isExit = m_onExit->isChecked();
     p.isHetong = m_contract->isChecked();
     p.alerHetong = m_contractDays->value();
@@ -473,6 +482,12 @@ bool TfrmQtcs::saveParameters()
     p.idLength = m_digits->value();
     p.isAdd = m_autoNumber->isChecked();
     p.backPath = QDir::fromNativeSeparators(m_backPath->text());
+    return p;
+}
+
+bool TfrmQtcs::saveParameters()
+{
+    const BaseSettings p = enteredParameters();
     if (const auto refusal = checkOtherParameters(p)) {
         Msg::info(refusal->message, QStringLiteral("提醒"), this);
         const QHash<ParameterBox, QSpinBox *> boxes{{ParameterBox::ContractDays, m_contractDays},
@@ -483,7 +498,7 @@ bool TfrmQtcs::saveParameters()
         return false;
     }
     if (!runCommand([&] {
-        saveOtherParameters(m_data.UniCon1(), p);
+        saveOtherParameters(m_data.UniCon1(), m_before, p);
     }, {QStringLiteral("错误"), {}, this}))
         return false;
     Msg::info(QStringLiteral("各参数保存成功！"), QStringLiteral("提示"), this);

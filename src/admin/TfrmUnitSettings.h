@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitSettings.h"
+
 #include "ui/ModalWindow.h"
 
 #include <QImage>
@@ -27,7 +29,10 @@ public:
     bool save();
 
 private:
+    BaseSettings entered() const;
+
     DM_Data &m_data;
+    ShownSettings m_before;
     QLineEdit *m_title;
     QHash<QString, QWidget *> m_boxes; // column → box
 };
@@ -61,6 +66,7 @@ public:
 private:
     DM_Data &m_data;
     QString m_key; // zd of the row, not shown
+    QString m_shownName;
     QLineEdit *m_name;
 };
 
@@ -102,8 +108,10 @@ private:
     QWidget *buildParametersTab();
     QSpinBox *numberBox(const char *objectName);
     void load();
+    BaseSettings enteredParameters() const;
 
     DM_Data &m_data;
+    ShownSettings m_before;
     QTabWidget *m_tabs;
     QLineEdit *m_picturePath;
     PicturePreview *m_preview;

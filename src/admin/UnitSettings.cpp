@@ -17,17 +17,61 @@ std::optional<QString> checkUnitInfo(const BaseSettings &unit)
     return std::nullopt;
 }
 
-void saveUnitInfo(Database &db, const BaseSettings &unit, bool withTitle)
+ShownSettings readShownSettings(Database &db)
 {
-    changelog::CommandScope command(QStringLiteral("单位信息修改"));
+    ShownSettings settings;
+    settings.read = changelog::rowRecord(db.query(QStringLiteral("select * from baseset limit 1")));
+    settings.shown = readBaseSettings(db);
+    return settings;
+}
+
+namespace {
+
+// Writes the columns changed between `shown` and `entered`, refusing with the
+// items' captions when the stored row changed them meanwhile.
+void saveChangedSettings(Database &db, const Record &read, const Record &shown, const Record &entered)
+{
+    try {
+        saveChangedSoleRow(db, QStringLiteral("baseset"), read, shown, entered);
+    } catch (const StaleRowError &stale) {
+        QStringList captions;
+        for (const QString &column : stale.columns())
+            captions << changelog::columnCaption(QStringLiteral("baseset"), column);
+        throw DbError(StaleRowError::messageFor(QStringLiteral("这些设置"), captions));
+    }
+}
+
+Record unitInfoColumns(const BaseSettings &unit, bool withTitle)
+{
     Record columns{{QStringLiteral("fr"), unit.fr}, {QStringLiteral("yx"), unit.yx}, {QStringLiteral("dh"), unit.dh},
                    {QStringLiteral("cz"), unit.cz}, {QStringLiteral("dz"), unit.dz}, {QStringLiteral("jj"), unit.jj}};
     if (withTitle)
         columns.prepend({QStringLiteral("Title"), unit.title.trimmed()});
-    writeBaseSettings(db, columns);
+    return columns;
 }
 
-void renameItem(Database &db, const QString &key, const QString &newName)
+Record otherParameterColumns(const BaseSettings &p)
+{
+    Record columns{{QStringLiteral("IsExit"), p.isExit ? 1 : 0},     {QStringLiteral("ishetong"), p.isHetong ? 1 : 0},
+                   {QStringLiteral("iszhen"), p.isZhen ? 1 : 0},     {QStringLiteral("isjia"), p.isJia ? 1 : 0},
+                   {QStringLiteral("isadd"), p.isAdd ? 1 : 0},       {QStringLiteral("alerhetong"), p.alerHetong},
+                   {QStringLiteral("alerzhen"), p.alerZhen},         {QStringLiteral("alerjia"), p.alerJia},
+                   {QStringLiteral("id_length"), p.idLength}};
+    const QString folder = p.backPath.trimmed();
+    if (!folder.isEmpty())
+        columns.append({QStringLiteral("BackPath"), folder == QLatin1String(kDefaultPathMarker) ? folder : storedFolder(folder)});
+    return columns;
+}
+
+} // namespace
+
+void saveUnitInfo(Database &db, const ShownSettings &before, const BaseSettings &unit, bool withTitle)
+{
+    changelog::CommandScope command(QStringLiteral("单位信息修改"));
+    saveChangedSettings(db, before.read, unitInfoColumns(before.shown, withTitle), unitInfoColumns(unit, withTitle));
+}
+
+void renameItem(Database &db, const QString &key, const QString &shownName, const QString &newName)
 {
     const QString name = newName.trimmed();
     Transaction transaction(db);
@@ -36,13 +80,22 @@ void renameItem(Database &db, const QString &key, const QString &newName)
     entry.table = QStringLiteral("zdsz");
     entry.rowKey = key;
     entry.field = QStringLiteral("项目名称");
-    entry.oldValue = db.scalar(QStringLiteral("select zd_name from zdsz where biao='baseinfo' and zd=?"), {key}).toString();
+    const QVariant stored = db.scalar(QStringLiteral("select zd_name from zdsz where biao='baseinfo' and zd=?"), {key});
+    if (!stored.isValid())
+        throw DbError(QStringLiteral("这个项目在数据库中已不存在，名称没有修改。"));
+    entry.oldValue = stored.toString();
+    if (entry.oldValue != shownName)
+        throw DbError(QStringLiteral("项目“%1”在打开之后已被其他操作员或程序改名为“%2”。为了不覆盖别人的修改，这次没有保存；"
+                                     "请关闭窗口重新打开后再修改。")
+                          .arg(shownName, entry.oldValue));
     entry.newValue = name;
     // sg keeps its value when the default caption is typed again.
-    db.exec(QStringLiteral("update zdsz set zd_name=?, sg=case when ?=old_name then sg else 0 end "
-                           "where biao='baseinfo' and zd=?"),
-            {name, name, key});
-    db.exec(QStringLiteral("update fieldshow set f_name=? where field_name=? and table_name='baseinfo'"), {name, key});
+    writeTableSet(db, QStringLiteral("zdsz"),
+                  QStringLiteral("update zdsz set zd_name=?, sg=case when ?=old_name then sg else 0 end "
+                                 "where biao='baseinfo' and zd=?"),
+                  {name, name, key});
+    writeTableSet(db, QStringLiteral("fieldshow"),
+                  QStringLiteral("update fieldshow set f_name=? where field_name=? and table_name='baseinfo'"), {name, key});
     if (entry.oldValue != entry.newValue)
         changelog::appendEntry(db, entry);
     transaction.commit();
@@ -51,10 +104,11 @@ void renameItem(Database &db, const QString &key, const QString &newName)
 void restoreDefaultItemNames(Database &db)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("update zdsz set zd_name=old_name, sg=1 where biao='baseinfo'"));
-    db.exec(QStringLiteral("update fieldshow set f_name=(select old_name from zdsz where zdsz.biao='baseinfo' and "
-                           "zdsz.zd=fieldshow.field_name) where table_name='baseinfo' and field_name in "
-                           "(select zd from zdsz where biao='baseinfo')"));
+    writeTableSet(db, QStringLiteral("zdsz"), QStringLiteral("update zdsz set zd_name=old_name, sg=1 where biao='baseinfo'"));
+    writeTableSet(db, QStringLiteral("fieldshow"),
+                  QStringLiteral("update fieldshow set f_name=(select old_name from zdsz where zdsz.biao='baseinfo' and "
+                                 "zdsz.zd=fieldshow.field_name) where table_name='baseinfo' and field_name in "
+                                 "(select zd from zdsz where biao='baseinfo')"));
     changelog::Entry entry;
     entry.command = QStringLiteral("自定义项目名称");
     entry.table = QStringLiteral("zdsz");
@@ -78,18 +132,10 @@ std::optional<ParameterRefusal> checkOtherParameters(const BaseSettings &p)
     return std::nullopt;
 }
 
-void saveOtherParameters(Database &db, const BaseSettings &p)
+void saveOtherParameters(Database &db, const ShownSettings &before, const BaseSettings &p)
 {
     changelog::CommandScope command(QStringLiteral("其它参数设置"));
-    Record columns{{QStringLiteral("IsExit"), p.isExit ? 1 : 0},     {QStringLiteral("ishetong"), p.isHetong ? 1 : 0},
-                   {QStringLiteral("iszhen"), p.isZhen ? 1 : 0},     {QStringLiteral("isjia"), p.isJia ? 1 : 0},
-                   {QStringLiteral("isadd"), p.isAdd ? 1 : 0},       {QStringLiteral("alerhetong"), p.alerHetong},
-                   {QStringLiteral("alerzhen"), p.alerZhen},         {QStringLiteral("alerjia"), p.alerJia},
-                   {QStringLiteral("id_length"), p.idLength}};
-    const QString folder = p.backPath.trimmed();
-    if (!folder.isEmpty())
-        columns.append({QStringLiteral("BackPath"), folder == QLatin1String(kDefaultPathMarker) ? folder : storedFolder(folder)});
-    writeBaseSettings(db, columns);
+    saveChangedSettings(db, before.read, otherParameterColumns(before.shown), otherParameterColumns(p));
 }
 
 QString storedFolder(const QString &folder)

@@ -257,9 +257,9 @@ void saveResignation(Database &db, const EmployeeNow &employee, const Resignatio
                {QStringLiteral("LZ_YY"), entry.reason.trimmed()},
                {QStringLiteral("LZ_Reg"), entry.operatorName}});
     // Exactly the employee the window shows, by its row key.
-    db.exec(QStringLiteral("update baseinfo set sflz=1 where id=? and sflz=0"), {employee.rowId});
-    if (db.changes() != 1)
-        throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"));
+    updateRowWhile(db, QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId, {{QStringLiteral("sflz"), 0}},
+                   {{QStringLiteral("sflz"), 1}}, QStringLiteral("这位员工在数据库中已不存在或已经离职，离职没有保存。"),
+                   RowHistory::ByCaller);
     changelog::Entry left;
     left.table = QStringLiteral("baseinfo");
     left.rowKey = QString::number(employee.rowId);
@@ -269,7 +269,6 @@ void saveResignation(Database &db, const EmployeeNow &employee, const Resignatio
     left.oldValue = QStringLiteral("在职");
     left.newValue = QStringLiteral("离职（%1，%2）").arg(values::dateText(entry.date), entry.reason.trimmed());
     changelog::appendEntry(db, left);
-    db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), employee.rowId, RowChange::Changed});
     transaction.commit();
 }
 
@@ -372,12 +371,14 @@ void saveReinstatement(Database &db, const ResignedEmployee &chosen,
     if (heldByCurrentEmployee(db, newNumber))
         throw DbError(QStringLiteral("编号〖%1〗已被其他在职员工使用，复职没有保存。").arg(newNumber));
     // Exactly the employee the window shows, by row key, and only while still left.
-    db.exec(QStringLiteral("update baseinfo set BID=?, sflz=0, Department=?, WorkType=?, Technical=?, Business=? "
-                           "where id=? and sflz=1"),
-            {newNumber, entry.department.trimmed(), entry.workType.trimmed(), entry.technical.trimmed(),
-             entry.business.trimmed(), chosen.personId});
-    if (db.changes() != 1)
-        throw DbError(QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"));
+    updateRowWhile(db, QStringLiteral("baseinfo"), QStringLiteral("id"), chosen.personId, {{QStringLiteral("sflz"), 1}},
+                   {{QStringLiteral("BID"), newNumber},
+                    {QStringLiteral("sflz"), 0},
+                    {QStringLiteral("Department"), entry.department.trimmed()},
+                    {QStringLiteral("WorkType"), entry.workType.trimmed()},
+                    {QStringLiteral("Technical"), entry.technical.trimmed()},
+                    {QStringLiteral("Business"), entry.business.trimmed()}},
+                   QStringLiteral("这位员工在数据库中已不存在或已经复职，复职没有保存。"), RowHistory::ByCaller);
     insertRow(db, QStringLiteral("fzda"), QStringLiteral("ID"),
               {{QStringLiteral("ID"), db.nextId(QStringLiteral("fzda"), QStringLiteral("ID"))},
                {QStringLiteral("BID"), newNumber},
@@ -424,7 +425,6 @@ void saveReinstatement(Database &db, const ResignedEmployee &chosen,
     back.oldValue = QStringLiteral("离职");
     back.newValue = QStringLiteral("复职（%1，%2）").arg(values::dateText(entry.date), entry.reason.trimmed());
     history.append(back);
-    db.noteRowChange({QStringLiteral("baseinfo"), QStringLiteral("id"), chosen.personId, RowChange::Changed});
     transaction.commit();
 }
 

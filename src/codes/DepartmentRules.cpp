@@ -4,11 +4,14 @@
 #include "data/DbError.h"
 
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 
 namespace qh {
 
 namespace {
+
+const QString kTable = QStringLiteral("department_set");
 
 QString root()
 {
@@ -68,11 +71,17 @@ DepartmentResult addDepartment(Database &db, const DepartmentNode &parent, const
     qint64 pid = 0;
     if (!topLevel) {
         pid = departmentId(db, parent);
-        db.exec(QStringLiteral("update department_set set haschild=1 where id=?"), {pid});
+        if (pid == 0)
+            throw AppError(QStringLiteral("找不到部门“%1”，它可能已被删除，请刷新后再试。").arg(parent.name));
+        updateRow(db, kTable, QStringLiteral("id"), pid, {{QStringLiteral("haschild"), 1}}, RowHistory::ByCaller);
     }
-    db.exec(QStringLiteral("insert into department_set (id, pid, department, department_bak, haschild) "
-                           "values (?,?,?,?,0)"),
-            {id, pid, name, (topLevel ? root() : parent.name) + QLatin1Char('/') + name});
+    insertRow(db, kTable, QStringLiteral("id"),
+              {{QStringLiteral("id"), id},
+               {QStringLiteral("pid"), pid},
+               {QStringLiteral("department"), name},
+               {QStringLiteral("department_bak"), (topLevel ? root() : parent.name) + QLatin1Char('/') + name},
+               {QStringLiteral("haschild"), 0}},
+              RowHistory::ByCaller);
     recordDepartment(db, id, {}, (topLevel ? root() : parent.name) + QLatin1Char('/') + name);
     tx.commit();
     return DepartmentResult::Done;
@@ -100,10 +109,12 @@ DepartmentResult renameDepartment(Database &db, const DepartmentNode &node, cons
             return DepartmentResult::DuplicateSibling;
     }
     // Children's keys hold their parent's name; grandchildren need no change.
-    db.exec(QStringLiteral("update department_set set department_bak=? || '/' || department where pid=?"),
-            {newName, id});
-    db.exec(QStringLiteral("update department_set set department=?, department_bak=? where id=?"),
-            {newName, (node.level == 1 ? root() : node.parentName) + QLatin1Char('/') + newName, id});
+    writeTableSet(db, kTable, QStringLiteral("update department_set set department_bak=? || '/' || department where pid=?"),
+                  {newName, id});
+    updateRow(db, kTable, QStringLiteral("id"), id,
+              {{QStringLiteral("department"), newName},
+               {QStringLiteral("department_bak"), (node.level == 1 ? root() : node.parentName) + QLatin1Char('/') + newName}},
+              RowHistory::ByCaller);
     if (changed)
         recordDepartment(db, id, node.name, newName);
     tx.commit();
@@ -114,6 +125,8 @@ DepartmentResult deleteDepartment(Database &db, const DepartmentNode &node, cons
 {
     Transaction tx(db);
     const qint64 id = departmentId(db, node);
+    if (id == 0)
+        throw AppError(QStringLiteral("找不到部门“%1”，它可能已被删除，请刷新后再试。").arg(node.name));
     if (db.scalar(QStringLiteral("select count(*) from department_set where pid=?"), {id}).toInt() > 0)
         return DepartmentResult::HasChildren;
     if (node.level >= 2) {
@@ -121,9 +134,9 @@ DepartmentResult deleteDepartment(Database &db, const DepartmentNode &node, cons
         const qint64 parentId = departmentId(db, parent);
         if (db.scalar(QStringLiteral("select count(*) as id_count from department_set where pid=?"), {parentId})
                 .toInt() <= 1)
-            db.exec(QStringLiteral("update department_set set haschild=0 where id=?"), {parentId});
+            updateRow(db, kTable, QStringLiteral("id"), parentId, {{QStringLiteral("haschild"), 0}}, RowHistory::ByCaller);
     }
-    db.exec(QStringLiteral("delete from department_set where id=?"), {id});
+    deleteRow(db, kTable, QStringLiteral("id"), id, RowHistory::ByCaller);
     recordDepartment(db, id, node.name, {});
     tx.commit();
     return DepartmentResult::Done;

@@ -1,5 +1,7 @@
 #include "BaseSettings.h"
 
+#include "RowWrites.h"
+
 #include "ChangeLog.h"
 #include "Transaction.h"
 #include "Database.h"
@@ -38,19 +40,7 @@ BaseSettings readBaseSettings(Database &db)
 
 void writeBaseSettings(Database &db, const Record &columns)
 {
-    QStringList sets;
-    QVariantList params;
-    for (const auto &[column, value] : columns) {
-        sets << Database::quoteIdentifier(db.checkedColumn(QStringLiteral("baseset"), column)) + QStringLiteral("=?");
-        params << value;
-    }
-    if (sets.isEmpty())
-        return;
-    Transaction transaction(db);
-    const Record before = changelog::rowRecord(db.query(QStringLiteral("select * from baseset limit 1")));
-    db.exec(QStringLiteral("update baseset set %1").arg(sets.join(QLatin1Char(','))), params);
-    changelog::recordUpdate(db, QStringLiteral("baseset"), QVariant(), before, columns);
-    transaction.commit();
+    updateSoleRow(db, QStringLiteral("baseset"), columns);
 }
 
 QString backupFolder(const QString &backPath, const QString &appDir)

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qh {
@@ -50,7 +51,11 @@ QString insertStatement(Database &db, const QString &table, const Record &column
         .arg(Database::quoteIdentifier(checked), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-QVariant insertRow(Database &db, const QString &table, const QString &keyColumn, const Record &values)
+namespace {
+
+// The insert of insertRow; a reserved blob cell, when named, is the last column.
+QVariant insertNewRow(Database &db, const QString &table, const QString &keyColumn, const Record &values,
+                      const QString &blobColumn, qint64 blobBytes, RowHistory history)
 {
     const QString checked = db.checkedTable(table);
     const QString key = db.checkedColumn(checked, keyColumn);
@@ -61,40 +66,115 @@ QVariant insertRow(Database &db, const QString &table, const QString &keyColumn,
         if (column.compare(key, Qt::CaseInsensitive) == 0)
             keyValue = value;
     }
+    QString sql = insertStatement(db, checked, values);
+    if (!blobColumn.isEmpty()) {
+        const QString cell = Database::quoteIdentifier(db.checkedColumn(checked, blobColumn));
+        if (values.isEmpty())
+            throw DbError(QStringLiteral("新记录没有任何栏目"));
+        // "insert into t (a,b) values (?,?)" takes the cell as one more column.
+        sql.replace(sql.indexOf(QStringLiteral(") values (")), 1, QLatin1Char(',') + cell + QLatin1Char(')'));
+        sql.chop(1);
+        sql += QStringLiteral(",zeroblob(?))");
+        params << blobBytes;
+    }
     Transaction step(db);
-    db.exec(insertStatement(db, checked, values), params);
+    db.exec(sql, params);
     if (!keyValue.isValid())
         keyValue = db.scalar(QStringLiteral("select %1 from %2 where rowid=?")
                                  .arg(Database::quoteIdentifier(key), Database::quoteIdentifier(checked)),
                              {db.lastInsertRowId()});
-    changelog::recordInsert(db, checked, keyValue, values);
+    if (history == RowHistory::Recorded)
+        changelog::recordInsert(db, checked, keyValue, values);
     db.noteRowChange({checked, key, keyValue, RowChange::Added});
     step.commit();
     return keyValue;
 }
 
-void updateRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
-               const Record &changes)
+} // namespace
+
+QVariant insertRow(Database &db, const QString &table, const QString &keyColumn, const Record &values,
+                   RowHistory history)
+{
+    return insertNewRow(db, table, keyColumn, values, {}, 0, history);
+}
+
+QVariant insertRowReservingBlob(Database &db, const QString &table, const QString &keyColumn, const Record &values,
+                                const QString &blobColumn, qint64 blobBytes, RowHistory history)
+{
+    return insertNewRow(db, table, keyColumn, values, blobColumn, blobBytes, history);
+}
+
+namespace {
+
+// "a=?,b=?" for the changes, their values appended to `params`.
+QString assignments(Database &db, const QString &table, const Record &changes, QVariantList &params)
+{
+    QStringList sets;
+    for (const auto &[column, value] : changes) {
+        sets << Database::quoteIdentifier(db.checkedColumn(table, column)) + QStringLiteral("=?");
+        params << value;
+    }
+    return sets.join(QLatin1Char(','));
+}
+
+void updateKeyedRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                    const Record &expected, const Record &changes, const QString &refusal, RowHistory history)
 {
     const QString checked = db.checkedTable(table);
     const QString keyName = db.checkedColumn(checked, keyColumn);
-    QStringList sets;
+    if (changes.isEmpty())
+        return;
     QVariantList params;
-    for (const auto &[column, value] : changes) {
-        sets << Database::quoteIdentifier(db.checkedColumn(checked, column)) + QStringLiteral("=?");
+    QString sql = QStringLiteral("update %1 set %2 where %3=?")
+                      .arg(Database::quoteIdentifier(checked), assignments(db, checked, changes, params),
+                           Database::quoteIdentifier(keyName));
+    params << key;
+    for (const auto &[column, value] : expected) {
+        sql += QStringLiteral(" and %1=?").arg(Database::quoteIdentifier(db.checkedColumn(checked, column)));
         params << value;
     }
-    if (sets.isEmpty())
-        return;
-    params << key;
     Transaction step(db);
-    const Record before = changelog::rowValues(db, checked, keyName, key, changes);
-    db.exec(QStringLiteral("update %1 set %2 where %3=?")
-                .arg(Database::quoteIdentifier(checked), sets.join(QLatin1Char(',')), Database::quoteIdentifier(keyName)),
-            params);
+    const Record before = history == RowHistory::Recorded
+        ? changelog::rowValues(db, checked, keyName, key, changes)
+        : Record();
+    db.exec(sql, params);
+    if (!refusal.isEmpty() && db.changes() != 1)
+        throw DbError(refusal);
     requireOneRowChanged(db, QStringLiteral("修改"));
-    changelog::recordUpdate(db, checked, key, before, changes);
+    if (history == RowHistory::Recorded)
+        changelog::recordUpdate(db, checked, key, before, changes);
     db.noteRowChange({checked, keyName, key, RowChange::Changed});
+    step.commit();
+}
+
+} // namespace
+
+void updateRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+               const Record &changes, RowHistory history)
+{
+    updateKeyedRow(db, table, keyColumn, key, {}, changes, {}, history);
+}
+
+void updateRowWhile(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                    const Record &expected, const Record &changes, const QString &refusal, RowHistory history)
+{
+    updateKeyedRow(db, table, keyColumn, key, expected, changes, refusal, history);
+}
+
+void updateSoleRow(Database &db, const QString &table, const Record &changes)
+{
+    const QString checked = db.checkedTable(table);
+    if (changes.isEmpty())
+        return;
+    QVariantList params;
+    const QString sets = assignments(db, checked, changes, params);
+    Transaction step(db);
+    if (db.scalar(QStringLiteral("select count(*) from %1").arg(Database::quoteIdentifier(checked))).toLongLong() != 1)
+        throw DbError(QStringLiteral("设置表“%1”应当正好有一行，修改没有完成。").arg(checked));
+    const Record before = changelog::rowRecord(db.query(QStringLiteral("select * from %1").arg(Database::quoteIdentifier(checked))));
+    db.exec(QStringLiteral("update %1 set %2").arg(Database::quoteIdentifier(checked), sets), params);
+    changelog::recordUpdate(db, checked, QVariant(), before, changes);
+    db.noteRowChange({checked, QString(), QVariant(), RowChange::TableChanged});
     step.commit();
 }
 
@@ -138,8 +218,11 @@ QString StaleRowError::messageFor(const QString &thing, const QStringList &capti
         .arg(thing, items.join(QStringLiteral("、")));
 }
 
-QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
-                              const Record &read, const Record &shown, const Record &entered)
+namespace {
+
+// saveChangedFields for a keyed row, or (no key column) the only row of the table.
+QStringList saveChanged(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                        const Record &read, const Record &shown, const Record &entered)
 {
     Record changes;
     for (const auto &[column, value] : entered) {
@@ -149,16 +232,19 @@ QStringList saveChangedFields(Database &db, const QString &table, const QString 
     if (changes.isEmpty())
         return {};
     const QString checked = db.checkedTable(table);
-    const QString keyName = db.checkedColumn(checked, keyColumn);
+    const QString keyName = keyColumn.isEmpty() ? QString() : db.checkedColumn(checked, keyColumn);
     Transaction step(db);
     // What the row holds now, read in the transaction that writes.
     QStringList columns;
     for (const auto &change : std::as_const(changes))
         columns << Database::quoteIdentifier(db.checkedColumn(checked, change.first));
-    const ResultSet now = db.query(QStringLiteral("select %1 from %2 where %3=?")
-                                       .arg(columns.join(QLatin1Char(',')), Database::quoteIdentifier(checked),
-                                            Database::quoteIdentifier(keyName)),
-                                   {key});
+    QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), Database::quoteIdentifier(checked));
+    QVariantList params;
+    if (!keyName.isEmpty()) {
+        sql += QStringLiteral(" where %1=?").arg(Database::quoteIdentifier(keyName));
+        params << key;
+    }
+    const ResultSet now = db.query(sql, params);
     if (now.isEmpty())
         throw DbError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），修改没有完成。"));
     QStringList stale;
@@ -168,12 +254,31 @@ QStringList saveChangedFields(Database &db, const QString &table, const QString 
     }
     if (!stale.isEmpty())
         throw StaleRowError(stale);
-    updateRow(db, checked, keyName, key, changes);
+    if (keyName.isEmpty())
+        updateSoleRow(db, checked, changes);
+    else
+        updateRow(db, checked, keyName, key, changes);
     step.commit();
     QStringList written;
     for (const auto &change : std::as_const(changes))
         written << change.first;
     return written;
+}
+
+} // namespace
+
+QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                              const Record &read, const Record &shown, const Record &entered)
+{
+    if (keyColumn.isEmpty())
+        throw DbError(QStringLiteral("修改一条记录需要它的关键字"));
+    return saveChanged(db, table, keyColumn, key, read, shown, entered);
+}
+
+QStringList saveChangedSoleRow(Database &db, const QString &table, const Record &read, const Record &shown,
+                               const Record &entered)
+{
+    return saveChanged(db, table, {}, {}, read, shown, entered);
 }
 
 int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
@@ -264,18 +369,37 @@ int BatchRowWrites::deleteWhere(const QString &column, const QVariant &value)
     return removed;
 }
 
-void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key, RowHistory history)
 {
     const QString checked = db.checkedTable(table);
     const QString keyName = db.checkedColumn(checked, keyColumn);
     Transaction step(db);
-    const Record before = changelog::RowReader(db, checked, keyName).read(key);
+    const Record before = history == RowHistory::Recorded ? changelog::RowReader(db, checked, keyName).read(key) : Record();
     db.exec(QStringLiteral("delete from %1 where %2=?").arg(Database::quoteIdentifier(checked), Database::quoteIdentifier(keyName)),
             {key});
     requireOneRowChanged(db, QStringLiteral("删除"));
-    changelog::recordDelete(db, checked, key, before);
+    if (history == RowHistory::Recorded)
+        changelog::recordDelete(db, checked, key, before);
     db.noteRowChange({checked, keyName, key, RowChange::Removed});
     step.commit();
+}
+
+int writeTableSet(Database &db, const QString &table, const QString &statement, const QVariantList &params)
+{
+    const QString checked = db.checkedTable(table);
+    // The statement's own target, so that the announcement names the table written.
+    static const QRegularExpression target(QStringLiteral(R"re(^\s*(?:update|delete\s+from|insert\s+into)\s+"?(\w+)"?[\s(])re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = target.match(statement + QLatin1Char(' '));
+    if (!match.hasMatch() || match.captured(1).compare(checked, Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("这条语句写的不是表“%1”：%2").arg(checked, statement));
+    Transaction step(db);
+    db.exec(statement, params);
+    const int written = db.changes();
+    if (written > 0)
+        db.noteRowChange({checked, QString(), QVariant(), RowChange::TableChanged});
+    step.commit();
+    return written;
 }
 
 } // namespace qh

@@ -25,16 +25,35 @@ QString insertStatement(Database &db, const QString &table, const Record &column
 // The writes of single rows. Each is one statement in a transaction of its
 // own or a savepoint of the caller's, and each announces its row to the
 // lists once the outermost transaction commits (Database::noteRowChange).
+// Each records the row's history entries, unless the command words them in
+// its own way (ByCaller: a resignation says "在职 → 离职", not "sflz 0 → 1")
+// and appends them in the same transaction.
+enum class RowHistory { Recorded, ByCaller };
 
 // Inserts the row and returns its key: the record's value of `keyColumn`,
 // or the key the table gave it when the record has none.
-QVariant insertRow(Database &db, const QString &table, const QString &keyColumn, const Record &values);
+QVariant insertRow(Database &db, const QString &table, const QString &keyColumn, const Record &values,
+                   RowHistory history = RowHistory::Recorded);
+// Inserts the row with `blobColumn` reserved at `blobBytes` bytes, to be
+// filled a chunk at a time (Database::writeBlob) in the same transaction.
+QVariant insertRowReservingBlob(Database &db, const QString &table, const QString &keyColumn, const Record &values,
+                                const QString &blobColumn, qint64 blobBytes, RowHistory history);
 // Changes the row with the key. Exactly one row must change; otherwise
 // nothing is written and DbError says why.
 void updateRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
-               const Record &changes);
+               const Record &changes, RowHistory history = RowHistory::Recorded);
+// Changes the row with the key only while it holds `expected` (the state a
+// command depends on: an employee still in service, say); otherwise nothing
+// is written and DbError(`refusal`) says so.
+void updateRowWhile(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+                    const Record &expected, const Record &changes, const QString &refusal,
+                    RowHistory history = RowHistory::Recorded);
 // Deletes the row with the key; exactly one row must go.
-void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key);
+void deleteRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+               RowHistory history = RowHistory::Recorded);
+
+// Changes the only row of a table that holds one (the settings).
+void updateSoleRow(Database &db, const QString &table, const Record &changes);
 
 // An entry form's save. `shown` is what the form held when it showed the row
 // (as it would save it), `read` the row's own values then, `entered` what it
@@ -45,6 +64,9 @@ void deleteRow(Database &db, const QString &table, const QString &keyColumn, con
 // row changed meanwhile, DbError when it is gone.
 QStringList saveChangedFields(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
                               const Record &read, const Record &shown, const Record &entered);
+// The same for a table of one row (the settings): no key.
+QStringList saveChangedSoleRow(Database &db, const QString &table, const Record &read, const Record &shown,
+                               const Record &entered);
 
 // The row changed since it was shown: the columns whose stored value differs.
 class StaleRowError : public DbError {
@@ -63,6 +85,13 @@ private:
 // a single write's would be; the caller records the history. Returns the rows changed.
 int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
                        const QVariant &from, const QVariant &to);
+
+// A set-based write of one table that names no rows one by one (an update or
+// delete over many rows, the emptying of a table): `statement` must write
+// `table` and only it. The lists of the table read it again once the
+// outermost transaction commits; the caller records the history. Returns the
+// rows written.
+int writeTableSet(Database &db, const QString &table, const QString &statement, const QVariantList &params = {});
 
 // The writes of a command over many rows of one table (the removal of
 // thousands of employees, a recomputation), each kind of statement prepared

@@ -2,6 +2,7 @@
 
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/DocumentTables.h"
 #include "data/ListModel.h"
 #include "data/OutputFile.h"
@@ -64,12 +65,6 @@ QString describe(const Details &details, const QString &fileName, qint64 size)
 }
 
 const QString kGone = QStringLiteral("该附件已不存在，可能已被其他操作员删除。");
-
-void requireOneRow(Database &db)
-{
-    if (db.changes() != 1)
-        throw DbError(kGone);
-}
 
 // What the archive holds of a document besides its bytes.
 struct StoredDocument {
@@ -269,17 +264,22 @@ qint64 addDocument(Database &db, qint64 personId, const QString &path, const Det
     Transaction transaction(db);
     holderOf(db, personId); // the employee may have been removed meanwhile
     // The cell is reserved at its full size, then filled a chunk at a time.
-    db.exec(QStringLiteral("insert into fujian (PID, Kind, Title, Expiry, FileName, FileSize, AddedBy, AddedDate, Content) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, zeroblob(?))"),
-            {personId, details.kind, details.title, values::dateText(details.expiry), fileName, size, operatorName,
-             values::dateText(today), size});
-    const qint64 id = db.lastInsertRowId();
+    const qint64 id = insertRowReservingBlob(db, kTableName, QStringLiteral("ID"),
+                                             {{QStringLiteral("PID"), personId},
+                                              {QStringLiteral("Kind"), details.kind},
+                                              {QStringLiteral("Title"), details.title},
+                                              {QStringLiteral("Expiry"), values::dateText(details.expiry)},
+                                              {QStringLiteral("FileName"), fileName},
+                                              {QStringLiteral("FileSize"), size},
+                                              {QStringLiteral("AddedBy"), operatorName},
+                                              {QStringLiteral("AddedDate"), values::dateText(today)}},
+                                             kContent, size, RowHistory::ByCaller)
+                           .toLongLong();
     db.writeBlob(kTableName, kContent, id, file, size, progress);
     changelog::Entry entry = entryAbout(db, id);
     entry.field = QStringLiteral("附件");
     entry.newValue = QStringLiteral("添加：") + describe(details, fileName, size);
     changelog::appendEntry(db, entry);
-    db.noteRowChange({kTableName, QStringLiteral("ID"), id, RowChange::Added});
     transaction.commit();
     return id;
 }
@@ -289,31 +289,46 @@ Details detailsOf(Database &db, qint64 documentId)
     return storedDocument(db, documentId).details;
 }
 
-void changeDocument(Database &db, qint64 documentId, const Details &details)
+void changeDocument(Database &db, qint64 documentId, const Details &shown, const Details &details)
 {
     changelog::CommandScope command(QStringLiteral("档案附件"));
     Transaction transaction(db);
-    const Details before = detailsOf(db, documentId);
-    db.exec(QStringLiteral("update fujian set Kind = ?, Title = ?, Expiry = ? where ID = ?"),
-            {details.kind, details.title, values::dateText(details.expiry), documentId});
-    requireOneRow(db);
-    const changelog::Entry about = entryAbout(db, documentId);
-    const QList<std::pair<const char *, std::pair<QString, QString>>> fields = {
-        {"Kind", {before.kind, details.kind}},
-        {"Title", {before.title, details.title}},
-        {"Expiry", {values::dateText(before.expiry), values::dateText(details.expiry)}},
+    const Details stored = detailsOf(db, documentId);
+    struct Field {
+        const char *column;
+        QString shown, stored, entered;
     };
+    const QList<Field> fields = {
+        {"Kind", shown.kind, stored.kind, details.kind},
+        {"Title", shown.title, stored.title, details.title},
+        {"Expiry", values::dateText(shown.expiry), values::dateText(stored.expiry), values::dateText(details.expiry)},
+    };
+    // Only what the operator changed, and only while the document holds it as shown.
+    Record changes;
+    QStringList stale;
+    for (const Field &field : fields) {
+        if (field.entered == field.shown)
+            continue;
+        if (field.stored != field.shown)
+            stale << columnCaption(QLatin1String(field.column));
+        changes.append({QLatin1String(field.column), field.entered});
+    }
+    if (!stale.isEmpty())
+        throw DbError(StaleRowError::messageFor(QStringLiteral("这份附件"), stale));
+    if (changes.isEmpty())
+        return;
+    updateRow(db, kTableName, QStringLiteral("ID"), documentId, changes, RowHistory::ByCaller);
+    const changelog::Entry about = entryAbout(db, documentId);
     changelog::Writer history(db);
-    for (const auto &[column, change] : fields) {
-        if (change.first == change.second)
+    for (const Field &field : fields) {
+        if (field.entered == field.shown)
             continue;
         changelog::Entry entry = about;
-        entry.field = columnCaption(QLatin1String(column));
-        entry.oldValue = change.first;
-        entry.newValue = change.second;
+        entry.field = columnCaption(QLatin1String(field.column));
+        entry.oldValue = field.stored;
+        entry.newValue = field.entered;
         history.append(entry);
     }
-    db.noteRowChange({kTableName, QStringLiteral("ID"), documentId, RowChange::Changed});
     transaction.commit();
 }
 
@@ -323,12 +338,14 @@ void removeDocument(Database &db, qint64 documentId)
     Transaction transaction(db);
     const StoredDocument before = storedDocument(db, documentId);
     changelog::Entry entry = entryAbout(db, documentId);
-    db.exec(QStringLiteral("delete from fujian where ID = ?"), {documentId});
-    requireOneRow(db);
+    try {
+        deleteRow(db, kTableName, QStringLiteral("ID"), documentId, RowHistory::ByCaller);
+    } catch (const DbError &) {
+        throw DbError(kGone);
+    }
     entry.field = QStringLiteral("附件");
     entry.oldValue = QStringLiteral("删除：") + describe(before.details, before.fileName, before.size);
     changelog::appendEntry(db, entry);
-    db.noteRowChange({kTableName, QStringLiteral("ID"), documentId, RowChange::Removed});
     transaction.commit();
 }
 

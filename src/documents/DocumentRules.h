@@ -66,7 +66,10 @@ struct Details {
 // (nothing is then added). Returns the document's id.
 qint64 addDocument(Database &db, qint64 personId, const QString &path, const Details &details,
                    const QString &operatorName, const QDate &today, const std::function<void(qint64)> &progress = {});
-void changeDocument(Database &db, qint64 documentId, const Details &details);
+// Writes the details the operator changed from `shown` (what the window
+// showed), only while the document still holds them as shown; otherwise
+// DbError names the items changed meanwhile and nothing is written.
+void changeDocument(Database &db, qint64 documentId, const Details &shown, const Details &details);
 void removeDocument(Database &db, qint64 documentId);
 Details detailsOf(Database &db, qint64 documentId);
 

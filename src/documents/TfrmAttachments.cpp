@@ -254,7 +254,7 @@ void TfrmAttachments::changeCurrent()
     TfrmDocumentDetails details(kindList, TfrmDocumentDetails::Purpose::Change, before, this);
     if (runModal(&details) != QDialog::Accepted)
         return;
-    attempt([&] { documents::changeDocument(m_data.UniCon1(), id, details.details()); }, QStringLiteral("附件修改失败！"));
+    attempt([&] { documents::changeDocument(m_data.UniCon1(), id, before, details.details()); }, QStringLiteral("附件修改失败！"));
     attempt([&] { reload(id); });
 }
 

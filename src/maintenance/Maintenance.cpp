@@ -6,6 +6,7 @@
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
 #include "data/OutputFile.h"
@@ -344,7 +345,8 @@ void initialiseArchive(Database &db)
     Transaction transaction(db);
     for (const InitialisedTable &t : initialisedTables()) {
         try {
-            db.exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(QLatin1String(t.table))));
+            const QString table = QLatin1String(t.table);
+            writeTableSet(db, table, QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
         } catch (const AppError &) {
             throw AppError(QString::fromUtf8(t.failure)); // the transaction takes back the tables emptied before
         }

@@ -2,6 +2,7 @@
 
 #include "PersonnelColumns.h"
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -39,8 +40,9 @@ void storeGridLayout(Database &db, const QList<ColumnPlacement> &visible)
 {
     Transaction tx(db);
     for (const ColumnPlacement &c : visible) {
-        db.exec(QStringLiteral("update fieldshow set f_width=?, index_id=? where field_name=? and table_name='baseinfo'"),
-                {c.width, c.position, c.field});
+        writeTableSet(db, QStringLiteral("fieldshow"),
+                      QStringLiteral("update fieldshow set f_width=?, index_id=? where field_name=? and table_name='baseinfo'"),
+                      {c.width, c.position, c.field});
     }
     tx.commit();
 }
@@ -71,9 +73,11 @@ void storeShownFields(Database &db, const QStringList &shown, const QStringList 
 {
     Transaction tx(db);
     for (const QString &caption : shown)
-        db.exec(QStringLiteral("update fieldshow set is_show=1 where f_name=? and table_name='baseinfo'"), {caption});
+        writeTableSet(db, QStringLiteral("fieldshow"),
+                      QStringLiteral("update fieldshow set is_show=1 where f_name=? and table_name='baseinfo'"), {caption});
     for (const QString &caption : hidden)
-        db.exec(QStringLiteral("update fieldshow set is_show=0 where f_name=? and table_name='baseinfo'"), {caption});
+        writeTableSet(db, QStringLiteral("fieldshow"),
+                      QStringLiteral("update fieldshow set is_show=0 where f_name=? and table_name='baseinfo'"), {caption});
     tx.commit();
 }
 

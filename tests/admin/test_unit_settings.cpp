@@ -119,7 +119,7 @@ TEST_F(UnitSettingsTest, RenamingKeepsSgOnlyWhenTheDefaultCaptionIsTypedAgain)
     };
     for (const auto &c : cases) {
         archive.db().exec(QStringLiteral("update zdsz set zd_name='x', sg=? where zd='Department'"), {c.sgBefore ? 1 : 0});
-        renameItem(archive.db(), QStringLiteral("Department"), QString::fromUtf8(c.name));
+        renameItem(archive.db(), QStringLiteral("Department"), QStringLiteral("x"), QString::fromUtf8(c.name));
         EXPECT_EQ(scalar(QStringLiteral("select sg from zdsz where zd='Department'")).toInt(), c.sgAfter ? 1 : 0)
             << c.name << " sg before " << c.sgBefore;
         EXPECT_EQ(scalar(QStringLiteral("select zd_name from zdsz where zd='Department'")).toString(),
@@ -270,9 +270,10 @@ TEST_F(UnitSettingsTest, OtherParametersStoreTheirSwitchesAndTheChosenFolderWith
     EXPECT_EQ(stored.backPath, archive.dir() + QStringLiteral("/copies/"));
 
     // An empty path keeps the stored folder.
-    BaseSettings parameters = readBaseSettings(archive.db());
+    const ShownSettings shown = readShownSettings(archive.db());
+    BaseSettings parameters = shown.shown;
     parameters.backPath = QStringLiteral("  ");
-    saveOtherParameters(archive.db(), parameters);
+    saveOtherParameters(archive.db(), shown, parameters);
     EXPECT_EQ(readBaseSettings(archive.db()).backPath, archive.dir() + QStringLiteral("/copies/"));
 }
 

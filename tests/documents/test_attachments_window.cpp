@@ -202,7 +202,9 @@ TEST_F(AttachmentsWindowTest, TheExpiryListOpensTheEmployeesDocuments)
         auto *documentsWindow = qobject_cast<TfrmAttachments *>(dialog);
         ASSERT_NE(documentsWindow, nullptr);
         EXPECT_EQ(documentsWindow->list().rowCount(), 1);
-        documents::changeDocument(documentsWindow->list().database(), documentsWindow->list().currentKey().toLongLong(),
+        Database &db = documentsWindow->list().database();
+        const qint64 document = documentsWindow->list().currentKey().toLongLong();
+        documents::changeDocument(db, document, documents::detailsOf(db, document),
                                   {QStringLiteral("资格证书"), QStringLiteral("电工证"), QDate::currentDate().addYears(3)});
     });
     click(&window, "OpenBtn");

@@ -163,7 +163,8 @@ TEST_F(Documents, FilesThatCannotBeDocumentsAreRefusedWithTheirReason)
 TEST_F(Documents, ChangesAndRemovalsAreWrittenToTheHistoryUnderTheEmployee)
 {
     const qint64 id = add(QStringLiteral("身份证.png"), scanOf(QStringLiteral("身份证.png"), patterned(2000)));
-    documents::changeDocument(archive.db(), id, {QStringLiteral("其他"), QStringLiteral("身份证正反面"), QDate(2030, 1, 1)});
+    documents::changeDocument(archive.db(), id, documents::detailsOf(archive.db(), id),
+                              {QStringLiteral("其他"), QStringLiteral("身份证正反面"), QDate(2030, 1, 1)});
     EXPECT_EQ(documents::detailsOf(archive.db(), id).title, QStringLiteral("身份证正反面"));
     documents::removeDocument(archive.db(), id);
     EXPECT_THROW(documents::removeDocument(archive.db(), id), DbError) << "a document removed meanwhile";

@@ -255,15 +255,25 @@ TEST(FaultSweeps, CodesOperatorsAndSettingsSurviveAFaultAtEveryCall)
              list.close();
              openPermissionList(a.db(), list);
              list.setCurrentRow(0);
-             storePermissions(a.db(), list.currentKey().toLongLong(), {QStringLiteral("export"), QStringLiteral("printinfo")});
+             storePermissions(a.db(), list.currentKey().toLongLong(),
+                              grantedPermissions(a.db(), list.fieldText(QStringLiteral("username"))),
+                              {QStringLiteral("export"), QStringLiteral("printinfo")});
          }},
         {"unit settings", threeEmployees,
          [](TempArchive &a) {
-             BaseSettings settings = readBaseSettings(a.db());
+             const ShownSettings shown = readShownSettings(a.db());
+             BaseSettings settings = shown.shown;
              settings.title = QStringLiteral("青禾新单位");
-             settings.alerDays = 9;
-             saveUnitInfo(a.db(), settings, true);
-             saveOtherParameters(a.db(), settings);
+             settings.fr = QStringLiteral("赵六");
+             saveUnitInfo(a.db(), shown, settings, true);
+         }},
+        {"other parameters", threeEmployees,
+         [](TempArchive &a) {
+             const ShownSettings shown = readShownSettings(a.db());
+             BaseSettings settings = shown.shown;
+             settings.alerHetong = 9;
+             settings.isAdd = !settings.isAdd;
+             saveOtherParameters(a.db(), shown, settings);
          }},
     };
     for (const WritePath &path : paths) {
@@ -302,7 +312,8 @@ TEST(FaultSweeps, DocumentsSurviveAFaultAtEveryCall)
          }},
         {"document changed", withDocument,
          [&](TempArchive &a) {
-             documents::changeDocument(a.db(), firstDocument, {QStringLiteral("其他"), QStringLiteral("旧合同"), QDate(2027, 1, 1)});
+             documents::changeDocument(a.db(), firstDocument, documents::detailsOf(a.db(), firstDocument),
+                                       {QStringLiteral("其他"), QStringLiteral("旧合同"), QDate(2027, 1, 1)});
          }},
         {"document removed", withDocument, [&](TempArchive &a) { documents::removeDocument(a.db(), firstDocument); }},
     };

@@ -5,7 +5,12 @@
 #include "support/TempArchive.h"
 
 #include "changes/ChangeRules.h"
+#include "admin/OperatorRules.h"
+#include "admin/UnitSettings.h"
 #include "codes/CodeTables.h"
+#include "codes/DepartmentRules.h"
+#include "maintenance/Maintenance.h"
+#include "personnel/GridSettings.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
 #include "personnel/PersonnelList.h"
@@ -38,6 +43,16 @@ struct OpenLists {
     {
         open(db, QStringLiteral("personnel"), [](Database &d, ListModel &l) { loadPersonnelList(d, l); });
         for (const QString &table : tables) {
+            // A table of settings or codes, shown whole as its window lists it.
+            if (table.contains(QLatin1Char(':'))) {
+                const QString name = table.section(QLatin1Char(':'), 0, 0);
+                const QString key = table.section(QLatin1Char(':'), 1);
+                open(db, name, [name, key](Database &d, ListModel &l) {
+                    l.open(d, QStringLiteral("select * from %1 order by %2").arg(name, key));
+                    l.setWriteTarget(name, key);
+                });
+                continue;
+            }
             const QByteArray name = table.toLatin1();
             const bool history = findHistoryKind(table) != nullptr;
             open(db, table, [name, history](Database &d, ListModel &l) {
@@ -144,6 +159,32 @@ TEST(ListsFollowWrites, EveryWritePathLeavesTheOpenListsAsAFreshReadShowsThem)
         {"employee removed with the records", {QStringLiteral("ldht"), QStringLiteral("qingjia")},
          [](TempArchive &a) { removePersons(a.db(), {{1, QStringLiteral("0001")}}); }},
         {"seniority recomputed", {}, [](TempArchive &a) { recomputeSeniority(a.db(), QDate(2026, 12, 14)); }},
+        {"departments added, renamed and removed", {QStringLiteral("department_set:id")},
+         [](TempArchive &a) {
+             const DepartmentNode top{0, {}, {}};
+             ASSERT_EQ(addDepartment(a.db(), top, QStringLiteral("审计部")), DepartmentResult::Done);
+             const DepartmentNode audit{1, QStringLiteral("审计部"), {}};
+             ASSERT_EQ(addDepartment(a.db(), audit, QStringLiteral("内审组")), DepartmentResult::Done);
+             ASSERT_EQ(renameDepartment(a.db(), audit, QStringLiteral("监察部")), DepartmentResult::Done);
+             const DepartmentNode group{2, QStringLiteral("内审组"), QStringLiteral("监察部")};
+             ASSERT_EQ(deleteDepartment(a.db(), group, {}), DepartmentResult::Done);
+         }},
+        {"item renamed and captions restored", {QStringLiteral("zdsz:id"), QStringLiteral("fieldshow:id")},
+         [](TempArchive &a) {
+             renameItem(a.db(), QStringLiteral("Nation"), QStringLiteral("民族"), QStringLiteral("族别"));
+             restoreDefaultItemNames(a.db());
+         }},
+        {"grid columns stored", {QStringLiteral("fieldshow:id")},
+         [](TempArchive &a) {
+             storeGridLayout(a.db(), {{QStringLiteral("Name"), 120, 2}});
+             storeShownFields(a.db(), {QStringLiteral("姓名")}, {QStringLiteral("民族")});
+         }},
+        {"permissions granted", {QStringLiteral("operator:id")},
+         [](TempArchive &a) {
+             const qint64 clerk = addOperator(a.db(), QStringLiteral("录入员"), QStringLiteral("口令"));
+             storePermissions(a.db(), clerk, {}, {QStringLiteral("export")});
+         }},
+        {"archive emptied", {QStringLiteral("ldht")}, [](TempArchive &a) { initialiseArchive(a.db()); }},
     };
     for (const auto &path : paths) {
         TempArchive archive;

@@ -195,17 +195,18 @@ TEST(ChangeHistory, EachKindOfChangeLeavesExactlyItsEntries)
          [](Scene &, Database &db) {
              const qint64 id = addOperator(db, QStringLiteral("小李"), QStringLiteral("secret1"));
              setOperatorPassword(db, QStringLiteral("小李"), QStringLiteral("secret2"));
-             storePermissions(db, id, {QStringLiteral("hetong")});
+             storePermissions(db, id, {}, {QStringLiteral("hetong")});
          },
          {{"添加操作员", "operator", "", "", "操作员：小李"},
           {"修改口令", "operator", "口令", "", "（已更改）"},
           {"设置操作员权限", "operator", "权限：劳动合同", "0", "1"}}},
         {"unit settings and item names",
          [](Scene &, Database &db) {
-             BaseSettings unit;
+             const ShownSettings shown = readShownSettings(db);
+             BaseSettings unit = shown.shown;
              unit.fr = QStringLiteral("赵六");
-             saveUnitInfo(db, unit, false);
-             renameItem(db, QStringLiteral("Nation"), QStringLiteral("族别"));
+             saveUnitInfo(db, shown, unit, false);
+             renameItem(db, QStringLiteral("Nation"), QStringLiteral("民族"), QStringLiteral("族别"));
          },
          {{"单位信息修改", "baseset", "法人代表", "", "赵六"}, {"自定义项目名称", "zdsz", "项目名称", "民族", "族别"}}},
         {"initialisation keeps the history and records itself",
