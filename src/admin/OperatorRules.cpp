@@ -121,26 +121,4 @@ void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &show
     }
 }
 
-void addMissingPermissionColumns(Database &db)
-{
-    if (db.isReadOnly())
-        return;
-    const QStringList present = db.columnNames(QStringLiteral("operator"));
-    QStringList missing;
-    for (const Permission &p : permissionCatalog()) {
-        if (!present.contains(QString::fromLatin1(p.column), Qt::CaseInsensitive))
-            missing << QString::fromLatin1(p.column);
-    }
-    if (missing.isEmpty())
-        return;
-    // A command added in a later version is the administrator's alone until granted.
-    Transaction transaction(db);
-    for (const QString &column : missing) {
-        // As a script: the connection then reads the table's columns afresh.
-        db.execScript(QStringLiteral("alter table operator add column %1 INTEGER NOT NULL DEFAULT 0").arg(column));
-        db.exec(QStringLiteral("update operator set %1=1 where username=?").arg(column), {administratorName()});
-    }
-    transaction.commit();
-}
-
 } // namespace qh

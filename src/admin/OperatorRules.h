@@ -35,8 +35,4 @@ QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
 // changed meanwhile and nothing is written.
 void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &shown, const QSet<QString> &granted);
 
-// An archive written before a command was added gets its permission column,
-// set for the administrator only.
-void addMissingPermissionColumns(Database &db);
-
 } // namespace qh

@@ -1,5 +1,7 @@
 #include "PasswordHash.h"
 
+#include "data/SchemaUpgrade.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -57,7 +59,7 @@ bool verifyPassword(const QString &storedHash, const QString &password)
 
 QString administratorName()
 {
-    return QStringLiteral("管理员");
+    return deliveredAdministrator();
 }
 
 QString initialAdministratorPassword()

@@ -31,7 +31,6 @@ std::unique_ptr<DM_Data> createDataModule(const QString &appDir)
             App::requestEnd();
             return nullptr;
         }
-        addMissingPermissionColumns(data->UniCon1());
         return data;
     } catch (const DbError &e) {
         Msg::error(e.message());

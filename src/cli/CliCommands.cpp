@@ -161,7 +161,6 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         *context.err << "密码错误，请重新输入！\n";
         return nullptr;
     }
-    addMissingPermissionColumns(dm->UniCon1());
     if (qstrcmp(permission, kEachItemItsOwn) != 0 && !hasPermission(dm->UniCon1(), name, QString::fromLatin1(permission))) {
         *context.err << "对不起，您没有这个权限！\n";
         return nullptr;

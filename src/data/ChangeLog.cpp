@@ -189,15 +189,6 @@ QString columnCaption(const QString &table, const QString &column)
     return caption.isEmpty() ? column : caption;
 }
 
-void ensureTable(Database &db)
-{
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS changelog (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                           "at TEXT NOT NULL, operator TEXT, command TEXT, tbl TEXT, rowkey TEXT, BID TEXT, "
-                           "name TEXT, field TEXT, old_value TEXT, new_value TEXT, hash TEXT NOT NULL)"));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_changelog_bid ON changelog(BID)"));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_changelog_at ON changelog(at)"));
-}
-
 bool hasTable(Database &db)
 {
     return db.hasTable(kTable);
@@ -232,16 +223,16 @@ QString chainHash(const QByteArray &previousHash, const QByteArrayView *fields, 
 
 Writer::Writer(Database &db)
 {
-    // The next id follows the highest ever given (the engine's sequence), so
-    // an entry removed from the end leaves a gap the check finds.
-    const qint64 sequence =
-        db.scalar(QStringLiteral("select seq from sqlite_sequence where name='changelog'")).toLongLong();
+    // The next id follows the highest ever given (the chain's head), so an
+    // entry removed from the end leaves a gap the check finds.
+    const qint64 head = db.scalar(QStringLiteral("select last_id from changelog_head")).toLongLong();
     const ResultSet last = db.query(QStringLiteral("select id, hash from changelog order by id desc limit 1"));
-    m_lastId = std::max(sequence, last.isEmpty() ? 0 : last.integer(0, QStringLiteral("id")));
+    m_lastId = std::max(head, last.isEmpty() ? 0 : last.integer(0, QStringLiteral("id")));
     m_lastHash = last.text(0, QStringLiteral("hash"));
     m_insert = std::make_unique<Statement>(
-        db.handle(), QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
-                                    "old_value, new_value, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        db, QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
+                           "old_value, new_value, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    m_head = std::make_unique<Statement>(db, QStringLiteral("update changelog_head set last_id=?"));
 }
 
 Writer::~Writer() = default;
@@ -270,6 +261,9 @@ qint64 Writer::append(Entry e)
         m_insert->bindText(int(i) + 2, fields[i]);
     m_insert->bindText(int(std::size(fields)) + 2, e.hash.toLatin1());
     m_insert->step();
+    m_head->reset();
+    m_head->bind(1, e.id);
+    m_head->step();
     m_lastId = e.id;
     m_lastHash = e.hash;
     return e.id;
@@ -458,9 +452,8 @@ bool ChainVerifier::step(Database &db, int maxEntries)
     }
     if (read == maxEntries)
         return true;
-    // The end: entries removed from it leave the engine's sequence ahead of the last id.
-    const qint64 sequence =
-        db.scalar(QStringLiteral("select seq from sqlite_sequence where name='changelog'")).toLongLong();
+    // The end: entries removed from it leave the chain's head ahead of the last id.
+    const qint64 sequence = db.scalar(QStringLiteral("select last_id from changelog_head")).toLongLong();
     if (sequence >= m_expectedId) {
         m_check.firstBrokenId = m_expectedId;
         m_check.reason = QStringLiteral("从这一条起到第 %1 条的记录已被删除").arg(sequence);

@@ -61,8 +61,6 @@ void setCaptionSource(CaptionSource source);
 QString tableCaption(const QString &table);
 QString columnCaption(const QString &table, const QString &column);
 
-// Creates the history table in an archive written before it existed.
-void ensureTable(Database &db);
 bool hasTable(Database &db);
 
 // Appends entries in the caller's transaction; keeps its statements and the
@@ -79,6 +77,7 @@ public:
 
 private:
     std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<Statement> m_head;
     qint64 m_lastId = 0;
     QString m_lastHash;
 };

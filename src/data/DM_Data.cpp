@@ -1,7 +1,6 @@
 #include "DM_Data.h"
 
-#include "ChangeLog.h"
-#include "DocumentTables.h"
+#include "SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +37,7 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
         throw DbError(QStringLiteral("数据库文件“%1”不是本系统的数据库（缺少数据表 %2），"
                                      "请重新安装软件或用备份恢复数据。")
                           .arg(QDir::toNativeSeparators(path), missing));
-    addLaterSchema(*db);
+    upgradeSchema(*db);
     return std::make_unique<DM_Data>(std::move(db));
 }
 
@@ -61,17 +60,6 @@ QString DM_Data::unwritableReason() const
         return QStringLiteral("数据库文件“%1”是只读的，修改将无法保存。请让管理员给这个文件（和它所在的文件夹）写入权限。")
             .arg(QDir::toNativeSeparators(file));
     return {};
-}
-
-void DM_Data::addLaterSchema(Database &db)
-{
-    // Tables and indexes added after archives were first written; an archive from before gets them once.
-    if (db.isReadOnly())
-        return;
-    changelog::ensureTable(db);
-    documents::ensureTables(db);
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_baseinfo_stats ON baseinfo(sflz, Sex, Nation, Polity, "
-                           "Marriage, Literacy, Specialty, gl, Department, Technical, Business, WorkType, bdwgl, BirthDate)"));
 }
 
 Database &DM_Data::UniCon1()

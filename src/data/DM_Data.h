@@ -30,9 +30,6 @@ public:
     // when they can. Judged for the effective user, as the engine would be.
     QString unwritableReason() const;
 
-    // Creates the tables and indexes a current archive has and an older one may lack.
-    static void addLaterSchema(Database &db);
-
     // The data module of this run (set while one exists).
     static DM_Data *instance();
 

@@ -645,6 +645,13 @@ QString Database::checkedColumn(const QString &table, const QString &column)
     throw DbError(QStringLiteral("table %1 has no column named %2").arg(table, column));
 }
 
+qint64 Database::engineSequence(const QString &table)
+{
+    if (!hasTable(QStringLiteral("sqlite_sequence")))
+        return 0;
+    return scalar(QStringLiteral("select seq from sqlite_sequence where name=?"), {checkedTable(table)}).toLongLong();
+}
+
 qint64 Database::nextId(const QString &table, const QString &idColumn)
 {
     // The key column is the row id, so the last stored row holds the largest key.

@@ -212,6 +212,10 @@ public:
     // Throws unless the column belongs to the table; returns the schema's spelling.
     QString checkedColumn(const QString &table, const QString &column);
 
+    // The highest key the engine ever gave a row of the table (it never gives
+    // one twice, even after the last rows went); 0 when it gave none.
+    qint64 engineSequence(const QString &table);
+
     // Key of a new row by the rule of the archive: the last row's key plus one, 1 when empty.
     qint64 nextId(const QString &table, const QString &idColumn = QStringLiteral("id"));
 

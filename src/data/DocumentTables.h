@@ -20,10 +20,6 @@ inline constexpr const char *kKindColumn = "fujianlx";
 // The kinds an archive starts with.
 const QStringList &defaultKinds();
 
-// Creates both tables in an archive written before they existed, and fills the
-// kinds of a new kind table; an archive that has them is left as it is.
-void ensureTables(Database &db);
-
 } // namespace documents
 
 } // namespace qh

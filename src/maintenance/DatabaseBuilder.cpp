@@ -2,7 +2,7 @@
 
 #include "admin/PermissionCatalog.h"
 #include "data/ChangeLog.h"
-#include "data/DocumentTables.h"
+#include "data/SchemaUpgrade.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 
@@ -107,10 +107,9 @@ void buildDeliveredDatabase(const QString &deliverDir, const QString &target, co
         Transaction tx(*db);
         db->execScript(schema);
         db->execScript(seed);
-        changelog::ensureTable(*db);
-        documents::ensureTables(*db);
         loadPostcodes(*db, dir.filePath(QStringLiteral("db/ybqh.csv")));
         addAdministrator(*db, cost);
+        upgradeSchema(*db);
         tx.commit();
     }
     QFile::remove(target);

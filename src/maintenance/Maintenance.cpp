@@ -12,7 +12,7 @@
 #include "data/OutputFile.h"
 #include "admin/OperatorRules.h"
 #include "data/ChangeLog.h"
-#include "data/DocumentTables.h"
+#include "data/SchemaUpgrade.h"
 #include "data/FileCopy.h"
 #include "data/Transaction.h"
 
@@ -204,9 +204,7 @@ public:
         {
             const std::unique_ptr<Database> prepared = live.openCopy(m_path);
             Transaction transaction(*prepared);
-            changelog::ensureTable(*prepared);
-            documents::ensureTables(*prepared);
-            addMissingPermissionColumns(*prepared);
+            upgradeSchema(*prepared);
             changelog::Entry entry;
             entry.command = QStringLiteral("数据恢复");
             entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(QFileInfo(backupFile).fileName());

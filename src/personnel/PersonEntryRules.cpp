@@ -1,6 +1,7 @@
 #include "PersonEntryRules.h"
 
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "data/DbError.h"
 
 namespace qh {
@@ -76,9 +77,9 @@ const QStringList &referringTables()
 void renumberReferringTables(Database &db, const QString &from, const QString &to)
 {
     for (const QString &table : referringTables()) {
-        db.exec(QStringLiteral("update %1 set BID=? where BID=?")
-                    .arg(Database::quoteIdentifier(db.checkedTable(table))),
-                {to, from});
+        writeTableSet(db, table,
+                      QStringLiteral("update %1 set BID=? where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table))),
+                      {to, from});
     }
 }
 

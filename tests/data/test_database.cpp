@@ -64,6 +64,8 @@ const std::vector<std::pair<QString, QStringList>> kExpectedTables = {
     {"fujian_set", {"id", "fujianlx"}},
     {"changelog", {"id", "at", "operator", "command", "tbl", "rowkey", "BID", "name", "field", "old_value", "new_value",
                    "hash"}},
+    {"changelog_head", {"last_id"}},
+    {"schema_version", {"version"}},
 };
 
 } // namespace
@@ -72,8 +74,8 @@ TEST(DeliveredSchema, HasEveryTableAndColumn)
 {
     TempArchive archive;
     const QStringList tables = archive.db().tableNames();
-    EXPECT_EQ(tables.size(), 32);
-    ASSERT_EQ(kExpectedTables.size(), 32u);
+    EXPECT_EQ(tables.size(), 34);
+    ASSERT_EQ(kExpectedTables.size(), 34u);
     for (const auto &[table, columns] : kExpectedTables) {
         ASSERT_TRUE(archive.db().hasTable(table)) << table.toStdString();
         const QStringList actual = archive.db().columnNames(table);

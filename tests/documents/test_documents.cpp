@@ -258,6 +258,7 @@ TEST_F(Documents, TheInitialisationEmptiesThemAndOlderArchivesGetTheTables)
     // An archive from before the documents: both tables appear at opening, with the kinds.
     archive.db().exec(QStringLiteral("drop table fujian"));
     archive.db().exec(QStringLiteral("drop table fujian_set"));
+    archive.db().exec(QStringLiteral("update schema_version set version=2"));
     const QString path = archive.db().path();
     archive.dm().disconnect();
     const auto reopened = DM_Data::openFile(path, TempArchive::key());

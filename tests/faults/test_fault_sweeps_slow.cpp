@@ -165,6 +165,7 @@ TEST(FaultSweeps, AKeyChangeSurvivesAFaultAtEveryCall)
                 reopened->exec(QStringLiteral("update sqlite_sequence set seq=(select max(id) from changelog) "
                                               "where name='changelog'"));
                 reopened->exec(QStringLiteral("delete from sqlite_sequence where name='changelog' and seq is null"));
+                reopened->exec(QStringLiteral("update changelog_head set last_id=(select coalesce(max(id), 0) from changelog)"));
             }
             EXPECT_EQ(archiveDump(*reopened), content) << where;
             EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3) << where;

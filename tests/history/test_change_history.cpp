@@ -436,7 +436,8 @@ TEST(ChangeHistory, AnArchiveFromBeforeGetsTheTableAndThePermission)
     // The operator table as it was before the command came (the engine drops no column).
     QStringList earlier = archive.db().columnNames(QStringLiteral("operator"));
     earlier.removeAll(QStringLiteral("biangengjilu"));
-    archive.db().execScript(QStringLiteral("drop table changelog; create table earlier as select %1 from operator; "
+    archive.db().execScript(QStringLiteral("drop table changelog; drop table changelog_head; drop table schema_version; "
+                                           "create table earlier as select %1 from operator; "
                                            "drop table operator; alter table earlier rename to operator")
                                 .arg(earlier.join(QLatin1Char(','))));
     ASSERT_FALSE(changelog::hasTable(archive.db()));
@@ -444,7 +445,6 @@ TEST(ChangeHistory, AnArchiveFromBeforeGetsTheTableAndThePermission)
     const std::unique_ptr<DM_Data> reopened = DM_Data::openFile(file, TempArchive::key());
     Database &db = reopened->UniCon1();
     EXPECT_TRUE(changelog::hasTable(db));
-    addMissingPermissionColumns(db);
     EXPECT_TRUE(hasPermission(db, QStringLiteral("管理员"), QStringLiteral("biangengjilu")));
     EXPECT_FALSE(hasPermission(db, QStringLiteral("小李"), QStringLiteral("biangengjilu")));
 }

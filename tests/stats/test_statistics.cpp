@@ -5,6 +5,7 @@
 #include "admin/Session.h"
 #include "cli/CliCommands.h"
 #include "data/Database.h"
+#include "data/SchemaUpgrade.h"
 #include "stats/Statistics.h"
 #include "stats/TfrmDB_Chart.h"
 #include "ui/DataGrid.h"
@@ -247,8 +248,8 @@ TEST_F(StatisticsTest, AllAtOnceGivesWhatEachGivesAndAnOlderArchiveGetsTheIndex)
     for (int category = 0; category < 13; ++category)
         EXPECT_EQ(lines(all[category]), lines(computeStatistic(db(), category, now))) << category;
 
-    db().exec(QStringLiteral("drop index idx_baseinfo_stats"));
-    DM_Data::addLaterSchema(db());
+    db().execScript(QStringLiteral("drop index idx_baseinfo_stats; drop table schema_version"));
+    upgradeSchema(db());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from sqlite_master where name='idx_baseinfo_stats'")).toInt(), 1);
     const QString plan = db().query(QStringLiteral("explain query plan select Sex, count(*) from baseinfo where sflz=0 "
                                                    "group by Sex"))
