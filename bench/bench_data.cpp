@@ -46,7 +46,7 @@ void stepBare(Database &db, const QString &sql, const QVariantList &params, benc
         rows = 0;
         while (st.step()) {
             for (int c = 0; c < st.columnCount(); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_bytes(st.handle(), c));
+                benchmark::DoNotOptimize(st.textBytes(c).size());
             ++rows;
         }
     }

@@ -353,7 +353,7 @@ RowReader::RowReader(Database &db, const QString &table, const QString &keyColum
     const QString from = QStringLiteral(" from %1 where %2=?")
                              .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(keyColumn));
     // The declared types say which columns hold bytes; those are read by their size.
-    const Statement probe(db.handle(), QStringLiteral("select *") + from);
+    const Statement probe(db, QStringLiteral("select *") + from);
     QStringList selected;
     for (int c = 0; c < probe.columnCount(); ++c) {
         const QString name = probe.columnName(c);
@@ -363,7 +363,7 @@ RowReader::RowReader(Database &db, const QString &table, const QString &keyColum
         selected << (bytes ? QStringLiteral("length(%1) as %1").arg(Database::quoteIdentifier(name))
                            : Database::quoteIdentifier(name));
     }
-    m_select = std::make_unique<Statement>(db.handle(), QStringLiteral("select ") + selected.join(QLatin1Char(',')) + from);
+    m_select = std::make_unique<Statement>(db, QStringLiteral("select ") + selected.join(QLatin1Char(',')) + from);
 }
 
 RowReader::~RowReader() = default;
@@ -416,16 +416,14 @@ bool ChainVerifier::step(Database &db, int maxEntries)
     // Read as the engine stores it: hundreds of thousands of entries a second
     // count here. Each step reads afresh from where the last one ended, so no
     // lock is held between steps.
-    Statement rows(db.handle(), QStringLiteral("select id, at, operator, command, tbl, rowkey, BID, name, field, "
-                                                 "old_value, new_value, hash from changelog where id >= ? "
-                                                 "order by id limit ?"));
+    Statement rows(db, QStringLiteral("select id, at, operator, command, tbl, rowkey, BID, name, field, "
+                                      "old_value, new_value, hash from changelog where id >= ? order by id limit ?"));
     rows.bindAll({m_expectedId == 1 ? std::numeric_limits<qint64>::min() : m_expectedId, maxEntries});
-    sqlite3_stmt *st = rows.handle();
     constexpr int kFields = 11;
     int read = 0;
     while (rows.step()) {
         ++read;
-        const qint64 id = sqlite3_column_int64(st, 0);
+        const qint64 id = rows.integer(0);
         ++m_check.entries;
         if (id != m_expectedId) {
             m_check.firstBrokenId = id;
@@ -435,12 +433,9 @@ bool ChainVerifier::step(Database &db, int maxEntries)
             return false;
         }
         QByteArrayView fields[kFields];
-        for (int c = 0; c < kFields; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            fields[c] = QByteArrayView(text ? text : "", sqlite3_column_bytes(st, c));
-        }
-        const auto *stored = reinterpret_cast<const char *>(sqlite3_column_text(st, kFields));
-        const QByteArray storedHash(stored ? stored : "", sqlite3_column_bytes(st, kFields));
+        for (int c = 0; c < kFields; ++c)
+            fields[c] = rows.textBytes(c);
+        const QByteArray storedHash = rows.textBytes(kFields).toByteArray();
         if (chainHash(m_previousHash, fields, kFields).toLatin1() != storedHash) {
             m_check.firstBrokenId = id;
             m_check.reason = QStringLiteral("它的内容与校验值不符（被改写或被插入）");

@@ -87,7 +87,7 @@ bool readRows(Statement &statement, RowArena &arena, ResultSet::Rows &rows, int 
             return false;
         if (!statement.step())
             return true;
-        rows.push_back(arena.encodeStatementRow(statement.handle(), statement.columnCount()));
+        rows.push_back(statement.packRow(arena));
     }
     return false;
 }
@@ -112,7 +112,7 @@ void ListModel::open(Database &db, const QString &sql, const QVariantList &param
     dropRows();
     std::unique_ptr<Statement> statement;
     try {
-        statement = std::make_unique<Statement>(db.handle(), sql);
+        statement = std::make_unique<Statement>(db, sql);
         statement->bindAll(params);
         m_rows = ResultSet::shapeOf(*statement);
         const bool done =
