@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "history/HistoryRules.h"
+#include "data/SqlDialect.h"
 #include "data/ChangeLog.h"
 #include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
@@ -237,7 +238,7 @@ int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &con
     QString condition;
     QVariantList params;
     if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        condition = QStringLiteral("instr(baseinfo.Department, ?) > 0");
+        condition = sql::containsText(QStringLiteral("baseinfo.Department"));
         params << dept;
     }
     ListModel &list = dm->UniQuery8();
@@ -283,7 +284,7 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
     QStringList conditions;
     QVariantList params;
     if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        conditions << QStringLiteral("instr(Department, ?) > 0");
+        conditions << sql::containsText(QStringLiteral("Department"));
         params << dept;
     }
     for (const QString &where : args.options.values(QStringLiteral("where"))) {
@@ -566,7 +567,7 @@ int report(const Arguments &args, CliContext &context, DM_Data *dm)
     QString sql = printed->sql;
     QVariantList params;
     if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        sql += QStringLiteral(" and instr(%1, ?) > 0").arg(printed->departmentColumn);
+        sql += QStringLiteral(" and ") + sql::containsText(printed->departmentColumn);
         params << dept;
     }
     ListModel list;

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "OutputFile.h"
+#include "SqlDialect.h"
 #include "SqliteEngine.h"
 
 #include <QFileInfo>
@@ -267,8 +268,7 @@ void Database::announce(const QList<RowChange> &changes)
 
 QStringList Database::tableNames()
 {
-    const ResultSet rs = query(QStringLiteral(
-        "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"));
+    const ResultSet rs = query(sql::tableNames());
     QStringList names;
     for (int r = 0; r < rs.rowCount(); ++r)
         names << rs.text(r, QStringLiteral("name"));
@@ -277,14 +277,12 @@ QStringList Database::tableNames()
 
 bool Database::hasTable(const QString &table)
 {
-    return scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=? collate nocase"),
-                  {table}).toInt() > 0;
+    return scalar(sql::tableNamed(), {table}).isValid();
 }
 
 QString Database::checkedTable(const QString &table)
 {
-    const QVariant name = scalar(
-        QStringLiteral("select name from sqlite_master where type='table' and name=? collate nocase"), {table});
+    const QVariant name = scalar(sql::tableNamed(), {table});
     if (!name.isValid())
         throw DbError(QStringLiteral("no such table: %1").arg(table));
     return name.toString();
@@ -295,7 +293,7 @@ QStringList Database::columnNames(const QString &table)
     const QString cacheKey = table.toLower();
     if (const auto cached = m_columnCache.constFind(cacheKey); cached != m_columnCache.constEnd())
         return *cached;
-    const ResultSet rs = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(checkedTable(table))));
+    const ResultSet rs = query(sql::columnsOf(quoteIdentifier(checkedTable(table))));
     QStringList names;
     for (int r = 0; r < rs.rowCount(); ++r)
         names << rs.text(r, QStringLiteral("name"));

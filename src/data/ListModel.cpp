@@ -374,7 +374,7 @@ PackedRow ListModel::fetchRow(const QVariant &key)
     QVariantList params = m_params;
     params << key;
     const ResultSet rs = m_db->query(
-        QStringLiteral("select * from (%1) where %2=?").arg(m_sql, Database::quoteIdentifier(m_keyColumn)), params);
+        QStringLiteral("select * from (%1) as listed where %2=?").arg(m_sql, Database::quoteIdentifier(m_keyColumn)), params);
     if (rs.isEmpty() || rs.columns().size() != m_rows.columns().size())
         return nullptr;
     return m_rows.arena().copyRow(rs.rawRow(0), rs.columnCount());

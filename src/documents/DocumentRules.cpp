@@ -1,6 +1,7 @@
 #include "DocumentRules.h"
 
 #include "data/ChangeLog.h"
+#include "data/SqlDialect.h"
 #include "data/Database.h"
 #include "data/RowWrites.h"
 #include "data/DocumentTables.h"
@@ -101,7 +102,8 @@ void writeContent(Database &db, qint64 documentId, OutputFile &output)
 // The list's size column, computed by the engine the way sizeText writes it.
 const QString kSizeTextColumn = QStringLiteral(
     "case when FileSize < 1048576 then ((FileSize + 1023) / 1024) || ' KB' "
-    "else printf('%.1f MB', FileSize / 1048576.0) end as SizeText");
+    "else ((FileSize * 10 + 524288) / 1048576 / 10) || '.' || ((FileSize * 10 + 524288) / 1048576 % 10) || ' MB' "
+    "end as SizeText");
 
 QString fileFilter()
 {
@@ -225,10 +227,13 @@ bool isPicture(const QString &fileName)
 
 QString sizeText(qint64 bytes)
 {
-    // As the lists show it (see kSizeTextColumn): whole kilobytes rounded up below a megabyte.
+    // As the lists show it (see kSizeTextColumn): whole kilobytes rounded up
+    // below a megabyte, above it tenths of a megabyte rounded half up, all in
+    // whole numbers so that every engine's arithmetic gives the same text.
     if (bytes < 1024 * 1024)
         return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    const qint64 tenths = (bytes * 10 + 524288) / 1048576;
+    return QStringLiteral("%1.%2 MB").arg(tenths / 10).arg(tenths % 10);
 }
 
 QString columnCaption(const QString &column)
@@ -464,19 +469,19 @@ QString DocumentListReader::text(qint64 personId)
     return parts.join(QStringLiteral("；"));
 }
 
-// The documents come due by their expiry index first (cross join keeps that
-// order), then each meets its employee by key: a full archive has far more
-// employees than documents coming due.
+// The documents come due by their expiry index first, then each meets its
+// employee by key: a full archive has far more employees than documents
+// coming due. The "+" keeps the status index out of the choice, which would
+// otherwise start from every current employee.
 const QString kExpiringFrom = QStringLiteral(
-    "from fujian f cross join baseinfo b on b.id = f.PID and b.sflz = 0 where f.Expiry between ? and ?");
+    "from fujian f join baseinfo b on b.id = f.PID and +b.sflz = 0 where f.Expiry between ? and ?");
 
 ExpiringQuery expiringQuery(const QDate &today, int days)
 {
     const QString from = values::dateText(today);
     return {QStringLiteral("select f.ID, f.PID, b.BID, b.Name, b.Department, f.Kind, f.Title, f.Expiry, "
-                           "cast(julianday(f.Expiry) - julianday(?) as integer) as DaysLeft %1 "
-                           "order by f.Expiry, b.BID, f.ID")
-                .arg(kExpiringFrom),
+                           "%1 as DaysLeft %2 order by f.Expiry, b.BID, f.ID")
+                .arg(sql::daysBetween(QStringLiteral("f.Expiry"), QStringLiteral("?")), kExpiringFrom),
             {from, from, values::dateText(today.addDays(days))}};
 }
 

@@ -1,6 +1,7 @@
 #include "HistoryRules.h"
 
 #include "data/DocumentTables.h"
+#include "data/SqlDialect.h"
 #include "data/Values.h"
 #include "documents/DocumentRules.h"
 
@@ -160,11 +161,11 @@ Condition conditionOf(const HistoryFilter &f, qint64 beforeId = 0)
         c.params << f.employee.trimmed() << f.employee.trimmed();
     }
     if (!f.table.isEmpty()) {
-        parts << QStringLiteral("tbl = ? collate nocase");
+        parts << QStringLiteral("lower(tbl) = lower(?)");
         c.params << f.table;
     }
     if (!f.field.trimmed().isEmpty()) {
-        parts << QStringLiteral("instr(field, ?) > 0");
+        parts << sql::containsText(QStringLiteral("field"));
         c.params << f.field.trimmed();
     }
     if (beforeId > 0) {

@@ -47,7 +47,7 @@ QStringList archiveFindings(Database &db)
     });
     for (const QString &table : std::as_const(tables)) {
         runCheck(findings, QStringLiteral("读取数据表 %1 ").arg(table), [&] {
-            db.scalar(QStringLiteral("select count(*) from (select * from %1)").arg(Database::quoteIdentifier(table)));
+            db.scalar(QStringLiteral("select count(*) from (select * from %1) as whole").arg(Database::quoteIdentifier(table)));
         });
     }
     const struct {
@@ -57,7 +57,7 @@ QStringList archiveFindings(Database &db)
         {"在职人员编号重复", "select BID from baseinfo where sflz=0 group by BID having count(*) > 1"},
         {"编号中含有引号", "select BID from baseinfo where instr(BID, '''') > 0"},
         {"姓名为空", "select BID from baseinfo where trim(coalesce(Name, '')) = ''"},
-        {"设置记录不是一条", "select n from (select count(*) as n from baseset) where n <> 1"},
+        {"设置记录不是一条", "select n from (select count(*) as n from baseset) as settings where n <> 1"},
         {"部门的子部门标记不符", "select d.department from department_set d where d.haschild <> "
                                  "(select count(*) > 0 from department_set c where c.pid = d.id)"},
     };

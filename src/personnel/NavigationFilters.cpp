@@ -1,4 +1,5 @@
 #include "NavigationFilters.h"
+#include "data/SqlDialect.h"
 
 namespace qh {
 
@@ -27,7 +28,7 @@ PersonnelFilter navigationFilter(int level, int categoryIndex, const QString &na
     if (categoryIndex == kDepartmentCategory) {
         // Containment, as in "Department like '%name%'", without treating % or _ in names as wildcards.
         const QString part = level == 2 ? name.trimmed() : parentName.trimmed() + QLatin1Char('/') + name.trimmed();
-        return {QStringLiteral("instr(Department, ?) > 0"), {part}};
+        return {sql::containsText(QStringLiteral("Department")), {part}};
     }
     const NavigationCategory &c = navigationCategories()[size_t(categoryIndex)];
     return {QStringLiteral("%1=?").arg(QLatin1String(c.filterColumn)), {name.trimmed()}};

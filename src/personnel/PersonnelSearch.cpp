@@ -1,6 +1,7 @@
 #include "PersonnelSearch.h"
 
 #include "data/PersonnelItems.h"
+#include "data/SqlDialect.h"
 #include "data/Values.h"
 
 namespace qh {
@@ -74,7 +75,7 @@ PersonnelFilter searchCondition(const QString &column, bool isDate, SearchMode m
                 {values::dateText(value.from), values::dateText(value.to)}};
     const QString text = value.text.trimmed();
     if (mode == SearchMode::Fuzzy)
-        return {QStringLiteral("%1 like ?").arg(column), {QLatin1Char('%') + text + QLatin1Char('%')}};
+        return {sql::likeIgnoringCase(column), {QLatin1Char('%') + text + QLatin1Char('%')}};
     return {QStringLiteral("%1=?").arg(column), {text}};
 }
 

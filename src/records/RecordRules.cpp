@@ -1,6 +1,7 @@
 #include "RecordRules.h"
 
 #include "data/ChangeLog.h"
+#include "data/SqlDialect.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
@@ -196,7 +197,7 @@ void runHook(Database &db, const RecordKind &kind, const QString &bid)
 void syncDuesChain(Database &db, const QString &bid)
 {
     const ResultSet latest = db.query(QStringLiteral("select JF_StartDate, Ljjfcs from dfgl where BID=? "
-                                                     "order by JF_StartDate desc, ID desc limit 1"),
+                                                     "order by (JF_StartDate is null), JF_StartDate desc, ID desc limit 1"),
                                       {bid});
     const QVariant date = latest.isEmpty() ? QVariant(QString()) : latest.value(0, QStringLiteral("JF_StartDate"));
     const qint64 count = latest.isEmpty() ? 0 : latest.integer(0, QStringLiteral("Ljjfcs")) + 1;
@@ -349,7 +350,7 @@ std::optional<RecordRefusal> recordSearchFilter(const RecordKind &kind, const Re
     default: {
         const QString text = search.text.trimmed();
         // A fuzzy search keeps like's meaning: % and _ typed by the operator stay wildcards.
-        filter = search.fuzzy ? RecordFilter{QStringLiteral("%1 like ?").arg(column), {QStringLiteral("%") + text + QStringLiteral("%")}}
+        filter = search.fuzzy ? RecordFilter{sql::likeIgnoringCase(column), {QStringLiteral("%") + text + QStringLiteral("%")}}
                               : RecordFilter{QStringLiteral("%1=?").arg(column), {text}};
     }
     }

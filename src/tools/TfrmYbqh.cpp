@@ -1,6 +1,7 @@
 #include "TfrmYbqh.h"
 
 #include "data/DM_Data.h"
+#include "data/SqlDialect.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -89,7 +90,7 @@ TfrmYbqh::TfrmYbqh(DM_Data &data, QWidget *parent) : ModalWindow(parent), m_list
 void TfrmYbqh::search()
 {
     const QString column = QString::fromLatin1(kCriteria[qMax(0, m_criterion->currentIndex())].second);
-    m_list.open(m_data.UniCon1(), QStringLiteral("select * from ybqh where %1 like ?").arg(column),
+    m_list.open(m_data.UniCon1(), QStringLiteral("select * from ybqh where ") + sql::likeIgnoringCase(column),
                 {QLatin1Char('%') + m_text->text().trimmed() + QLatin1Char('%')});
     m_list.setWriteTarget(QStringLiteral("ybqh"), QStringLiteral("id"));
 }

@@ -229,6 +229,12 @@ TEST_F(Documents, TheExpiryListHoldsCurrentEmployeesDocumentsDueWithinTheDays)
     EXPECT_EQ(list.integer(0, QStringLiteral("DaysLeft")), 0);
     EXPECT_EQ(list.text(1, QStringLiteral("Title")), QStringLiteral("三十天.pdf"));
     EXPECT_EQ(list.integer(1, QStringLiteral("DaysLeft")), 30);
+    // The engine starts from the documents coming due, never from every current employee.
+    const documents::ExpiringQuery query = documents::expiringQuery(today, 30);
+    const ResultSet plan = archive.db().query(QStringLiteral("explain query plan ") + query.sql, query.params);
+    ASSERT_GT(plan.rowCount(), 0);
+    EXPECT_TRUE(plan.text(0, QStringLiteral("detail")).contains(QStringLiteral("fujian")))
+        << plan.text(0, QStringLiteral("detail")).toStdString();
     EXPECT_EQ(list.text(1, QStringLiteral("Name")), QStringLiteral("张三"));
 }
 
@@ -297,4 +303,28 @@ TEST_F(Documents, APictureReadsBackAndAViewingCopyIsTheOwnersAlone)
               QFile::Permissions());
     EXPECT_EQ(QFile::permissions(documents::viewingFolder()) & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
               QFile::Permissions());
+}
+
+// The list's size column and the text the program writes elsewhere agree at
+// every boundary: the lists compute it in the statement, in whole numbers.
+TEST_F(Documents, TheListsSizeTextIsTheProgramsAtEveryBoundary)
+{
+    const struct {
+        qint64 bytes;
+        const char *shown;
+    } cases[] = {
+        {1, "1 KB"},           {1024, "1 KB"},          {1025, "2 KB"},          {1048575, "1024 KB"},
+        {1048576, "1.0 MB"},   {1101004, "1.0 MB"},     {1101005, "1.1 MB"},     {10433331, "9.9 MB"},
+        {10433332, "10.0 MB"}, {20971520, "20.0 MB"},
+    };
+    for (const auto &c : cases) {
+        archive.db().exec(QStringLiteral("delete from fujian"));
+        archive.db().exec(QStringLiteral("insert into fujian (PID, Kind, Title, FileName, FileSize) values (?, '其他', '', 'a.pdf', ?)"),
+                          {person, c.bytes});
+        ListModel list;
+        documents::openDocumentList(archive.db(), list, person);
+        ASSERT_EQ(list.rowCount(), 1);
+        EXPECT_EQ(list.text(0, QStringLiteral("SizeText")), QString::fromUtf8(c.shown)) << c.bytes;
+        EXPECT_EQ(documents::sizeText(c.bytes), QString::fromUtf8(c.shown)) << c.bytes;
+    }
 }

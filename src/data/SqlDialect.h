@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The few statement texts that differ between database engines, kept in one
+// place: everything else the program says in SQL both engines run the same
+// way. The rest of src/ builds conditions from these and never names an
+// engine's own function.
+namespace qh::sql {
+
+// "`column` contains the bound text" (a plain substring, case as typed).
+inline QString containsText(const QString &column)
+{
+    return QStringLiteral("instr(%1, ?) > 0").arg(column);
+}
+
+// "`column` is like the bound pattern", ignoring the case of ASCII letters
+// as a clerk expects of a search (one engine's like ignores it, another's
+// does not).
+inline QString likeIgnoringCase(const QString &column)
+{
+    return QStringLiteral("lower(%1) like lower(?)").arg(column);
+}
+
+// Whole days from the date text `earlier` to the date text `later` (both
+// 'YYYY-MM-DD'), as an integer.
+inline QString daysBetween(const QString &later, const QString &earlier)
+{
+    return QStringLiteral("cast(julianday(%1) - julianday(%2) as integer)").arg(later, earlier);
+}
+
+// Begins a transaction that takes the write lock at once, so that a second
+// writer waits at the start rather than failing midway.
+inline QString beginWrite()
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+// The catalogue: every table's name, one table's name as the schema spells
+// it (the bound name, any case), its columns in order (a "name" column).
+inline QString tableNames()
+{
+    return QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name");
+}
+inline QString tableNamed()
+{
+    return QStringLiteral("select name from sqlite_master where type='table' and lower(name)=lower(?)");
+}
+inline QString columnsOf(const QString &quotedTable)
+{
+    return QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable);
+}
+
+} // namespace qh::sql
