@@ -149,6 +149,16 @@ qint64 Database::lastInsertRowId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+QVariant Database::insertReturningKey(const QString &sql, const QVariantList &params, const QString &table,
+                                      const QString &keyColumn)
+{
+    exec(sql, params);
+    // The engine names the new row by its row id, which the key column is or stands beside.
+    return scalar(QStringLiteral("select %1 from %2 where rowid=?")
+                      .arg(quoteIdentifier(checkedColumn(table, keyColumn)), quoteIdentifier(checkedTable(table))),
+                  {lastInsertRowId()});
+}
+
 bool Database::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;

@@ -62,6 +62,10 @@ public:
 
     int changes() const;
     qint64 lastInsertRowId() const;
+    // Runs an insert into `table` and returns the value of `keyColumn` the
+    // table gave the new row.
+    QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &table,
+                                const QString &keyColumn);
     bool inTransaction() const;
     // True when the file could only be opened for reading (write-protected file or folder).
     bool isReadOnly() const;

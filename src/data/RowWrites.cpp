@@ -78,11 +78,10 @@ QVariant insertNewRow(Database &db, const QString &table, const QString &keyColu
         params << blobBytes;
     }
     Transaction step(db);
-    db.exec(sql, params);
-    if (!keyValue.isValid())
-        keyValue = db.scalar(QStringLiteral("select %1 from %2 where rowid=?")
-                                 .arg(Database::quoteIdentifier(key), Database::quoteIdentifier(checked)),
-                             {db.lastInsertRowId()});
+    if (keyValue.isValid())
+        db.exec(sql, params);
+    else
+        keyValue = db.insertReturningKey(sql, params, checked, key);
     if (history == RowHistory::Recorded)
         changelog::recordInsert(db, checked, keyValue, values);
     db.noteRowChange({checked, key, keyValue, RowChange::Added});
