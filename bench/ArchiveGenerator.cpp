@@ -1,7 +1,7 @@
 #include "ArchiveGenerator.h"
 
 #include "admin/PasswordHash.h"
-#include "archive/ascidnum.h"
+#include "tools/ascidnum.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/Transaction.h"

@@ -7,7 +7,7 @@
 #include "BenchArchive.h"
 
 #include "personnel/ExcelImport.h"
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"

@@ -1,5 +1,5 @@
 // libFuzzer target: ID-card number parsing and the check character.
-#include "archive/ascidnum.h"
+#include "tools/ascidnum.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // libFuzzer target: loading a division-code file and composing region names.
-#include "archive/ascidnum.h"
+#include "tools/ascidnum.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // bytes as they are, and the reader must turn anything it gets into rows or a
 // message. (FreeXL itself faults on some damaged files; that is why it lives in
 // the helper.)
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/DbError.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // (compound document, record stream, texts across continuation records, cell
 // records) over arbitrary bytes. Whatever the bytes, it reads or declines; it
 // never reads out of bounds or makes a text longer than the format can hold.
-#include "archive/XlsSheet.h"
+#include "workbooks/XlsSheet.h"
 
 #include <QByteArray>
 #include <cstddef>

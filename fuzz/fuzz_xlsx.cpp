@@ -1,7 +1,7 @@
 // libFuzzer target: the .xlsx reader (zip container, workbook, styles, shared
 // strings and the streamed sheet) over arbitrary bytes. A refusal is an
 // AppError; anything else going wrong is a finding.
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/DbError.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // as often as its first byte says, deflated into a real workbook: a few bytes
 // of input make megabytes of XML, as a hostile file would. Under a memory
 // limit (-rss_limit_mb) no input may outgrow the reader's bounds.
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/DbError.h"
 
 #include <QByteArray>

@@ -18,7 +18,7 @@
 #include "admin/TfrmCzy.h"
 #include "admin/TfrmQuanxian.h"
 #include "admin/TfrmUnitSettings.h"
-#include "archive/TfrmSfzcx.h"
+#include "tools/TfrmSfzcx.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "personnel/PersonnelCommands.h"

@@ -4,7 +4,7 @@
 #include "personnel/GridSettings.h"
 #include "personnel/PersonnelColumns.h"
 #include "admin/CheckPermission.h"
-#include "archive/RecordCard.h"
+#include "personnel/RecordCard.h"
 #include "documents/TfrmAttachments.h"
 #include "data/DM_Data.h"
 #include "data/DbError.h"

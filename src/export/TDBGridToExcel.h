@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkbookWriter.h"
+#include "workbooks/WorkbookWriter.h"
 
 #include <QObject>
 #include <QPointer>

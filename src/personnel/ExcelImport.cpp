@@ -1,7 +1,7 @@
 #include "ExcelImport.h"
 
 #include "PersonRules.h"
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/BaseSettings.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"

@@ -4,7 +4,7 @@
 
 #include "admin/OperatorRules.h"
 #include "personnel/PersonEntryRules.h"
-#include "archive/TfrmPz.h"
+#include "personnel/TfrmPz.h"
 #include "codes/CodeTables.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"

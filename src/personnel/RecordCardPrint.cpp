@@ -1,7 +1,7 @@
 #include "RecordCardPrint.h"
 
 #include "admin/CheckPermission.h"
-#include "archive/RecordCard.h"
+#include "personnel/RecordCard.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
 #include "data/Database.h"

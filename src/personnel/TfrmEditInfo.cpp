@@ -1,6 +1,6 @@
 #include "TfrmEditInfo.h"
 
-#include "archive/RecordCard.h"
+#include "personnel/RecordCard.h"
 
 #include "data/ChangeLog.h"
 #include "report/TfrmPreview.h"

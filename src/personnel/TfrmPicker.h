@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/PickerCallers.h"
+#include "personnel/PickerCallers.h"
 #include "ui/ModalWindow.h"
 
 #include <QList>

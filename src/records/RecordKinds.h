@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PickerCallers.h"
+#include "personnel/PickerCallers.h"
 #include "data/GridColumns.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 #include "ArchiveGenerator.h"
-#include "archive/ascidnum.h"
+#include "tools/ascidnum.h"
 
 #include "data/Database.h"
 #include "data/DatabaseKey.h"

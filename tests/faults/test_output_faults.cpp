@@ -1,6 +1,6 @@
 #include "faults/SweepArchives.h"
 
-#include "export/WorkbookWriter.h"
+#include "workbooks/WorkbookWriter.h"
 #include "data/DatabaseKey.h"
 #include "data/DbError.h"
 #include "data/ListModel.h"

@@ -5,7 +5,7 @@
 #include "codes/CodeTables.h"
 #include "personnel/PersonnelColumns.h"
 #include "personnel/PersonEntryRules.h"
-#include "archive/TfrmPz.h"
+#include "personnel/TfrmPz.h"
 #include "codes/TfrmDepartSet.h"
 #include "data/Database.h"
 #include "personnel/PersonForm.h"

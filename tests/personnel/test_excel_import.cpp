@@ -4,7 +4,7 @@
 #include "admin/PasswordHash.h"
 #include "personnel/ExcelImport.h"
 #include "personnel/PersonnelList.h"
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "cli/CliCommands.h"
 #include "data/BaseSettings.h"
 #include "data/Database.h"

@@ -8,7 +8,7 @@
 #include "changes/ChangeRules.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
-#include "records/PickerCallers.h"
+#include "personnel/PickerCallers.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
 #include "records/TfrmRecordEntry.h"

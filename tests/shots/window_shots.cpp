@@ -39,9 +39,9 @@
 #include "report/TfrmDesigner.h"
 #include "report/TfrmPreview.h"
 #include <QPainter>
-#include "archive/RecordCard.h"
-#include "archive/TfrmSfzcx.h"
-#include "archive/TfrmPz.h"
+#include "personnel/RecordCard.h"
+#include "tools/TfrmSfzcx.h"
+#include "personnel/TfrmPz.h"
 #include "codes/TfrmCodeSet.h"
 #include "codes/TfrmDepartSet.h"
 #include "tools/TfrmYbqh.h"

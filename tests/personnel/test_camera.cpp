@@ -1,9 +1,9 @@
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
-#include "archive/CameraCrop.h"
+#include "personnel/CameraCrop.h"
 #include "personnel/PersonRules.h"
-#include "archive/TfrmPz.h"
+#include "personnel/TfrmPz.h"
 #include "ui/Msg.h"
 #include "support/TestRecorder.h"
 

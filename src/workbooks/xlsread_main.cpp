@@ -3,7 +3,7 @@
 // SheetReader.h). FreeXL runs here, so that its faults on a damaged file end
 // this process and not the archive's program.
 
-#include "archive/SheetReader.h"
+#include "workbooks/SheetReader.h"
 #include "data/ProcessGuard.h"
 
 #include <QCoreApplication>

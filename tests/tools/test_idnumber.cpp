@@ -1,7 +1,7 @@
 #include "support/UiDriver.h"
 
-#include "archive/TfrmSfzcx.h"
-#include "archive/ascidnum.h"
+#include "tools/TfrmSfzcx.h"
+#include "tools/ascidnum.h"
 #include "ui/Msg.h"
 #include "support/TestRecorder.h"
 
