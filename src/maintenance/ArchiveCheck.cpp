@@ -41,9 +41,7 @@ QStringList archiveFindings(Database &db)
     // Every table read to its end: a page that cannot be decrypted names its table.
     QStringList tables;
     runCheck(findings, QStringLiteral("读取数据表清单"), [&] {
-        const ResultSet names = db.query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
-        for (int r = 0; r < names.rowCount(); ++r)
-            tables << names.value(r, 0).toString();
+        tables = db.tableNames();
     });
     for (const QString &table : std::as_const(tables)) {
         runCheck(findings, QStringLiteral("读取数据表 %1 ").arg(table), [&] {
@@ -55,11 +53,11 @@ QStringList archiveFindings(Database &db)
         const char *sql;
     } rules[] = {
         {"在职人员编号重复", "select BID from baseinfo where sflz=0 group by BID having count(*) > 1"},
-        {"编号中含有引号", "select BID from baseinfo where instr(BID, '''') > 0"},
+        {"编号中含有引号", "select BID from baseinfo where BID like '%''%'"},
         {"姓名为空", "select BID from baseinfo where trim(coalesce(Name, '')) = ''"},
         {"设置记录不是一条", "select n from (select count(*) as n from baseset) as settings where n <> 1"},
         {"部门的子部门标记不符", "select d.department from department_set d where d.haschild <> "
-                                 "(select count(*) > 0 from department_set c where c.pid = d.id)"},
+                                 "case when exists (select 1 from department_set c where c.pid = d.id) then 1 else 0 end"},
     };
     for (const auto &rule : rules) {
         runCheck(findings, QStringLiteral("检查“%1”").arg(QString::fromUtf8(rule.what)), [&] {
