@@ -266,6 +266,7 @@ void ListModel::close()
     dropRows();
     m_writeTable.clear();
     m_keyColumn.clear();
+    m_alsoShows.clear();
     endResetModel();
     emit currentRowChanged(-1);
 }
@@ -301,6 +302,11 @@ void ListModel::setWriteTarget(const QString &table, const QString &keyColumn)
 {
     m_writeTable = table;
     m_keyColumn = keyColumn;
+}
+
+void ListModel::setAlsoShows(const QStringList &tables)
+{
+    m_alsoShows = tables;
 }
 
 qint64 ListModel::approximateBytes() const
@@ -388,6 +394,9 @@ void ListModel::followRowChanges(const QList<RowChange> &changes)
     QList<RowChange> mine;
     bool wholeTable = false;
     for (const RowChange &change : changes) {
+        // A row of a table the statement joins may be shown in any number of rows.
+        if (m_alsoShows.contains(change.table, Qt::CaseInsensitive))
+            wholeTable = true;
         if (change.table.compare(m_writeTable, Qt::CaseInsensitive) != 0)
             continue;
         if (change.kind == RowChange::TableChanged)

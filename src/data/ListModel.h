@@ -60,6 +60,9 @@ public:
     // both the table and the statement's columns.
     void setWriteTarget(const QString &table, const QString &keyColumn);
     const QString &writeTable() const { return m_writeTable; }
+    // Other tables the statement reads (the employee's name beside a side
+    // record): a committed write to one of them reads the list again.
+    void setAlsoShows(const QStringList &tables);
     const QString &keyColumn() const { return m_keyColumn; }
     // The key of a row (the write target's key column), invalid when there is none.
     QVariant keyValue(int row) const;
@@ -151,6 +154,7 @@ private:
     int m_current = -1;
     QString m_writeTable;
     QString m_keyColumn;
+    QStringList m_alsoShows;
     bool m_fillsInSlices = false;
     std::unique_ptr<Statement> m_fillStatement;
     QTimer m_fillTimer;

@@ -40,8 +40,14 @@ QString notMoneyMessage()
 
 void openRecordList(Database &db, ListModel &list, const RecordKind &kind, const RecordFilter &filter)
 {
-    list.open(db, recordListSql(kind, filter.condition), filter.params);
+    const QString sql = recordListSql(kind, filter.condition);
+    list.open(db, sql, filter.params);
     list.setWriteTarget(QLatin1String(kind.table), QLatin1String(kind.keyColumn));
+    // The employee's name, department and dates come from the personnel row beside each record.
+    const QString people = QStringLiteral("baseinfo");
+    const bool joinsPeople =
+        people.compare(QLatin1String(kind.table), Qt::CaseInsensitive) != 0 && sql.contains(people, Qt::CaseInsensitive);
+    list.setAlsoShows(joinsPeople ? QStringList{people} : QStringList());
 }
 
 std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QString &bid, bool formerToo)

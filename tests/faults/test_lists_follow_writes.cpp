@@ -185,6 +185,12 @@ TEST(ListsFollowWrites, EveryWritePathLeavesTheOpenListsAsAFreshReadShowsThem)
              storePermissions(a.db(), clerk, {}, {QStringLiteral("export")});
          }},
         {"archive emptied", {QStringLiteral("ldht")}, [](TempArchive &a) { initialiseArchive(a.db()); }},
+        {"employee renamed and moved (the side lists show name and department)",
+         {QStringLiteral("ldht"), QStringLiteral("qingjia"), QStringLiteral("lzda")},
+         [](TempArchive &a) {
+             updateRow(a.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), 2,
+                       {{QStringLiteral("Name"), QStringLiteral("李四新")}, {QStringLiteral("Department"), QStringLiteral("审计部")}});
+         }},
     };
     for (const auto &path : paths) {
         TempArchive archive;
