@@ -11,43 +11,14 @@
 #include "MainCommands.h"
 #include "NavigationTree.h"
 #include "personnel/PersonnelColumns.h"
-#include "TfrmAbout.h"
 #include "TfrmGridSet.h"
 #include "admin/CheckPermission.h"
 #include "admin/Session.h"
-#include "admin/TfrmCzy.h"
-#include "admin/TfrmQuanxian.h"
-#include "admin/TfrmUnitSettings.h"
-#include "tools/TfrmSfzcx.h"
-#include "codes/TfrmCodeSet.h"
-#include "codes/TfrmDepartSet.h"
-#include "personnel/PersonnelCommands.h"
-#include "personnel/RecordCardPrint.h"
-#include "personnel/TfrmAddInfo.h"
-#include "personnel/TfrmExportInfo.h"
-#include "personnel/TfrmImport.h"
-#include "personnel/TfrmSearchInfo.h"
-#include "personnel/TfrmEditInfo.h"
-#include "changes/ChangeRules.h"
-#include "changes/Tfrmdiaodong.h"
-#include "changes/Tfrmfuzhi.h"
 #include "app/StartupReminders.h"
 #include "app/TfrmBirthday.h"
 #include "admin/OperatorRules.h"
 #include "data/ChangeLog.h"
-#include "documents/TfrmAttachments.h"
-#include "documents/TfrmDocumentExpiry.h"
 #include "history/TfrmChangeLog.h"
-#include "maintenance/TfrmBackup.h"
-#include "stats/TfrmDB_Chart.h"
-#include "tools/NoteBooks.h"
-#include "tools/TfrmNoteBook.h"
-#include "changes/Tfrmlizhi.h"
-#include "changes/Tfrmlizhi_history.h"
-#include "records/RecordKinds.h"
-#include "records/TfrmRecordList.h"
-#include "tools/TfrmWNL.h"
-#include "tools/TfrmYbqh.h"
 #include "tools/TransDate.h"
 #include "data/AppPaths.h"
 #include "data/BaseSettings.h"
@@ -308,216 +279,44 @@ void TfrmMain::runCommand(const QString &id)
     });
 }
 
+// What the declared commands see of the main window.
+class TfrmMain::WindowCommands : public CommandContext {
+public:
+    explicit WindowCommands(TfrmMain &main) : m_main(main) {}
+    DM_Data &data() override { return m_main.m_data; }
+    QWidget *owner() override { return &m_main; }
+    ListModel &personnelList() override { return m_main.personnel(); }
+    DataGrid &personnelGrid() override { return *m_main.m_grid; }
+    DataGrid &exportGrid() override { return *m_main.m_twin; }
+    bool hasSelectedRow(const QString &noneMessage) override { return m_main.hasSelectedRow(noneMessage); }
+    QString selectedNumber(const QString &noneMessage) override { return m_main.selectedNumber(noneMessage); }
+    void showAll() override { m_main.showAll(); }
+    void rebuildTree() override { m_main.rebuildTree(); }
+    void showOperator() override
+    {
+        m_main.m_panels[0]->setText(QStringLiteral("当前操作员：") + session().currentOperator);
+        m_main.bringToFront();
+    }
+    void lockProgram() override { m_main.lockProgram(); }
+    void closeProgram() override { m_main.close(); }
+    void togglePicture() override { m_main.togglePicture(); }
+    void openBirthdayList() override { m_main.openBirthdayList(); }
+    void startDesktopProgram(const QStringList &candidates, const QString &missingMessage) override
+    {
+        m_main.startDesktopProgram(candidates, missingMessage);
+    }
+
+private:
+    TfrmMain &m_main;
+};
+
 void TfrmMain::wireCommands()
 {
-    setCommand(QStringLiteral("lock"), [this] { lockProgram(); });
-    setCommand(QStringLiteral("relogin"), [this] {
-        TfrmReLogin window(m_data, this);
-        if (runModal(&window) != QDialog::Accepted)
-            return;
-        m_panels[0]->setText(QStringLiteral("当前操作员：") + session().currentOperator);
-        bringToFront();
-    });
-    setCommand(QStringLiteral("modifypass"), [this] {
-        TfrmModifyPass window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("operators"), [this] {
-        TfrmCzy window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("permissions"), [this] {
-        TfrmQuanxian window(m_data, this);
-        runModal(&window);
-    });
-    // The unit-wide settings; changed item captions rename the tree's categories at once.
-    setCommand(QStringLiteral("unitinfo"), [this] {
-        TfrmDwxx window(m_data, this);
-        runModal(&window);
-        rebuildTree(); // a first unit name shows at the root and in the status bar
-    });
-    setCommand(QStringLiteral("itemnames"), [this] {
-        TfrmZdyxm window(m_data, this);
-        runModal(&window);
-        rebuildTree();
-    });
-    setCommand(QStringLiteral("parameters"), [this] {
-        TfrmQtcs window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("exit"), [this] { close(); });
-    setCommand(QStringLiteral("showall"), [this] { showAll(); });
-    setCommand(QStringLiteral("picture"), [this] { togglePicture(); });
-    setCommand(QStringLiteral("calculator"), [this] {
-        startDesktopProgram({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-                             QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")},
-                            QStringLiteral("没有找到计算器程序，请先安装系统的计算器（例如 gnome-calculator）。"));
-    });
-    setCommand(QStringLiteral("editor"), [this] {
-        startDesktopProgram({QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
-                             QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("pluma"),
-                             QStringLiteral("xed"), QStringLiteral("featherpad"), QStringLiteral("leafpad")},
-                            QStringLiteral("没有找到记事本程序，请先安装系统的文本编辑器（例如 gedit）。"));
-    });
-    setCommand(QStringLiteral("help"), [] { openManual(); });
-    for (const CodeTableKind &kind : codeTableKinds()) {
-        setCommand(QString::fromLatin1(kind.commandId), [this, &kind] {
-            TfrmCodeSet window(m_data, kind, this);
-            runModal(&window);
-        });
+    m_commands = std::make_unique<WindowCommands>(*this);
+    for (const MainCommand &command : mainCommands()) {
+        if (command.run)
+            setCommand(QLatin1String(command.id), [this, run = command.run] { run(*m_commands); });
     }
-    setCommand(QStringLiteral("documents"), [this] {
-        if (!hasSelectedRow(QStringLiteral("请先在表格中选择一位员工！")))
-            return;
-        TfrmAttachments window(m_data, personnel().currentKey().toLongLong(), this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("docexpiry"), [this] {
-        TfrmDocumentExpiry window(m_data, QDate::currentDate(), this);
-        runModal(&window);
-    });
-    // The side-record kinds whose windows are built from their descriptors (those with entry fields).
-    for (const RecordKind &kind : recordKinds()) {
-        if (kind.fields.isEmpty())
-            continue;
-        setCommand(QLatin1String(kind.commandId), [this, &kind] {
-            TfrmRecordList window(m_data, kind, this);
-            runModal(&window);
-        });
-    }
-    // Personnel changes: transfer and resignation of the employee selected in the grid, and their histories.
-    setCommand(QStringLiteral("transfer"), [this] {
-        const QString bid = selectedNumber(QStringLiteral("没有要调动的人员数据！"));
-        if (bid.isEmpty())
-            return;
-        Tfrmdiaodong window(m_data, bid, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("resign"), [this] {
-        const QString bid = selectedNumber(QStringLiteral("没有要离职的人员数据！"));
-        if (bid.isEmpty())
-            return;
-        Tfrmlizhi window(m_data, bid, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("reinstate"), [this] {
-        Tfrmfuzhi window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("former"), [this] {
-        Tfrmlizhi_history window(m_data, this);
-        runModal(&window);
-    });
-    for (const RecordKind *history : {&transferHistory(), &resignationHistory(), &reinstatementHistory()}) {
-        setCommand(QLatin1String(history->commandId), [this, history] {
-            TfrmRecordList window(m_data, *history, this);
-            runModal(&window);
-        });
-    }
-    // The thirteen statistics, each presetting its category.
-    for (int category = 0; category < statCategories().size(); ++category) {
-        setCommand(QLatin1String(statCategories()[category].commandId), [this, category] {
-            TfrmDB_Chart window(m_data, category, this);
-            runModal(&window);
-        });
-    }
-    // Data maintenance.
-    setCommand(QStringLiteral("backup"), [this] {
-        TfrmBackup window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("restore"), [this] {
-        TfrmRestore window(m_data, this);
-        runModal(&window); // a restore ends the program
-    });
-    setCommand(QStringLiteral("compact"), [this] { compactCommand(m_data, this); });
-    setCommand(QStringLiteral("birthdays"), [this] { openBirthdayList(); });
-    setCommand(QStringLiteral("changelog"), [this] {
-        TfrmChangeLog window(m_data, {}, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("rekey"), [this] {
-        TfrmRekey window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("initialise"), [this] {
-        if (initialiseCommand(m_data, this)) {
-            rebuildTree();
-            showAll(); // the grid is empty now, and says so
-        }
-    });
-    // The note books of the tools menu.
-    for (const RecordKind *book : {&addressBook(), &dailyNotes()}) {
-        setCommand(QLatin1String(book->commandId), [this, book] {
-            TfrmNoteBook window(m_data, *book, this);
-            runModal(&window);
-        });
-    }
-    setCommand(QStringLiteral("depaset"), [this] {
-        TfrmDepartSet window(m_data, this); // maintenance mode: no caller
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("idcard"), [this] {
-        TfrmSfzcx window(this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("postcodes"), [this] {
-        TfrmYbqh window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("addnew"), [this] {
-        if (!personnel().isOpen())
-            showAll();
-        TfrmAddInfo window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("import"), [this] {
-        if (!personnel().isOpen())
-            showAll();
-        TfrmImport window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("modify"), [this] {
-        if (!personnel().isOpen() || personnel().isEmpty() || personnel().currentRow() < 0) {
-            Msg::info(QStringLiteral("没有要修改的档案数据！"));
-            return;
-        }
-        TfrmEditInfo window(m_data, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("search"), [this] {
-        TfrmSearchInfo window(m_data, {}, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("delete"), [this] {
-        if (deletePersons(m_data, m_grid->selectedRows(), this))
-            m_grid->table()->clearSelection();
-    });
-    setCommand(QStringLiteral("seniority"), [this] {
-        if (recomputeSeniorityCommand(m_data, this))
-            showAll();
-    });
-    setCommand(QStringLiteral("print"), [this] { printPersonnelList(m_data, this); });
-    setCommand(QStringLiteral("export"), [this] {
-        if (!personnel().isOpen() || personnel().isEmpty()) {
-            Msg::info(QStringLiteral("表格内没有要导出的数据！"));
-            return;
-        }
-        TfrmExportInfo window(m_data, m_twin, this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("calendar"), [this] {
-        TfrmWNL window(this);
-        runModal(&window);
-    });
-    setCommand(QStringLiteral("website"), [] {
-        if (!openUrl(QUrl(makerWebsite())))
-            Msg::info(QStringLiteral("没有找到可以打开网页的程序，请先安装网页浏览器。\n网址：%1").arg(makerWebsite()));
-    });
-    setCommand(QStringLiteral("about"), [this] {
-        TfrmAbout window(this);
-        runModal(&window);
-    });
 }
 
 bool TfrmMain::hasSelectedRow(const QString &noneMessage)

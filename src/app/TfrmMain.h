@@ -108,6 +108,8 @@ private:
     // The number of the employee selected in the grid (SelectedBID); empty, after `noneMessage`, when none is.
     QString selectedNumber(const QString &noneMessage);
 
+    class WindowCommands;
+    std::unique_ptr<WindowCommands> m_commands;
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
     QAction *m_pictureAction = nullptr;
