@@ -3,22 +3,35 @@
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
+#include "data/PersonnelItems.h"
 #include "data/Transaction.h"
 
 namespace qh {
 
+namespace {
+
+// The code table of a personnel item: its table and value column are the item's.
+CodeTableKind personnelCodes(const char *commandId, const char *column, const char *itemWord, const char *permission,
+                             const char *listWindow, const char *entryWindow)
+{
+    const PersonnelItem &item = personnelItem(column);
+    return {commandId, item.codeTable, item.codeColumn, item.column, itemWord, permission, listWindow, entryWindow};
+}
+
+} // namespace
+
 const std::vector<CodeTableKind> &codeTableKinds()
 {
     static const std::vector<CodeTableKind> kinds = {
-        {"workset", "worktype_set", "worktype", "WorkType", "工种类型", "workset", "TfrmGZSet", "Tfrmgzset_add"},
-        {"nationset", "nation_set", "nation", "Nation", "民族类型", "nationset", "TfrmMZSet", "Tfrmmzset_add"},
-        {"marrset", "marriage_set", "hyzk", "Marriage", "婚姻状况", "marrset", "TfrmHYZKSet", "Tfrmhyzkset_add"},
-        {"zhengset", "polity_set", "polity", "Polity", "政治面貌", "zhengset", "TfrmZZMMSet", "Tfrmzzmmset_add"},
-        {"wengset", "literacy_set", "literacy", "Literacy", "文化程度", "wengset", "TfrmWHCDSet", "Tfrmwhcdset_add"},
-        {"zhuanyeset", "specialty_set", "specialty", "Specialty", "所学专业", "zhuanyeset", "TfrmSXZYSet",
-         "Tfrmsxzyset_add"},
-        {"techset", "technical_set", "technical", "Technical", "职称类型", "techset", "TfrmZCSet", "Tfrmzcset_add"},
-        {"bussset", "business_set", "business", "Business", "职务类型", "bussset", "TfrmZWSet", "Tfrmzwset_add"},
+        personnelCodes("workset", "WorkType", "工种类型", "workset", "TfrmGZSet", "Tfrmgzset_add"),
+        personnelCodes("nationset", "Nation", "民族类型", "nationset", "TfrmMZSet", "Tfrmmzset_add"),
+        personnelCodes("marrset", "Marriage", "婚姻状况", "marrset", "TfrmHYZKSet", "Tfrmhyzkset_add"),
+        personnelCodes("zhengset", "Polity", "政治面貌", "zhengset", "TfrmZZMMSet", "Tfrmzzmmset_add"),
+        personnelCodes("wengset", "Literacy", "文化程度", "wengset", "TfrmWHCDSet", "Tfrmwhcdset_add"),
+        personnelCodes("zhuanyeset", "Specialty", "所学专业", "zhuanyeset", "TfrmSXZYSet", "Tfrmsxzyset_add"),
+        personnelCodes("techset", "Technical", "职称类型", "techset", "TfrmZCSet", "Tfrmzcset_add"),
+        personnelCodes("bussset", "Business", "职务类型", "bussset", "TfrmZWSet", "Tfrmzwset_add"),
+        // Reasons for leaving and document kinds are no personnel item.
         {"lizhiset", "ligang_set", "ligang", nullptr, "离职原因", "lizhiset", "TfrmLGYYSet", "Tfrmlgyyset_add"},
         {"fujianset", "fujian_set", "fujianlx", "Kind", "附件类别", "fujianset", "TfrmFJLBSet", "Tfrmfjlbset_add",
          "fujian"},

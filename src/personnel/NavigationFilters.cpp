@@ -1,22 +1,42 @@
 #include "NavigationFilters.h"
+#include "data/PersonnelItems.h"
 #include "data/SqlDialect.h"
 
 namespace qh {
+
+namespace {
+
+// A category whose values are a code table's: the item's own caption key,
+// table, value column and personnel column.
+NavigationCategory codedCategory(const char *column)
+{
+    const PersonnelItem &item = personnelItem(column);
+    return {item.captionKey, nullptr, item.codeTable, item.codeColumn, item.column, {}};
+}
+
+// A category with fixed values; a caption nobody renames is the item's plain caption.
+NavigationCategory fixedCategory(const char *column, QStringList values)
+{
+    const PersonnelItem &item = personnelItem(column);
+    return {item.captionKey, item.captionKey ? nullptr : item.caption, nullptr, nullptr, item.column, std::move(values)};
+}
+
+} // namespace
 
 const std::vector<NavigationCategory> &navigationCategories()
 {
     static const std::vector<NavigationCategory> categories = {
         {"Department", nullptr, "department_set", "department", "Department", {}},
-        {"Business", nullptr, "business_set", "business", "business", {}},
-        {"WorkType", nullptr, "worktype_set", "worktype", "worktype", {}},
-        {"Technical", nullptr, "technical_set", "technical", "Technical", {}},
-        {"Literacy", nullptr, "literacy_set", "literacy", "Literacy", {}},
-        {"Specialty", nullptr, "specialty_set", "specialty", "Specialty", {}},
-        {"Polity", nullptr, "polity_set", "polity", "Polity", {}},
-        {"Marriage", nullptr, "marriage_set", "hyzk", "Marriage", {}},
-        {"Nation", nullptr, "nation_set", "nation", "Nation", {}},
-        {"Hkgk", nullptr, nullptr, nullptr, "Hkgk", {QStringLiteral("是"), QStringLiteral("否")}},
-        {nullptr, "性别", nullptr, nullptr, "Sex", {QStringLiteral("男"), QStringLiteral("女")}},
+        codedCategory("Business"),
+        codedCategory("WorkType"),
+        codedCategory("Technical"),
+        codedCategory("Literacy"),
+        codedCategory("Specialty"),
+        codedCategory("Polity"),
+        codedCategory("Marriage"),
+        codedCategory("Nation"),
+        fixedCategory("Hkgk", {QStringLiteral("是"), QStringLiteral("否")}),
+        fixedCategory("Sex", {QStringLiteral("男"), QStringLiteral("女")}),
     };
     return categories;
 }

@@ -1,5 +1,7 @@
 #include "Statistics.h"
 
+#include "data/PersonnelItems.h"
+
 #include "data/Database.h"
 #include "data/ItemCaptions.h"
 #include "data/Values.h"
@@ -11,21 +13,33 @@
 
 namespace qh {
 
+namespace {
+
+// A statistic over a personnel item, captioned as the item is.
+StatCategory itemStatistic(const char *column, const char *commandId, const char *permission, bool years = false)
+{
+    const PersonnelItem &item = personnelItem(column);
+    return {item.column, item.caption, commandId, permission, years};
+}
+
+} // namespace
+
 const QVector<StatCategory> &statCategories()
 {
     static const QVector<StatCategory> categories = {
-        {"Sex", "性别", "stat_sex", "sextong", false},
-        {"Nation", "民族", "stat_nation", "nationtong", false},
-        {"Polity", "政治面貌", "stat_polity", "zhengtong", false},
-        {"Marriage", "婚姻状况", "stat_marriage", "marrtong", false},
-        {"Literacy", "文化程度", "stat_literacy", "wengtong", false},
-        {"Specialty", "所学专业", "stat_specialty", "zhuanyetong", false},
-        {"gl", "工龄", "stat_total", "zonggonglintong", true},
-        {"Department", "部门", "stat_department", "depatong", false},
-        {"Technical", "职称", "stat_technical", "techtong", false},
-        {"Business", "职务", "stat_business", "busstong", false},
-        {"WorkType", "工种", "stat_worktype", "worktong", false},
-        {"bdwgl", "本单位工龄", "stat_seniority", "gonglintong", true},
+        itemStatistic("Sex", "stat_sex", "sextong"),
+        itemStatistic("Nation", "stat_nation", "nationtong"),
+        itemStatistic("Polity", "stat_polity", "zhengtong"),
+        itemStatistic("Marriage", "stat_marriage", "marrtong"),
+        itemStatistic("Literacy", "stat_literacy", "wengtong"),
+        itemStatistic("Specialty", "stat_specialty", "zhuanyetong"),
+        itemStatistic("gl", "stat_total", "zonggonglintong", true),
+        itemStatistic("Department", "stat_department", "depatong"),
+        itemStatistic("Technical", "stat_technical", "techtong"),
+        itemStatistic("Business", "stat_business", "busstong"),
+        itemStatistic("WorkType", "stat_worktype", "worktong"),
+        itemStatistic("bdwgl", "stat_seniority", "gonglintong", true),
+        // The age is worked out from the birth date: no item of its own.
         {"", "年    龄", "stat_age", "agetong", false},
     };
     return categories;
