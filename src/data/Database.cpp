@@ -185,6 +185,24 @@ int Database::waitOnBusy(void *self, int calls)
     return 1;
 }
 
+namespace {
+std::function<void(const QString &)> &observerSlot()
+{
+    static std::function<void(const QString &)> observer;
+    return observer;
+}
+} // namespace
+
+void Database::setStatementObserver(std::function<void(const QString &sql)> observer)
+{
+    observerSlot() = std::move(observer);
+}
+
+const std::function<void(const QString &)> &Database::statementObserver()
+{
+    return observerSlot();
+}
+
 void Database::setArchiveReplacedHandler(std::function<void()> handler)
 {
     engine::archiveReplacedHandler() = std::move(handler);

@@ -85,6 +85,12 @@ public:
     // Whether a wait of `waitedMs` goes on under this connection's rule.
     bool keepsWaiting(qint64 waitedMs) const;
 
+    // Hears the text of every statement prepared on any connection (the tests
+    // collect what the program says to check it on another engine). Not for
+    // the program itself: it must not throw.
+    static void setStatementObserver(std::function<void(const QString &sql)> observer);
+    static const std::function<void(const QString &)> &statementObserver();
+
     // Called (besides the statement failing with kArchiveReplacedMessage) when
     // an open archive no longer reads under the key it was opened with: another
     // program changed its key or restored over it. It must not throw.

@@ -90,6 +90,8 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
+    if (const auto &observer = Database::statementObserver())
+        observer(sql);
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)

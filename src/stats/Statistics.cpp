@@ -157,6 +157,32 @@ QString groupLabel(const StatCategory &c, const QString &value)
     return c.years && !value.isEmpty() ? value + QStringLiteral("年") : value;
 }
 
+// The groups of one column in value order: numbers before texts, as the
+// file's engine orders a group-by, and a missing value one group with the
+// empty text (a server's number column holds no empty text at all).
+class GroupTally {
+public:
+    void add(const QVariant &value, qint64 count)
+    {
+        const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+        m_counts[number ? Key{0, value.toDouble(), value.toString()} : Key{1, 0.0, value.toString()}] += count;
+    }
+
+    Statistic result(const StatCategory &category) const
+    {
+        Statistic s;
+        for (const auto &[key, count] : m_counts) {
+            s.groups.append({groupLabel(category, std::get<2>(key)), count});
+            s.total += count;
+        }
+        return s;
+    }
+
+private:
+    using Key = std::tuple<int, double, QString>;
+    std::map<Key, qint64> m_counts;
+};
+
 } // namespace
 
 QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
@@ -168,27 +194,16 @@ QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
     for (int i = 0; i < kAgeCategory; ++i)
         columns << Database::quoteIdentifier(QLatin1String(categories[i].column));
     Statement st(db, QStringLiteral("select %1, BirthDate from baseinfo where sflz=0").arg(columns.join(QLatin1Char(','))));
-    // Numbers before texts, as the database orders a group-by; a missing value is an empty text.
-    using GroupKey = std::tuple<int, double, QString>;
-    std::vector<std::map<GroupKey, qint64>> counts(kAgeCategory);
+    std::vector<GroupTally> tallies(kAgeCategory);
     QHash<QString, qint64> births;
     while (st.step()) {
-        for (int i = 0; i < kAgeCategory; ++i) {
-            const QVariant v = st.column(i);
-            const bool number = v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
-            ++counts[size_t(i)][number ? GroupKey{0, v.toDouble(), v.toString()} : GroupKey{1, 0.0, v.toString()}];
-        }
+        for (int i = 0; i < kAgeCategory; ++i)
+            tallies[size_t(i)].add(st.column(i), 1);
         ++births[st.column(kAgeCategory).toString()];
     }
     QVector<Statistic> all;
-    for (int i = 0; i < kAgeCategory; ++i) {
-        Statistic s;
-        for (const auto &[key, count] : counts[size_t(i)]) {
-            s.groups.append({groupLabel(categories[i], std::get<2>(key)), count});
-            s.total += count;
-        }
-        all << s;
-    }
+    for (int i = 0; i < kAgeCategory; ++i)
+        all << tallies[size_t(i)].result(categories[i]);
     AgeTally tally(now);
     for (auto it = births.cbegin(); it != births.cend(); ++it)
         tally.add(it.key(), it.value());
@@ -196,28 +211,19 @@ QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
     return all;
 }
 
-namespace {
-
-} // namespace
-
 Statistic computeStatistic(Database &db, int category, const QDateTime &now)
 {
     if (category == kAgeCategory)
         return ageStatistic(db, now);
     const StatCategory &c = statCategories().at(category);
     const QString column = Database::quoteIdentifier(QLatin1String(c.column));
-    // count(*): every employee is in exactly one group; missing and empty values are one group.
-    const ResultSet rows = db.query(QStringLiteral("select coalesce(%1, '') as GroupValue, count(*) as SumDept "
-                                                   "from baseinfo where sflz=0 group by GroupValue")
-                                        .arg(column));
-    Statistic s;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString label = groupLabel(c, rows.text(r, QStringLiteral("GroupValue")));
-        const qint64 count = rows.integer(r, QStringLiteral("SumDept"));
-        s.groups.append({label, count});
-        s.total += count;
-    }
-    return s;
+    // count(*): every employee is in exactly one group.
+    const ResultSet rows = db.query(
+        QStringLiteral("select %1 as GroupValue, count(*) as SumDept from baseinfo where sflz=0 group by %1").arg(column));
+    GroupTally tally;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        tally.add(rows.value(r, 0), rows.integer(r, QStringLiteral("SumDept")));
+    return tally.result(c);
 }
 
 } // namespace qh

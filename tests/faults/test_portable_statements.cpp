@@ -1,0 +1,247 @@
+// What the program says in SQL on a file archive, said to PostgreSQL: the
+// statements of a day's work (lists, searches, every kind of save, the
+// statistics, reminders, history and the archive check) are collected as
+// they are prepared and each is prepared again on a throw-away server that
+// holds the same schema in its own types. Only the texts the engines must
+// word differently may fail there, and those live in the dialect place.
+#include "faults/SweepArchives.h"
+#include "support/PgServer.h"
+#include "support/DocumentFiles.h"
+#include "support/TempArchive.h"
+
+#include "admin/OperatorRules.h"
+#include "admin/UnitSettings.h"
+#include "app/StartupReminders.h"
+#include "changes/ChangeRules.h"
+#include "codes/CodeTables.h"
+#include "codes/DepartmentRules.h"
+#include "data/BaseSettings.h"
+#include "data/ListModel.h"
+#include "data/RowWrites.h"
+#include "documents/DocumentRules.h"
+#include "history/HistoryRules.h"
+#include "maintenance/ArchiveCheck.h"
+#include "personnel/PersonEntryRules.h"
+#include "personnel/PersonRules.h"
+#include "personnel/PersonnelList.h"
+#include "personnel/PersonnelRemoval.h"
+#include "personnel/PersonnelSearch.h"
+#include "records/RecordRules.h"
+#include "stats/Statistics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using namespace qh::test;
+
+namespace {
+
+// A day's work on the archive, touching every kind of statement the rules make.
+void workOn(TempArchive &archive)
+{
+    Database &db = archive.db();
+    const QDate today(2026, 12, 14);
+    ListModel list;
+    loadPersonnelList(db, list);
+    for (const SearchCriterion &criterion : simpleSearchCriteria()) {
+        const SearchValue value{QStringLiteral("1"), QDate(2000, 1, 1), QDate(2030, 1, 1)};
+        for (SearchMode mode : {SearchMode::Fuzzy, SearchMode::Exact})
+            loadPersonnelList(db, list, searchCondition(QLatin1String(criterion.column), criterion.isDate, mode, value));
+    }
+    for (const RecordKind &kind : recordKinds()) {
+        openRecordList(db, list, kind);
+        list.completeFill();
+    }
+    addRecord(db, *findRecordKind(QStringLiteral("ldht")),
+              {QStringLiteral("0002"), {},
+               {{QStringLiteral("StartDate"), QStringLiteral("2024-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}});
+    addRecord(db, *findRecordKind(QStringLiteral("dfgl")),
+              {QStringLiteral("0001"), {},
+               {{QStringLiteral("JF_StartDate"), QStringLiteral("2026-01-01")},
+                {QStringLiteral("JF_EndDate"), QStringLiteral("2026-12-31")},
+                {QStringLiteral("JF_Money"), QStringLiteral("120")},
+                {QStringLiteral("Ljjfcs"), QStringLiteral("1")}}});
+    deleteRecord(db, *findRecordKind(QStringLiteral("ldht")), 3);
+    computeAllStatistics(db, QDateTime(today, QTime(9, 0)));
+    for (int category = 0; category < statCategories().size(); ++category)
+        computeStatistic(db, category, QDateTime(today, QTime(9, 0)));
+    startupFindings(db, today);
+    for (const ReminderKindInfo &kind : reminderKinds())
+        dueItems(db, kind.kind, today, 30);
+    const CodeTableKind *nations = findCodeTableKind(QStringLiteral("nationset"));
+    const auto added = addCodeValue(db, *nations, QStringLiteral("测试族"));
+    if (added) {
+        renameCodeValue(db, *nations, *added, QStringLiteral("测试"), QStringLiteral("测试族"));
+        deleteCodeValue(db, *nations, *added);
+    }
+    addDepartment(db, {0, {}, {}}, QStringLiteral("审计部"));
+    addDepartment(db, {1, QStringLiteral("审计部"), {}}, QStringLiteral("内审组"));
+    renameDepartment(db, {1, QStringLiteral("审计部"), {}}, QStringLiteral("监察部"));
+    deleteDepartment(db, {2, QStringLiteral("内审组"), QStringLiteral("监察部")}, {});
+    const ShownSettings shown = readShownSettings(db);
+    BaseSettings entered = shown.shown;
+    entered.fr = QStringLiteral("赵六");
+    entered.alerHetong = 45;
+    saveUnitInfo(db, shown, entered, false);
+    saveOtherParameters(db, readShownSettings(db), entered);
+    renameItem(db, QStringLiteral("Nation"), QStringLiteral("民族"), QStringLiteral("族别"));
+    restoreDefaultItemNames(db);
+    const qint64 clerk = addOperator(db, QStringLiteral("录入员"), QStringLiteral("口令"));
+    storePermissions(db, clerk, {}, {QStringLiteral("export")});
+    saveTransfer(db, *currentEmployeeNow(db, QStringLiteral("0001")),
+                 {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("财务部"), {}, {}, {}, {}});
+    saveResignation(db, *currentEmployeeNow(db, QStringLiteral("0002")),
+                    {QDate(2026, 3, 1), QStringLiteral("管理员"), QStringLiteral("个人原因")});
+    ListModel resigned;
+    openResignedEmployees(db, resigned, QStringLiteral("0002"));
+    saveReinstatement(db, resignedEmployeeAt(resigned, 0),
+                      {QStringLiteral("销售部"), {}, {}, {}, QDate(2026, 6, 1), QStringLiteral("返聘"), QStringLiteral("管理员")},
+                      QStringLiteral("0002"));
+    recomputeSeniority(db, today);
+    installHistoryCaptions();
+    HistoryFilter filter;
+    filter.employee = QStringLiteral("0001");
+    filter.table = QStringLiteral("baseinfo");
+    filter.field = QStringLiteral("部门");
+    filter.from = QDate(2020, 1, 1);
+    filter.to = today;
+    openHistoryPage(db, list, filter, 0, 100);
+    countHistory(db, filter);
+    // The entry windows' checks and the number proposal, a document's life.
+    checkPersonEntry(db, QStringLiteral("0009"), QStringLiteral("新人"));
+    formerHoldersOfNumber(db, QStringLiteral("0002"));
+    NextPersonnelNumber(db);
+    renumberReferringTables(db, QStringLiteral("0001"), QStringLiteral("0101"));
+    QTemporaryDir files;
+    const QString scan = QDir(files.path()).filePath(QStringLiteral("合同.pdf"));
+    QFile file(scan);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(scanOf(scan, patterned(3000)));
+        file.close();
+        const qint64 document = documents::addDocument(db, 1, scan, {QStringLiteral("劳动合同"), QStringLiteral("合同"), today},
+                                                       {}, today);
+        documents::changeDocument(db, document, documents::detailsOf(db, document),
+                                  {QStringLiteral("其他"), QStringLiteral("旧合同"), today.addDays(3)});
+        documents::openDocumentList(db, list, 1);
+        documents::openExpiringList(db, list, today, 30);
+        documents::expiringCount(db, today, 30);
+        documents::removeDocument(db, document);
+    }
+    archiveFindings(db);
+    removePersons(db, {{3, QStringLiteral("0003")}});
+}
+
+// The statement as PostgreSQL reads a prepared one: $1, $2 … for the marks
+// outside quotes, and identifiers in the catalogue's spelling (lower case).
+QString serverForm(const QString &sql)
+{
+    QString out;
+    int mark = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            out += quote == u'"' ? ch.toLower() : ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            out += ch;
+        } else if (ch == u'?') {
+            out += QStringLiteral("$%1").arg(++mark);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// The file archive's schema in the server's types.
+QString serverSchema(Database &db)
+{
+    const ResultSet objects = db.query(QStringLiteral(
+        "select sql from sqlite_master where sql is not null and name not like 'sqlite_%' order by type desc, name"));
+    QString script;
+    for (int r = 0; r < objects.rowCount(); ++r) {
+        QString ddl = objects.text(r, QStringLiteral("sql"));
+        ddl.replace(QRegularExpression(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("bigint generated by default as identity primary key"));
+        ddl.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("bigint"));
+        ddl.replace(QRegularExpression(QStringLiteral("\\bREAL\\b"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("double precision"));
+        ddl.replace(QRegularExpression(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("bytea"));
+        ddl.remove(QRegularExpression(QStringLiteral("\\s+COLLATE\\s+NOCASE"), QRegularExpression::CaseInsensitiveOption));
+        ddl.replace(QRegularExpression(QStringLiteral("--[^\\n]*")), QString());
+        script += serverForm(ddl) + QStringLiteral(";\n");
+    }
+    return script;
+}
+
+// Texts that only the file's engine runs, kept in the dialect place or in the
+// file's own operations (its pages, its row ids, its catalogue), and the
+// transaction statements, which are not prepared.
+bool engineOwn(const QString &sql)
+{
+    static const QRegularExpression own(
+        QStringLiteral("\\b(pragma|sqlite_master|sqlite_sequence|julianday|instr|zeroblob|rowid|vacuum|explain)\\b|"
+                       "^\\s*(begin|commit|rollback|savepoint|release|create|alter|drop)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return own.match(sql).hasMatch();
+}
+
+} // namespace
+
+TEST(PortableStatements, WhatTheProgramSaysOnAFileAPostgreSqlServerAcceptsToo)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TempArchive archive;
+    threeEmployees(archive);
+    QStringList said;
+    QSet<QString> seen;
+    Database::setStatementObserver([&](const QString &sql) {
+        const QString oneLine = sql.simplified();
+        if (!seen.contains(oneLine)) {
+            seen.insert(oneLine);
+            said << oneLine;
+        }
+    });
+    workOn(archive);
+    Database::setStatementObserver({});
+    ASSERT_GT(said.size(), 200) << "the work touched too little to say anything";
+
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    bool ok = false;
+    const QString loaded = server.psql(QStringLiteral("postgres"), serverSchema(archive.db()), &ok);
+    ASSERT_TRUE(ok) << loaded.toStdString();
+
+    // One PREPARE a line: psql names the line of each failure.
+    QStringList checked;
+    QString script = QStringLiteral("\\set ON_ERROR_STOP 0\n");
+    for (const QString &sql : std::as_const(said)) {
+        if (engineOwn(sql))
+            continue;
+        checked << sql;
+        script += QStringLiteral("PREPARE s%1 AS %2;\n").arg(checked.size()).arg(serverForm(sql));
+    }
+    const QString output = server.psql(QStringLiteral("postgres"), script);
+    static const QRegularExpression failure(QStringLiteral("psql:<stdin>:(\\d+): ERROR:\\s+([^\\n]*)"));
+    QStringList refused;
+    for (auto m = failure.globalMatch(output); m.hasNext();) {
+        const QRegularExpressionMatch match = m.next();
+        const int line = match.captured(1).toInt(); // line 1 is the setting
+        refused << QStringLiteral("%1\n    %2").arg(checked.value(line - 2), match.captured(2));
+    }
+    std::printf("%lld statements said, %lld checked on the server, %lld refused\n", qlonglong(said.size()),
+                qlonglong(checked.size()), qlonglong(refused.size()));
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,0 +1,181 @@
+#include "PgServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qh::test {
+
+namespace {
+
+const QString kBinaries = QStringLiteral("/usr/lib/postgresql/15/bin");
+
+QString program(const char *name)
+{
+    return QDir(kBinaries).filePath(QLatin1String(name));
+}
+
+// The server refuses to run as root; a test run by root hands it to nobody.
+struct ServerUser {
+    QString name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool switches = false;
+};
+
+ServerUser serverUser()
+{
+    ServerUser user;
+    if (geteuid() != 0) {
+        const passwd *me = getpwuid(geteuid());
+        user.name = me ? QString::fromLocal8Bit(me->pw_name) : QStringLiteral("postgres");
+        return user;
+    }
+    const passwd *nobody = getpwnam("nobody");
+    user.name = QStringLiteral("nobody");
+    user.uid = nobody ? nobody->pw_uid : 65534;
+    user.gid = nobody ? nobody->pw_gid : 65534;
+    user.switches = true;
+    return user;
+}
+
+// Runs a server program as the server's user; its output on failure.
+bool runAs(const ServerUser &user, const QString &binary, const QStringList &arguments, QString *output,
+           int timeoutMs = 60000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("PGHOST"));
+    environment.remove(QStringLiteral("PGPORT"));
+    process.setProcessEnvironment(environment);
+    if (user.switches) {
+        process.setChildProcessModifier([uid = user.uid, gid = user.gid] {
+            if (setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(127);
+        });
+    }
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(binary, arguments);
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The folder becomes the server user's (a failure shows when the server does not start).
+void handOver(const QString &path, const ServerUser &user)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (user.switches && chown(name.constData(), user.uid, user.gid) != 0)
+        return;
+    chmod(name.constData(), 0755);
+}
+
+// One data folder made by initdb per test program; each server starts from a copy.
+struct Template {
+    QTemporaryDir folder;
+    QString dataDir;
+    QString failure;
+};
+
+Template &dataTemplate(const ServerUser &user)
+{
+    static Template made;
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        handOver(made.folder.path(), user);
+        made.dataDir = QDir(made.folder.path()).filePath(QStringLiteral("data"));
+        QString output;
+        if (!runAs(user, program("initdb"),
+                   {QStringLiteral("-D"), made.dataDir, QStringLiteral("-U"), user.name, QStringLiteral("--auth=trust"),
+                    QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+                   &output))
+            made.failure = QStringLiteral("initdb: ") + output;
+    });
+    return made;
+}
+
+} // namespace
+
+bool PgServer::available()
+{
+    return QFileInfo(program("initdb")).isExecutable() && QFileInfo(program("pg_ctl")).isExecutable() &&
+           QFileInfo(QStringLiteral("/usr/bin/psql")).isExecutable();
+}
+
+PgServer::PgServer()
+{
+    if (!available()) {
+        m_failure = QStringLiteral("PostgreSQL 15 is not installed");
+        return;
+    }
+    const ServerUser user = serverUser();
+    m_user = user.name;
+    const Template &made = dataTemplate(user);
+    if (!made.failure.isEmpty()) {
+        m_failure = made.failure;
+        return;
+    }
+    handOver(m_folder.path(), user);
+    m_dataDir = QDir(m_folder.path()).filePath(QStringLiteral("data"));
+    m_socketDir = m_folder.path();
+    QString output;
+    if (!runAs(user, QStringLiteral("/bin/cp"), {QStringLiteral("-a"), made.dataDir, m_dataDir}, &output)) {
+        m_failure = QStringLiteral("copy of the data folder: ") + output;
+        return;
+    }
+    m_port = 5432; // a socket of its own folder: no other server shares the name
+    const QString options = QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off -c full_page_writes=off")
+                                .arg(m_socketDir)
+                                .arg(m_port);
+    if (!runAs(user, program("pg_ctl"),
+               {QStringLiteral("-D"), m_dataDir, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                QDir(m_folder.path()).filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
+               &output)) {
+        m_failure = QStringLiteral("pg_ctl start: ") + output;
+        return;
+    }
+    m_running = true;
+}
+
+PgServer::~PgServer()
+{
+    if (!m_running)
+        return;
+    QString output;
+    runAs(serverUser(), program("pg_ctl"),
+          {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+           QStringLiteral("stop")},
+          &output);
+}
+
+QString PgServer::connectionString(const QString &database) const
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(m_socketDir).arg(m_port).arg(m_user, database);
+}
+
+QString PgServer::psql(const QString &database, const QString &script, bool *ok) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/usr/bin/psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                   QStringLiteral("-d"), connectionString(database), QStringLiteral("-f"), QStringLiteral("-")});
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(120000);
+    const bool good = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ok)
+        *ok = good;
+    return QString::fromUtf8(process.readAll());
+}
+
+} // namespace qh::test
