@@ -1,4 +1,6 @@
 #include "DatabaseKey.h"
+
+#include "SchemaUpgrade.h"
 #include "OutputFile.h"
 
 #include "ChangeLog.h"
@@ -73,6 +75,7 @@ bool recordInterruptedKeyChange(const QString &databaseFile, const QString &key)
 {
     try {
         const std::unique_ptr<Database> db = Database::open(databaseFile, key);
+        upgradeSchema(*db); // an archive of an earlier version keeps its history's head in a row of its own first
         if (!changelog::hasTable(*db))
             return true;
         const QVariant newest =

@@ -8,6 +8,7 @@
 #include "data/ChangeLog.h"
 #include "data/DM_Data.h"
 #include "data/Database.h"
+#include "data/DatabaseKey.h"
 #include "data/RowWrites.h"
 #include "data/SchemaUpgrade.h"
 
@@ -113,4 +114,24 @@ TEST(SchemaUpgrade, AReadOnlyArchiveIsLeftAsItIs)
     const std::unique_ptr<Database> readOnly = Database::openReadOnly(file, TempArchive::key());
     upgradeSchema(*readOnly);
     EXPECT_EQ(schemaVersion(*readOnly), 0);
+}
+
+TEST(SchemaUpgrade, AKeyChangeCutOffInAnEarlierVersionIsRecordedOnTheUpgradedArchive)
+{
+    TempArchive archive;
+    const QString file = archive.db().path();
+    const QString settings = archive.file(QStringLiteral("qinghe.ini"));
+    archive.db().execScript(QStringLiteral("drop table changelog_head; drop table schema_version"));
+    const QString newKey = QStringLiteral("另一个密钥-2027");
+    storeDatabaseKey(settings, TempArchive::key());
+    storePendingDatabaseKey(settings, newKey);
+    archive.db().rekey(newKey);
+    archive.dm().disconnect();
+
+    EXPECT_EQ(settledDatabaseKey(settings, file), newKey);
+    const std::unique_ptr<Database> db = Database::open(file, newKey);
+    EXPECT_EQ(db->scalar(QStringLiteral("select command from changelog order by id desc limit 1")).toString(),
+              QString::fromUtf8(kKeyChangeCommand));
+    EXPECT_TRUE(changelog::verifyChangeChain(*db).intact());
+    EXPECT_EQ(schemaVersion(*db), kSchemaVersion);
 }
