@@ -40,6 +40,7 @@ private:
 void Database::writeBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &source, qint64 size,
                          const std::function<void(qint64)> &progress)
 {
+    requireFile("档案附件");
     reopenIfNeeded();
     const QString checkedName = checkedTable(table);
     BlobHandle blob(m_db, checkedName, checkedColumn(checkedName, column), rowId, true);
@@ -65,6 +66,7 @@ void Database::writeBlob(const QString &table, const QString &column, qint64 row
 
 qint64 Database::readBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &sink)
 {
+    requireFile("档案附件");
     reopenIfNeeded();
     const QString checkedName = checkedTable(table);
     BlobHandle blob(m_db, checkedName, checkedColumn(checkedName, column), rowId, false);

@@ -2,6 +2,7 @@
 
 #include "OutputFile.h"
 #include "SqlDialect.h"
+#include "ServerEngine.h"
 #include "SqliteEngine.h"
 
 #include <QFileInfo>
@@ -28,12 +29,32 @@ Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)
     OutputFile::registerOpenDatabase(m_path);
 }
 
+Database::Database(std::unique_ptr<server::Connection> connection, QString uri)
+    : m_db(nullptr), m_path(connection->displayName()), m_server(std::move(connection)), m_serverUri(std::move(uri))
+{
+}
+
 Database::~Database()
 {
     abandonPendingReads();
+    if (m_server) {
+        m_server.reset();
+        return;
+    }
     engine::forgetProven(m_db);
     OutputFile::unregisterOpenDatabase(m_path);
     sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Database> Database::openServer(const QString &uri)
+{
+    return std::unique_ptr<Database>(new Database(server::Connection::connect(uri), uri));
+}
+
+void Database::requireFile(const char *operation) const
+{
+    if (m_server)
+        throw DbError(QStringLiteral("档案在数据库服务器上，“%1”只对档案文件进行。").arg(QString::fromUtf8(operation)));
 }
 
 std::unique_ptr<Database> Database::openWith(const QString &path, const QString &key, int flags, int busyTimeoutMs)
@@ -73,6 +94,8 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
 
 std::function<std::unique_ptr<Database>()> Database::readerOnAnotherThread(int busyTimeoutMs) const
 {
+    if (m_server)
+        return [uri = m_serverUri] { return openServer(uri); };
     return [path = m_path, key = m_key, busyTimeoutMs] {
         return openWith(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, busyTimeoutMs);
     };
@@ -95,7 +118,7 @@ void Database::exec(const QString &sql, const QVariantList &params)
 {
     reopenIfNeeded();
     settlePendingReads(); // writes, transactions and settings go through here
-    Statement st(m_db, sql);
+    Statement st(*this, sql);
     st.bindAll(params);
     while (st.step()) {
     }
@@ -105,6 +128,11 @@ void Database::execScript(const QString &sql)
 {
     reopenIfNeeded();
     settlePendingReads();
+    if (m_server) {
+        m_server->execScript(sql::serverStatement(sql));
+        m_columnCache.clear();
+        return;
+    }
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
     char *error = nullptr;
@@ -121,7 +149,7 @@ void Database::execScript(const QString &sql)
 ResultSet Database::query(const QString &sql, const QVariantList &params)
 {
     reopenIfNeeded();
-    Statement st(m_db, sql);
+    Statement st(*this, sql);
     st.bindAll(params);
     ResultSet rows = ResultSet::shapeOf(st);
     while (st.step())
@@ -132,7 +160,7 @@ ResultSet Database::query(const QString &sql, const QVariantList &params)
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     reopenIfNeeded();
-    Statement st(m_db, sql);
+    Statement st(*this, sql);
     st.bindAll(params);
     if (!st.step())
         return {};
@@ -141,6 +169,8 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 int Database::changes() const
 {
+    if (m_server)
+        return m_server->changes();
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
@@ -152,6 +182,8 @@ qint64 Database::lastInsertRowId() const
 QVariant Database::insertReturningKey(const QString &sql, const QVariantList &params, const QString &table,
                                       const QString &keyColumn)
 {
+    if (m_server)
+        return scalar(sql + QStringLiteral(" returning ") + quoteIdentifier(checkedColumn(table, keyColumn)), params);
     exec(sql, params);
     // The engine names the new row by its row id, which the key column is or stands beside.
     return scalar(QStringLiteral("select %1 from %2 where rowid=?")
@@ -161,11 +193,14 @@ QVariant Database::insertReturningKey(const QString &sql, const QVariantList &pa
 
 bool Database::inTransaction() const
 {
+    if (m_server)
+        return m_server->inTransaction();
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 bool Database::isReadOnly() const
 {
+    // What a server refuses, it says when asked to write.
     return m_db && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
@@ -296,7 +331,7 @@ void Database::announce(const QList<RowChange> &changes)
 
 QStringList Database::tableNames()
 {
-    const ResultSet rs = query(sql::tableNames());
+    const ResultSet rs = query(m_server ? sql::serverTableNames() : sql::tableNames());
     QStringList names;
     for (int r = 0; r < rs.rowCount(); ++r)
         names << rs.text(r, QStringLiteral("name"));
@@ -305,12 +340,12 @@ QStringList Database::tableNames()
 
 bool Database::hasTable(const QString &table)
 {
-    return scalar(sql::tableNamed(), {table}).isValid();
+    return scalar(m_server ? sql::serverTableNamed() : sql::tableNamed(), {table}).isValid();
 }
 
 QString Database::checkedTable(const QString &table)
 {
-    const QVariant name = scalar(sql::tableNamed(), {table});
+    const QVariant name = scalar(m_server ? sql::serverTableNamed() : sql::tableNamed(), {table});
     if (!name.isValid())
         throw DbError(QStringLiteral("no such table: %1").arg(table));
     return name.toString();
@@ -321,7 +356,8 @@ QStringList Database::columnNames(const QString &table)
     const QString cacheKey = table.toLower();
     if (const auto cached = m_columnCache.constFind(cacheKey); cached != m_columnCache.constEnd())
         return *cached;
-    const ResultSet rs = query(sql::columnsOf(quoteIdentifier(checkedTable(table))));
+    const ResultSet rs = (m_server ? query(sql::serverColumnsOf(), {checkedTable(table)})
+                                        : query(sql::columnsOf(quoteIdentifier(checkedTable(table)))));
     QStringList names;
     for (int r = 0; r < rs.rowCount(); ++r)
         names << rs.text(r, QStringLiteral("name"));
@@ -340,6 +376,8 @@ QString Database::checkedColumn(const QString &table, const QString &column)
 
 qint64 Database::engineSequence(const QString &table)
 {
+    if (m_server)
+        return 0; // a server archive starts with its history's head in its row
     if (!hasTable(QStringLiteral("sqlite_sequence")))
         return 0;
     return scalar(QStringLiteral("select seq from sqlite_sequence where name=?"), {checkedTable(table)}).toLongLong();

@@ -19,6 +19,10 @@
 class QIODevice;
 struct sqlite3;
 
+namespace qh::server {
+class Connection;
+}
+
 namespace qh {
 
 class Database;
@@ -40,6 +44,11 @@ public:
     static std::unique_ptr<Database> create(const QString &path, const QString &key);
     // Opens an existing file for reading only (the command line's read-only jobs).
     static std::unique_ptr<Database> openReadOnly(const QString &path, const QString &key);
+    // Connects to an archive on a PostgreSQL server (a libpq connection string
+    // or URI; the server checks the password). The file operations below
+    // (copies, restore, key, blob streams) are the file's alone.
+    static std::unique_ptr<Database> openServer(const QString &uri);
+    bool isServer() const { return m_server != nullptr; }
     // Opens another file (a copy of this archive) under this connection's key, for writing.
     std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
     // A way to open this archive again for reading, on another thread: the
@@ -204,6 +213,9 @@ public:
 
 private:
     friend class Statement;
+    Database(std::unique_ptr<server::Connection> connection, QString uri);
+    // DbError for a file operation asked of a server archive.
+    void requireFile(const char *operation) const;
     // The engine's handle, opened again first after a key change that did not complete.
     sqlite3 *handle()
     {
@@ -232,6 +244,8 @@ private:
     QList<RowChange> m_pendingChanges;
     std::vector<std::pair<QPointer<QObject>, RowChangeWatcher>> m_rowWatchers;
     std::vector<PendingRead *> m_pendingReads;
+    std::unique_ptr<server::Connection> m_server; // set: an archive on a server, m_db is null
+    QString m_serverUri;                           // kept for readers on other threads; never shown
 };
 
 } // namespace qh

@@ -65,6 +65,7 @@ int copyPages(sqlite3 *to, sqlite3 *from, const Database &waiter, const std::fun
 
 void Database::backupTo(const QString &target, const std::function<void(int, int)> &progress)
 {
+    requireFile("数据备份");
     reopenIfNeeded();
     settlePendingReads();
     if (!m_db)
@@ -97,6 +98,7 @@ void Database::backupTo(const QString &target, const std::function<void(int, int
 
 Database::ReadLock::ReadLock(Database &db) : m_db(db)
 {
+    m_db.requireFile("数据备份");
     // A read transaction holds the file's shared lock from its first read to its end.
     m_db.exec(QStringLiteral("BEGIN"));
     try {
@@ -140,6 +142,7 @@ qint64 Database::copyFileBytes(const QString &file, const QString &partial, cons
 
 void Database::checkByteCopy(const QString &copy, qint64 bytes) const
 {
+    requireFile("数据备份");
     // A copy cut short or written over by something else fails here: its first
     // page must decrypt under this file's key, and the engine must count as
     // many pages as were copied.
@@ -150,6 +153,7 @@ void Database::checkByteCopy(const QString &copy, qint64 bytes) const
 
 void Database::restoreFrom(Database &source, const std::function<void(int, int)> &progress)
 {
+    requireFile("数据恢复");
     reopenIfNeeded();
     settlePendingReads();
     if (!m_db || !source.m_db)
@@ -162,6 +166,7 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
 
 void Database::replaceFileWith(const QString &complete)
 {
+    requireFile("数据恢复");
     reopenIfNeeded();
     settlePendingReads();
     if (!m_db)
@@ -203,6 +208,7 @@ void Database::replaceFileWith(const QString &complete)
 
 void Database::rekey(const QString &newKey)
 {
+    requireFile("数据库密钥设置");
     reopenIfNeeded();
     settlePendingReads();
     if (!m_db)

@@ -12,15 +12,6 @@
 
 namespace qh {
 
-// A cell about to be packed: its type and bytes, or its value for numbers.
-struct PackedCell {
-    RowBuffer::CellType type;
-    const char *data;
-    qsizetype size;
-    qint64 integer; // Integer cells keep their value here, repeats their distance
-    double real;
-};
-
 namespace {
 
 // Layout of a row:
@@ -348,6 +339,31 @@ size_t RowArena::spareBytes()
 PackedRow RowArena::encodeStatementRow(sqlite3_stmt *stmt, int columnCount)
 {
     return place(statementCells(stmt, columnCount));
+}
+
+PackedCell PackedCell::number(qint64 value)
+{
+    return integerCell(value);
+}
+
+PackedCell PackedCell::realNumber(double value)
+{
+    return {RowBuffer::Real, nullptr, 8, 0, value};
+}
+
+PackedCell PackedCell::bytes(RowBuffer::CellType type, const char *data, qsizetype size)
+{
+    return {type, data, size, 0, 0};
+}
+
+PackedCell PackedCell::null()
+{
+    return {RowBuffer::Null, nullptr, 0, 0, 0};
+}
+
+PackedRow RowArena::encodeCells(std::vector<PackedCell> &cells)
+{
+    return place(cells);
 }
 
 PackedRow RowArena::encodeValues(const QVariantList &values)

@@ -9,8 +9,6 @@ struct sqlite3_stmt;
 
 namespace qh {
 
-struct PackedCell;
-
 // One packed row: the address of its first byte in the RowArena that holds it.
 using PackedRow = const char *;
 
@@ -32,6 +30,21 @@ public:
     static double cellReal(PackedRow row, int columnCount, int column);
 };
 
+// A cell about to be packed: its type and bytes, or its value for numbers.
+struct PackedCell {
+    RowBuffer::CellType type;
+    const char *data;
+    qsizetype size;
+    qint64 integer; // Integer cells keep their value here, repeats their distance
+    double real;
+
+    static PackedCell number(qint64 value);
+    static PackedCell realNumber(double value);
+    // Text (UTF-8) or blob bytes, not copied until the row is packed.
+    static PackedCell bytes(RowBuffer::CellType type, const char *data, qsizetype size);
+    static PackedCell null();
+};
+
 // Memory for the rows of one result in a few growing blocks: 100,000 rows
 // cost a handful of allocations instead of one each. Rows are never moved or
 // freed before the arena is, since later rows may point back into earlier
@@ -48,6 +61,8 @@ public:
     RowArena &operator=(const RowArena &) = delete;
 
     PackedRow encodeStatementRow(sqlite3_stmt *stmt, int columnCount);
+    // A row of cells another engine gave (the bytes are copied here).
+    PackedRow encodeCells(std::vector<PackedCell> &cells);
     PackedRow encodeValues(const QVariantList &values);
     // A row of another arena, written here.
     PackedRow copyRow(PackedRow row, int columnCount);

@@ -52,3 +52,21 @@ inline QString columnsOf(const QString &quotedTable)
 }
 
 } // namespace qh::sql
+
+namespace qh::sql {
+
+// A statement as a PostgreSQL server reads it: $1, $2 … for the marks outside
+// quotes, quoted identifiers in the catalogue's spelling (lower case), and the
+// texts above in the server's words.
+QString serverStatement(const QString &statement);
+
+// The archive's tables and indexes (the file engine's definitions) in the
+// server's types: 64-bit integers, identity keys, bytea for blobs.
+QString serverDefinition(const QString &definition);
+
+// The server's catalogue, as tableNames(), tableNamed() and columnsOf() are the file's.
+QString serverTableNames();
+QString serverTableNamed();
+QString serverColumnsOf();
+
+} // namespace qh::sql

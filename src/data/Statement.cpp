@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ServerEngine.h"
 #include "SqliteEngine.h"
 
 namespace qh {
@@ -84,9 +85,26 @@ bool ResultSet::yes(int row, const QString &column) const
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database &db, const QString &sql) : Statement(db.handle(), sql) {}
+Statement::Statement(Database &db, const QString &sql)
+{
+    if (!db.m_server) {
+        m_db = db.handle();
+        prepare(sql);
+        return;
+    }
+    if (const auto &observer = Database::statementObserver())
+        observer(sql);
+    // One statement at a time on a server connection: a list still filling reads its rest first.
+    db.settlePendingReads();
+    m_server = std::make_unique<server::Statement>(*db.m_server, sql);
+}
 
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    prepare(sql);
+}
+
+void Statement::prepare(const QString &sql)
 {
     if (!m_db)
         throw DbError(QStringLiteral("数据库没有连接"));
@@ -131,6 +149,33 @@ void Statement::bindAll(const QVariantList &params)
 
 void Statement::bind(int index, const QVariant &value)
 {
+    if (m_server) {
+        if (!value.isValid() || value.isNull()) {
+            m_server->bindNull(index);
+            return;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            m_server->bindText(index, value.toBool() ? "1" : "0");
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            m_server->bindText(index, QByteArray::number(value.toLongLong()));
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            m_server->bindText(index, QByteArray::number(value.toDouble(), 'g', 17));
+            return;
+        case QMetaType::QByteArray:
+            m_server->bindBytes(index, value.toByteArray());
+            return;
+        default:
+            m_server->bindText(index, value.toString().toUtf8());
+            return;
+        }
+    }
     int rc;
     if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
@@ -164,6 +209,10 @@ void Statement::bind(int index, const QVariant &value)
 
 void Statement::bindText(int index, QByteArrayView utf8)
 {
+    if (m_server) {
+        m_server->bindText(index, utf8);
+        return;
+    }
     // An empty text is '' and never NULL: the engine binds NULL for a null pointer.
     const char *text = utf8.data() ? utf8.data() : "";
     if (sqlite3_bind_text64(m_stmt, index, text, sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
@@ -172,6 +221,8 @@ void Statement::bindText(int index, QByteArrayView utf8)
 
 bool Statement::step()
 {
+    if (m_server)
+        return m_server->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -182,27 +233,39 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    if (m_server) {
+        m_server->reset();
+        return;
+    }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
 int Statement::columnCount() const
 {
+    if (m_server)
+        return m_server->columnCount();
     return sqlite3_column_count(m_stmt);
 }
 
 QString Statement::columnName(int column) const
 {
+    if (m_server)
+        return m_server->columnName(column);
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
 
 QString Statement::declaredType(int column) const
 {
+    if (m_server)
+        return m_server->declaredType(column);
     return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column)).toUpper();
 }
 
 QVariant Statement::column(int column) const
 {
+    if (m_server)
+        return m_server->column(column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
@@ -221,17 +284,23 @@ QVariant Statement::column(int column) const
 
 QByteArrayView Statement::textBytes(int column) const
 {
+    if (m_server)
+        return m_server->textBytes(column);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return QByteArrayView(text ? text : "", sqlite3_column_bytes(m_stmt, column));
 }
 
 qint64 Statement::integer(int column) const
 {
+    if (m_server)
+        return m_server->integer(column);
     return sqlite3_column_int64(m_stmt, column);
 }
 
 PackedRow Statement::packRow(RowArena &arena) const
 {
+    if (m_server)
+        return m_server->packRow(arena);
     return arena.encodeStatementRow(m_stmt, columnCount());
 }
 

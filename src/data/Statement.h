@@ -13,6 +13,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace qh::server {
+class Statement;
+}
+
 namespace qh {
 
 class Database;
@@ -101,10 +105,12 @@ public:
 private:
     friend class Database;
     Statement(sqlite3 *db, const QString &sql);
+    void prepare(const QString &sql);
     [[noreturn]] void fail() const;
 
-    sqlite3 *m_db;
+    sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<server::Statement> m_server; // set on a server archive
 };
 
 // A read left open between turns of the event loop (a long list filling a

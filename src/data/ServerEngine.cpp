@@ -1,0 +1,451 @@
+#include "ServerEngine.h"
+
+#include "SqlDialect.h"
+
+#include <libpq-fe.h>
+
+#include <QUrl>
+
+#include <cstdlib>
+#include <utility>
+
+namespace qh::server {
+
+namespace {
+
+// Type identifiers of the server's catalogue (pg_type), fixed since long ago.
+constexpr Oid kBool = 16;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
+
+QString serverText(const char *text)
+{
+    return QString::fromUtf8(text ? text : "").trimmed();
+}
+
+// What the operator is told first, by the class of the server's error code.
+const char *meaningOf(const QByteArray &state)
+{
+    if (state.startsWith("08"))
+        return "与数据库服务器的连接中断，请检查网络后重新登录。";
+    if (state.startsWith("28"))
+        return "数据库服务器拒绝了登录：用户名或口令不对。";
+    if (state == "42501")
+        return "数据库服务器拒绝了这个操作：您没有这个权限。";
+    if (state == "40001" || state == "40P01")
+        return "另一位操作员同时修改了这些数据，这次没有保存，请重试。";
+    if (state.startsWith("57P"))
+        return "数据库服务器已关闭或正在重新启动，请稍后重新登录。";
+    if (state.startsWith("53"))
+        return "数据库服务器的磁盘空间或内存不足，修改无法保存。";
+    if (state == "23505")
+        return "数据库服务器上已有相同的记录，没有保存。";
+    return nullptr;
+}
+
+} // namespace
+
+DbError serverError(pg_conn *connection, pg_result *result)
+{
+    QString text = serverText(result ? PQresultErrorMessage(result) : nullptr);
+    if (text.isEmpty())
+        text = serverText(PQerrorMessage(connection));
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    const char *meaning = meaningOf(state);
+    if (!meaning && PQstatus(connection) == CONNECTION_BAD)
+        meaning = "与数据库服务器的连接已断开，请检查网络或服务器后重新登录。";
+    if (!meaning)
+        return DbError(QStringLiteral("数据库服务器报告错误（%1）").arg(text));
+    return DbError(QString::fromUtf8(meaning) + QStringLiteral("（") + text + QStringLiteral("）"));
+}
+
+// ---------------------------------------------------------------- Connection
+
+std::unique_ptr<Connection> Connection::connect(const QString &uri)
+{
+    const QByteArray info = uri.toUtf8();
+    pg_conn *conn = PQconnectdb(info.constData());
+    if (!conn)
+        throw DbError(QStringLiteral("无法连接数据库服务器（内存不足）。"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString text = serverText(PQerrorMessage(conn));
+        QString meaning;
+        if (PQconnectionNeedsPassword(conn))
+            meaning = QStringLiteral("数据库服务器要求口令，请在登录窗口输入口令。");
+        else if (text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+                 text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+            meaning = QStringLiteral("数据库服务器拒绝了登录：用户名或口令不对。");
+        else if (text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))
+            meaning = QStringLiteral("数据库服务器上没有这个档案或这个用户。");
+        else
+            meaning = QStringLiteral("无法连接数据库服务器，请检查服务器地址和网络，或服务器是否已启动。");
+        PQfinish(conn);
+        throw DbError(meaning + QStringLiteral("（") + text + QStringLiteral("）"));
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    std::unique_ptr<Connection> connection(new Connection(conn));
+    // Dates as the archive writes them, whatever the server's settings.
+    connection->execScript(QStringLiteral("SET DateStyle = ISO; SET standard_conforming_strings = on"));
+    return connection;
+}
+
+Connection::~Connection()
+{
+    if (m_streaming)
+        m_streaming->keepTheRest();
+    PQfinish(m_conn);
+}
+
+bool Connection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void Connection::execScript(const QString &script)
+{
+    beforeSending(nullptr);
+    const QByteArray utf8 = script.toUtf8();
+    pg_result *result = PQexec(m_conn, utf8.constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const DbError error = serverError(m_conn, result);
+        PQclear(result);
+        throw error;
+    }
+    PQclear(result);
+}
+
+QString Connection::displayName() const
+{
+    const QString host = QString::fromUtf8(PQhost(m_conn));
+    return QStringLiteral("%1/%2").arg(host.startsWith(QLatin1Char('/')) ? QStringLiteral("localhost") : host,
+                                       QString::fromUtf8(PQdb(m_conn)));
+}
+
+void Connection::beforeSending(Statement *next)
+{
+    if (m_streaming && m_streaming != next) {
+        Statement *streaming = m_streaming;
+        m_streaming = nullptr;
+        streaming->keepTheRest();
+    }
+    m_streaming = next;
+}
+
+void Connection::finished(Statement *statement, int changes)
+{
+    if (m_streaming == statement)
+        m_streaming = nullptr;
+    m_changes = changes;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection &connection, const QString &sql)
+    : m_connection(connection), m_sql(sql::serverStatement(sql).toUtf8())
+{
+}
+
+Statement::~Statement()
+{
+    drop();
+}
+
+void Statement::drop()
+{
+    // A statement let go halfway: its rows are read off the connection and forgotten.
+    if (m_sent && !m_done) {
+        while (pg_result *rest = PQgetResult(m_connection.handle()))
+            PQclear(rest);
+        m_connection.finished(this, 0);
+    }
+    PQclear(m_row);
+    m_row = nullptr;
+    PQclear(m_shape);
+    m_shape = nullptr;
+    for (pg_result *kept : m_kept)
+        PQclear(kept);
+    m_kept.clear();
+    m_unescaped.clear();
+    m_keptFailure.clear();
+    m_sent = false;
+    m_done = false;
+    m_peeked = false;
+}
+
+void Statement::bindNull(int index)
+{
+    if (index < 1)
+        throw DbError(QStringLiteral("参数序号从 1 开始"));
+    if (m_parameters.size() < size_t(index))
+        m_parameters.resize(size_t(index));
+    m_parameters[size_t(index - 1)] = {};
+}
+
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    bindNull(index);
+    m_parameters[size_t(index - 1)] = {utf8.toByteArray(), false, false};
+    // An empty text is '' and never NULL.
+    if (m_parameters[size_t(index - 1)].value.isNull())
+        m_parameters[size_t(index - 1)].value = QByteArray("");
+}
+
+void Statement::bindBytes(int index, const QByteArray &bytes)
+{
+    bindNull(index);
+    m_parameters[size_t(index - 1)] = {bytes.isNull() ? QByteArray("") : bytes, false, true};
+}
+
+void Statement::send()
+{
+    m_connection.beforeSending(this);
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    for (const Parameter &p : m_parameters) {
+        values.push_back(p.null ? nullptr : p.value.constData());
+        lengths.push_back(int(p.value.size()));
+        formats.push_back(p.bytes ? 1 : 0);
+        types.push_back(p.bytes ? kBytea : 0); // 0: the server infers the type from where the value stands
+    }
+    pg_conn *conn = m_connection.handle();
+    if (!PQsendQueryParams(conn, m_sql.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
+                           formats.data(), 0)) {
+        m_connection.finished(this, 0);
+        throw serverError(conn, nullptr);
+    }
+    PQsetSingleRowMode(conn);
+    m_sent = true;
+}
+
+bool Statement::fetch()
+{
+    PQclear(m_row);
+    m_row = nullptr;
+    m_unescaped.clear();
+    if (!m_kept.empty()) {
+        m_row = m_kept.front();
+        m_kept.pop_front();
+        if (PQresultStatus(m_row) == PGRES_SINGLE_TUPLE)
+            return true;
+        PQclear(m_row);
+        m_row = nullptr;
+        m_done = true;
+        return false;
+    }
+    if (!m_keptFailure.isEmpty())
+        throw DbError(std::exchange(m_keptFailure, QString()));
+    if (m_done)
+        return false;
+    pg_conn *conn = m_connection.handle();
+    pg_result *result = PQgetResult(conn);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE) {
+        m_row = result;
+        if (!m_shape)
+            m_shape = PQcopyResult(result, PG_COPYRES_ATTRS);
+        return true;
+    }
+    // The end: the statement's last result, then nothing.
+    DbError failure(QString{});
+    const bool failed = status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+    if (failed)
+        failure = serverError(conn, result);
+    const QByteArray written = result ? QByteArray(PQcmdTuples(result)) : QByteArray();
+    if (!m_shape && result && !failed)
+        m_shape = PQcopyResult(result, PG_COPYRES_ATTRS);
+    PQclear(result);
+    while (pg_result *rest = PQgetResult(conn))
+        PQclear(rest);
+    m_done = true;
+    m_connection.finished(this, written.isEmpty() ? 0 : written.toInt());
+    if (failed)
+        throw failure;
+    return false;
+}
+
+void Statement::keepTheRest()
+{
+    if (!m_sent || m_done)
+        return;
+    pg_conn *conn = m_connection.handle();
+    while (pg_result *result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE) {
+            m_kept.push_back(result);
+            continue;
+        }
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            // The failure shows when the rows kept run out.
+            m_keptFailure = serverError(conn, result).message();
+            PQclear(result);
+            while (pg_result *rest = PQgetResult(conn))
+                PQclear(rest);
+            break;
+        }
+        m_kept.push_back(result);
+    }
+    m_done = true;
+    m_connection.finished(this, 0);
+}
+
+bool Statement::step()
+{
+    if (!m_sent)
+        send();
+    if (m_peeked) {
+        m_peeked = false;
+        return m_row != nullptr;
+    }
+    return fetch();
+}
+
+void Statement::reset()
+{
+    drop();
+    m_parameters.clear();
+}
+
+int Statement::columnCount()
+{
+    // The columns are known once the server answered: the first row is read ahead.
+    if (!m_shape) {
+        if (!m_sent)
+            send();
+        if (!m_peeked && !m_row && !m_done) {
+            fetch();
+            m_peeked = true;
+        }
+    }
+    return m_shape ? PQnfields(m_shape) : 0;
+}
+
+QString Statement::columnName(int column)
+{
+    return column < columnCount() ? QString::fromUtf8(PQfname(m_shape, column)) : QString();
+}
+
+QString Statement::declaredType(int column)
+{
+    if (column >= columnCount())
+        return {};
+    switch (PQftype(m_shape, column)) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QStringLiteral("INTEGER");
+    case kFloat4:
+    case kFloat8:
+        return QStringLiteral("REAL");
+    case kNumeric:
+        return QStringLiteral("NUMERIC");
+    case kBytea:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+RowBuffer::CellType Statement::cellType(int column) const
+{
+    if (!m_row || PQgetisnull(m_row, 0, column))
+        return RowBuffer::Null;
+    switch (PQftype(m_row, column)) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return RowBuffer::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return RowBuffer::Real;
+    case kBytea:
+        return RowBuffer::Blob;
+    default:
+        return RowBuffer::Text;
+    }
+}
+
+qint64 Statement::integer(int column) const
+{
+    if (!m_row || PQgetisnull(m_row, 0, column))
+        return 0;
+    const char *text = PQgetvalue(m_row, 0, column);
+    if (PQftype(m_row, column) == kBool)
+        return text[0] == 't' ? 1 : 0;
+    if (cellType(column) == RowBuffer::Real)
+        return qint64(std::strtod(text, nullptr));
+    return std::strtoll(text, nullptr, 10);
+}
+
+QByteArrayView Statement::textBytes(int column) const
+{
+    if (!m_row || PQgetisnull(m_row, 0, column))
+        return QByteArrayView("", 0);
+    if (cellType(column) == RowBuffer::Blob) {
+        size_t length = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_row, 0, column)), &length);
+        if (m_unescaped.size() <= size_t(column))
+            m_unescaped.resize(size_t(column) + 1);
+        m_unescaped[size_t(column)] = QByteArray(reinterpret_cast<const char *>(raw), qsizetype(length));
+        PQfreemem(raw);
+        return m_unescaped[size_t(column)];
+    }
+    return QByteArrayView(PQgetvalue(m_row, 0, column), PQgetlength(m_row, 0, column));
+}
+
+QVariant Statement::column(int column) const
+{
+    switch (cellType(column)) {
+    case RowBuffer::Null:
+        return {};
+    case RowBuffer::Integer:
+        return QVariant(integer(column));
+    case RowBuffer::Real:
+        return QVariant(std::strtod(PQgetvalue(m_row, 0, column), nullptr));
+    case RowBuffer::Blob:
+        return QVariant(textBytes(column).toByteArray());
+    default:
+        return QVariant(QString::fromUtf8(textBytes(column)));
+    }
+}
+
+PackedRow Statement::packRow(RowArena &arena) const
+{
+    const int count = m_row ? PQnfields(m_row) : 0;
+    std::vector<PackedCell> cells;
+    cells.reserve(size_t(count));
+    for (int c = 0; c < count; ++c) {
+        switch (cellType(c)) {
+        case RowBuffer::Null:
+            cells.push_back(PackedCell::null());
+            break;
+        case RowBuffer::Integer:
+            cells.push_back(PackedCell::number(integer(c)));
+            break;
+        case RowBuffer::Real:
+            cells.push_back(PackedCell::realNumber(std::strtod(PQgetvalue(m_row, 0, c), nullptr)));
+            break;
+        default: {
+            const QByteArrayView bytes = textBytes(c);
+            cells.push_back(PackedCell::bytes(cellType(c), bytes.data(), bytes.size()));
+        }
+        }
+    }
+    return arena.encodeCells(cells);
+}
+
+} // namespace qh::server

@@ -1,0 +1,188 @@
+// The data layer on an archive on a PostgreSQL server: the same statements,
+// writes, transactions and lists as on a file, on a throw-away server that
+// holds a copy of the delivered archive.
+#include "support/PgServer.h"
+#include "support/TempArchive.h"
+
+#include "data/ArchiveTransfer.h"
+#include "data/ChangeLog.h"
+#include "data/Database.h"
+#include "data/ListModel.h"
+#include "data/RowWrites.h"
+#include "data/Transaction.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::PgServer;
+using qh::test::TempArchive;
+
+namespace {
+
+class ServerArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PgServer::available())
+            GTEST_SKIP() << "PostgreSQL 15 is not installed";
+        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+        file.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
+        file.addPerson(QStringLiteral("0002"), QStringLiteral("李四"));
+        file.db().exec(QStringLiteral("update baseinfo set gl='' where BID='0002'")); // a file keeps what it is given
+        db = Database::openServer(server.connectionString());
+        createServerSchema(file.db(), *db);
+        copyArchiveRows(file.db(), *db);
+    }
+
+    std::unique_ptr<Database> another() { return Database::openServer(server.connectionString()); }
+
+    PgServer server;
+    TempArchive file;
+    std::unique_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(ServerArchive, TheCopyHoldsEveryRowWithTheFilesTypes)
+{
+    for (const QString &table : file.db().tableNames()) {
+        const QString count = QStringLiteral("select count(*) from %1").arg(Database::quoteIdentifier(table));
+        EXPECT_EQ(db->scalar(count).toLongLong(), file.db().scalar(count).toLongLong()) << table.toStdString();
+    }
+    const ResultSet people = db->query(QStringLiteral("select id, BID, Name, gl, photo from baseinfo order by id"));
+    ASSERT_EQ(people.rowCount(), 2);
+    EXPECT_EQ(people.value(0, QStringLiteral("id")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(people.text(1, QStringLiteral("name")), QStringLiteral("李四")) << "columns are found in any case";
+    EXPECT_TRUE(people.value(1, QStringLiteral("gl")).isNull()) << "an empty number became no number";
+    EXPECT_EQ(db->columnNames(QStringLiteral("baseinfo")).size(), file.db().columnNames(QStringLiteral("baseinfo")).size());
+    EXPECT_TRUE(db->hasTable(QStringLiteral("BaseInfo")));
+    EXPECT_EQ(db->checkedColumn(QStringLiteral("baseinfo"), QStringLiteral("BID")), QStringLiteral("bid"));
+    EXPECT_TRUE(changelog::verifyChangeChain(*db).intact()) << "the history's chain checks on the server";
+}
+
+TEST_F(ServerArchive, ValuesGoInAndComeOutAsOnAFile)
+{
+    const QByteArray photo("\x00\xff\x10 bytes \\x00", 14);
+    const qint64 id = 1;
+    updateRow(*db, QStringLiteral("baseinfo"), QStringLiteral("id"), id,
+              {{QStringLiteral("photo"), photo}, {QStringLiteral("gl"), 12}, {QStringLiteral("Interest"), QVariant()},
+               {QStringLiteral("Email"), QStringLiteral("")}, {QStringLiteral("Name"), QStringLiteral("张三丰")}});
+    const ResultSet row = db->query(QStringLiteral("select photo, gl, Interest, Email, Name from baseinfo where id=?"), {id});
+    EXPECT_EQ(row.value(0, 0).toByteArray(), photo);
+    EXPECT_EQ(row.integer(0, QStringLiteral("gl")), 12);
+    EXPECT_TRUE(row.value(0, QStringLiteral("Interest")).isNull());
+    EXPECT_FALSE(row.value(0, QStringLiteral("Email")).isNull()) << "an empty text is no null";
+    EXPECT_EQ(row.text(0, QStringLiteral("Name")), QStringLiteral("张三丰"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo where Name like ?"), {QStringLiteral("张%")}).toInt(), 1);
+}
+
+TEST_F(ServerArchive, RowWritesRecordTheirHistoryAndRefuseWhatIsGoneOrChanged)
+{
+    const QVariant key = insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"),
+                                   {{QStringLiteral("id"), db->nextId(QStringLiteral("daily"))},
+                                    {QStringLiteral("DailyTitle"), QStringLiteral("服务器上的记事")}});
+    EXPECT_EQ(key.toLongLong(), 1);
+    EXPECT_THROW(deleteRow(*db, QStringLiteral("daily"), QStringLiteral("id"), 99), DbError);
+    try {
+        updateRow(*db, QStringLiteral("daily"), QStringLiteral("id"), 99, {{QStringLiteral("DailyTitle"), QStringLiteral("x")}});
+        ADD_FAILURE() << "a row that is gone changed";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("已不存在"))) << e.message().toStdString();
+    }
+    // Another clerk's program changes the title between showing and saving.
+    const Record read{{QStringLiteral("DailyTitle"), QStringLiteral("服务器上的记事")}};
+    another()->exec(QStringLiteral("update daily set DailyTitle='另一位的修改' where id=1"));
+    EXPECT_THROW(saveChangedFields(*db, QStringLiteral("daily"), QStringLiteral("id"), 1, read, read,
+                                   {{QStringLiteral("DailyTitle"), QStringLiteral("我的修改")}}),
+                 StaleRowError);
+    EXPECT_EQ(db->scalar(QStringLiteral("select DailyTitle from daily where id=1")).toString(), QStringLiteral("另一位的修改"));
+    EXPECT_GE(db->scalar(QStringLiteral("select count(*) from changelog where tbl='daily'")).toInt(), 1);
+    EXPECT_TRUE(changelog::verifyChangeChain(*db).intact());
+}
+
+TEST_F(ServerArchive, ARolledBackStepTakesItsRowsAndNotesAndTheTransactionGoesOn)
+{
+    QList<RowChange> heard;
+    QObject owner;
+    db->watchRowChanges(&owner, [&](const QList<RowChange> &changes) { heard << changes; });
+    {
+        Transaction outer(*db);
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 10}});
+        try {
+            Transaction step(*db);
+            insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 11}});
+            db->exec(QStringLiteral("insert into daily (id) values (10)")); // the key is taken: the step fails
+            step.commit();
+        } catch (const DbError &) {
+        }
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 12}});
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 2);
+    QList<qint64> keys;
+    for (const RowChange &change : std::as_const(heard))
+        keys << change.key.toLongLong();
+    EXPECT_EQ(keys, (QList<qint64>{10, 12}));
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(ServerArchive, AListStillFillingIsReadToItsEndBeforeAnotherStatementRuns)
+{
+    db->exec(QStringLiteral("insert into daily (id, DailyTitle) select g, 'note ' || g from generate_series(1, 20000) g"));
+    ListModel list;
+    list.setFillsInSlices(true);
+    list.open(*db, QStringLiteral("select id, DailyTitle from daily order by id"));
+    ASSERT_TRUE(list.isFilling());
+    // A write and a read on the same connection while the list fills.
+    db->exec(QStringLiteral("update daily set DailyTitle='first' where id=1"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 20000);
+    list.completeFill();
+    EXPECT_EQ(list.rowCount(), 20000) << "no row of the list was dropped";
+
+    // A statement read halfway while another runs keeps the rest for itself.
+    Statement outer(*db, QStringLiteral("select id from daily order by id"));
+    int read = 0;
+    while (outer.step()) {
+        if (++read == 10) {
+            EXPECT_EQ(db->scalar(QStringLiteral("select max(id) from daily")).toInt(), 20000);
+        }
+    }
+    EXPECT_EQ(read, 20000);
+}
+
+TEST(ServerConnection, FailuresAreToldInTheOperatorsWords)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    QTemporaryDir empty;
+    try {
+        Database::openServer(QStringLiteral("host=%1 port=5432 dbname=postgres connect_timeout=2").arg(empty.path()));
+        ADD_FAILURE() << "a server that is not there answered";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法连接数据库服务器"))) << e.message().toStdString();
+    }
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    bool ok = false;
+    server.psql(QStringLiteral("postgres"), QStringLiteral("create role clerk login; create table secret (v text);"), &ok);
+    ASSERT_TRUE(ok);
+    const QString asClerk = server.connectionString().replace(QRegularExpression(QStringLiteral("user=\\S+")),
+                                                               QStringLiteral("user=clerk"));
+    const std::unique_ptr<Database> clerk = Database::openServer(asClerk);
+    try {
+        clerk->query(QStringLiteral("select v from secret"));
+        ADD_FAILURE() << "the server let a clerk read what he may not";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库服务器拒绝了这个操作：您没有这个权限。"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("secret"))) << "the server's own text follows";
+    }
+    try {
+        Database::openServer(server.connectionString(QStringLiteral("nothere")));
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库服务器上没有这个档案或这个用户"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(clerk->backupTo(QStringLiteral("/tmp/never.mdb")), DbError) << "a file operation on a server archive";
+}
