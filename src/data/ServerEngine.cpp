@@ -4,7 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <utility>
@@ -151,6 +154,9 @@ void Connection::finished(Statement *statement, int changes)
 Statement::Statement(Connection &connection, const QString &sql)
     : m_connection(connection), m_sql(sql::serverStatement(sql).toUtf8())
 {
+    static const QRegularExpression mark(QStringLiteral("\\$(\\d+)"));
+    for (auto m = mark.globalMatch(QString::fromUtf8(m_sql)); m.hasNext();)
+        m_marks = std::max(m_marks, m.next().captured(1).toInt());
 }
 
 Statement::~Statement()
@@ -315,8 +321,32 @@ void Statement::reset()
     m_parameters.clear();
 }
 
+void Statement::describe()
+{
+    // Asked for its columns before its values are bound (a probe of a table's
+    // columns): the server describes the statement without running it.
+    m_connection.beforeSending(nullptr);
+    pg_conn *conn = m_connection.handle();
+    pg_result *prepared = PQprepare(conn, "", m_sql.constData(), 0, nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+        const DbError error = serverError(conn, prepared);
+        PQclear(prepared);
+        throw error;
+    }
+    PQclear(prepared);
+    pg_result *described = PQdescribePrepared(conn, "");
+    if (PQresultStatus(described) != PGRES_COMMAND_OK) {
+        const DbError error = serverError(conn, described);
+        PQclear(described);
+        throw error;
+    }
+    m_shape = described;
+}
+
 int Statement::columnCount()
 {
+    if (!m_shape && !m_sent && int(m_parameters.size()) < m_marks)
+        describe();
     // The columns are known once the server answered: the first row is read ahead.
     if (!m_shape) {
         if (!m_sent)

@@ -85,6 +85,7 @@ private:
         bool bytes = false;
     };
     void send();
+    void describe();
     // The next result from the server: a row, or the end (false).
     bool fetch();
     void drop();
@@ -92,6 +93,7 @@ private:
 
     Connection &m_connection;
     QByteArray m_sql;
+    int m_marks = 0; // the highest $n of the statement
     std::vector<Parameter> m_parameters;
     bool m_sent = false;
     bool m_done = false;

@@ -28,16 +28,18 @@ QStringList archiveFindings(Database &db)
 {
     QStringList findings;
     // An encrypted page that no longer decrypts stops the engine's check with a bare
-    // error; the finding says what that means.
-    runCheck(findings, QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）"), [&] {
-        // The engine stops at 100 errors unless told a limit; the operator is told every one.
-        const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check(2147483647)"));
-        for (int r = 0; r < integrity.rowCount(); ++r) {
-            const QString line = integrity.value(r, 0).toString();
-            if (line != QLatin1String("ok"))
-                findings << QStringLiteral("数据库：") + line;
-        }
-    });
+    // error; the finding says what that means. A server checks its own pages.
+    if (!db.isServer()) {
+        runCheck(findings, QStringLiteral("数据库完整性检查（文件中有无法读取的页，已经损坏）"), [&] {
+            // The engine stops at 100 errors unless told a limit; the operator is told every one.
+            const ResultSet integrity = db.query(QStringLiteral("PRAGMA integrity_check(2147483647)"));
+            for (int r = 0; r < integrity.rowCount(); ++r) {
+                const QString line = integrity.value(r, 0).toString();
+                if (line != QLatin1String("ok"))
+                    findings << QStringLiteral("数据库：") + line;
+            }
+        });
+    }
     // Every table read to its end: a page that cannot be decrypted names its table.
     QStringList tables;
     runCheck(findings, QStringLiteral("读取数据表清单"), [&] {

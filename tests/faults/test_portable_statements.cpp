@@ -15,6 +15,7 @@
 #include "changes/ChangeRules.h"
 #include "codes/CodeTables.h"
 #include "codes/DepartmentRules.h"
+#include "data/ArchiveTransfer.h"
 #include "data/BaseSettings.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
@@ -41,21 +42,39 @@ using namespace qh::test;
 
 namespace {
 
-// A day's work on the archive, touching every kind of statement the rules make.
-void workOn(TempArchive &archive)
+// Every row of a list, one line each, for comparing two archives' answers.
+QStringList linesOf(ListModel &list)
 {
-    Database &db = archive.db();
+    list.completeFill();
+    QStringList lines;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list.columnCount(); ++c)
+            cells << list.index(r, c).data(Qt::EditRole).toString();
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// A day's work on the archive, touching every kind of statement the rules
+// make; returns what the operator saw (lists, statistics, reminders, history, check).
+QStringList workOn(Database &db, bool withDocuments = true)
+{
+    QStringList seen;
     const QDate today(2026, 12, 14);
     ListModel list;
     loadPersonnelList(db, list);
+    seen << linesOf(list);
     for (const SearchCriterion &criterion : simpleSearchCriteria()) {
         const SearchValue value{QStringLiteral("1"), QDate(2000, 1, 1), QDate(2030, 1, 1)};
-        for (SearchMode mode : {SearchMode::Fuzzy, SearchMode::Exact})
+        for (SearchMode mode : {SearchMode::Fuzzy, SearchMode::Exact}) {
             loadPersonnelList(db, list, searchCondition(QLatin1String(criterion.column), criterion.isDate, mode, value));
+            seen << QStringLiteral("%1: %2 rows").arg(QLatin1String(criterion.column)).arg(list.rowCount());
+        }
     }
     for (const RecordKind &kind : recordKinds()) {
         openRecordList(db, list, kind);
-        list.completeFill();
+        seen << linesOf(list);
     }
     addRecord(db, *findRecordKind(QStringLiteral("ldht")),
               {QStringLiteral("0002"), {},
@@ -67,12 +86,21 @@ void workOn(TempArchive &archive)
                 {QStringLiteral("JF_Money"), QStringLiteral("120")},
                 {QStringLiteral("Ljjfcs"), QStringLiteral("1")}}});
     deleteRecord(db, *findRecordKind(QStringLiteral("ldht")), 3);
-    computeAllStatistics(db, QDateTime(today, QTime(9, 0)));
+    const auto statisticLines = [&seen](const Statistic &statistic) {
+        for (const StatGroup &group : statistic.groups)
+            seen << QStringLiteral("%1=%2").arg(group.label).arg(group.count);
+        seen << QStringLiteral("total %1").arg(statistic.total);
+    };
+    for (const Statistic &statistic : computeAllStatistics(db, QDateTime(today, QTime(9, 0))))
+        statisticLines(statistic);
     for (int category = 0; category < statCategories().size(); ++category)
-        computeStatistic(db, category, QDateTime(today, QTime(9, 0)));
-    startupFindings(db, today);
-    for (const ReminderKindInfo &kind : reminderKinds())
-        dueItems(db, kind.kind, today, 30);
+        statisticLines(computeStatistic(db, category, QDateTime(today, QTime(9, 0))));
+    for (const StartupReminder &reminder : startupFindings(db, today).reminders)
+        seen << reminder.text;
+    for (const ReminderKindInfo &kind : reminderKinds()) {
+        for (const DueItem &item : dueItems(db, kind.kind, today, 400))
+            seen << QStringLiteral("%1 %2 %3 %4").arg(item.label, item.number, item.date.toString()).arg(item.daysLeft);
+    }
     const CodeTableKind *nations = findCodeTableKind(QStringLiteral("nationset"));
     const auto added = addCodeValue(db, *nations, QStringLiteral("测试族"));
     if (added) {
@@ -120,7 +148,7 @@ void workOn(TempArchive &archive)
     QTemporaryDir files;
     const QString scan = QDir(files.path()).filePath(QStringLiteral("合同.pdf"));
     QFile file(scan);
-    if (file.open(QIODevice::WriteOnly)) {
+    if (withDocuments && file.open(QIODevice::WriteOnly)) {
         file.write(scanOf(scan, patterned(3000)));
         file.close();
         const qint64 document = documents::addDocument(db, 1, scan, {QStringLiteral("劳动合同"), QStringLiteral("合同"), today},
@@ -132,8 +160,9 @@ void workOn(TempArchive &archive)
         documents::expiringCount(db, today, 30);
         documents::removeDocument(db, document);
     }
-    archiveFindings(db);
+    seen << archiveFindings(db);
     removePersons(db, {{3, QStringLiteral("0003")}});
+    return seen;
 }
 
 // The statement as PostgreSQL reads a prepared one: $1, $2 … for the marks
@@ -214,7 +243,7 @@ TEST(PortableStatements, WhatTheProgramSaysOnAFileAPostgreSqlServerAcceptsToo)
             said << oneLine;
         }
     });
-    workOn(archive);
+    workOn(archive.db());
     Database::setStatementObserver({});
     ASSERT_GT(said.size(), 200) << "the work touched too little to say anything";
 
@@ -244,4 +273,48 @@ TEST(PortableStatements, WhatTheProgramSaysOnAFileAPostgreSqlServerAcceptsToo)
     std::printf("%lld statements said, %lld checked on the server, %lld refused\n", qlonglong(said.size()),
                 qlonglong(checked.size()), qlonglong(refused.size()));
     EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+}
+
+// The same day's work on a server archive copied from the file, and the
+// archive's content afterwards the same as the file's.
+TEST(PortableStatements, ADaysWorkOnAServerArchiveLeavesWhatItLeavesOnAFile)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TempArchive archive;
+    threeEmployees(archive);
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    const std::unique_ptr<Database> onServer = Database::openServer(server.connectionString());
+    createServerSchema(archive.db(), *onServer);
+    copyArchiveRows(archive.db(), *onServer);
+
+    const QStringList onFile = workOn(archive.db(), false);
+    const QStringList there = workOn(*onServer, false);
+    ASSERT_GT(onFile.size(), 100);
+    // Line by line, so that a difference reads as text.
+    EXPECT_EQ(there.size(), onFile.size());
+    int differences = 0;
+    for (qsizetype i = 0; i < qMin(there.size(), onFile.size()) && differences < 20; ++i) {
+        if (there[i] != onFile[i]) {
+            ++differences;
+            ADD_FAILURE() << "line " << i << " on the file: " << onFile[i].toStdString()
+                          << "\n        on the server: " << there[i].toStdString();
+        }
+    }
+    for (const char *table : {"baseinfo", "ldht", "dfgl", "personchang", "lzda", "fzda", "department_set", "operator",
+                              "baseset", "zdsz", "nation_set"}) {
+        const QString columns = QStringLiteral("select * from %1 order by 1").arg(QLatin1String(table));
+        const ResultSet stored = onServer->query(columns);
+        const ResultSet here = archive.db().query(columns);
+        ASSERT_EQ(stored.rowCount(), here.rowCount()) << table;
+        for (int r = 0; r < here.rowCount(); ++r) {
+            for (int c = 0; c < here.columnCount(); ++c) {
+                const QString column = here.columns().at(c);
+                if (column.compare(QLatin1String("userpass"), Qt::CaseInsensitive) == 0)
+                    continue; // salted anew
+                EXPECT_EQ(stored.text(r, column), here.text(r, column)) << table << "." << column.toStdString() << " row " << r;
+            }
+        }
+    }
 }
