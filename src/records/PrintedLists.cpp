@@ -14,7 +14,7 @@ std::optional<PrintedList> printedList(const QString &templ)
                            QStringLiteral("Department")};
     for (const RecordKind &kind : recordKinds()) {
         if (name == QLatin1String(kind.reportTemplate))
-            return PrintedList{name, recordListSql(kind, QStringLiteral("1")), kind.permission,
+            return PrintedList{name, recordSelectSql(kind, QStringLiteral("1")), kind.permission,
                                QStringLiteral("baseinfo.Department")};
     }
     return std::nullopt;

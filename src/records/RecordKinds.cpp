@@ -419,14 +419,21 @@ const RecordKind *findRecordKind(const QString &table)
 
 QString recordListSql(const RecordKind &kind, const QString &condition)
 {
+    // In the order the rows were entered unless the kind says otherwise, on any engine.
+    const QString order = kind.listOrder ? QLatin1String(kind.listOrder)
+                                         : QStringLiteral("order by %1.%2").arg(QLatin1String(kind.table),
+                                                                               QLatin1String(kind.keyColumn));
+    return recordSelectSql(kind, condition) + QLatin1Char(' ') + order;
+}
+
+QString recordSelectSql(const RecordKind &kind, const QString &condition)
+{
     if (kind.listStatement) {
         QString sql = QLatin1String(kind.listStatement);
         if (!condition.isEmpty()) {
             const bool filtered = sql.contains(QLatin1String(" where "), Qt::CaseInsensitive);
             sql += QStringLiteral(" %1 (%2)").arg(filtered ? QStringLiteral("and") : QStringLiteral("where"), condition);
         }
-        if (kind.listOrder)
-            sql += QLatin1Char(' ') + QLatin1String(kind.listOrder);
         return sql;
     }
     const QString table = QLatin1String(kind.table);

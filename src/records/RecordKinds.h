@@ -206,8 +206,11 @@ const RecordKind *findRecordKind(const QString &table);
 // employment date and department. A number held by a current employee and by
 // former ones shows its records once, with the current holder (or, when all
 // have left, the earliest). `condition` (SQL with ? placeholders) is ANDed to
-// the join; empty for all rows.
+// the join; empty for all rows. The rows come in the kind's order (as they
+// were entered, unless the kind orders them otherwise).
 QString recordListSql(const RecordKind &kind, const QString &condition = {});
+// The same statement without its order, for a caller that adds conditions and its own order.
+QString recordSelectSql(const RecordKind &kind, const QString &condition = {});
 
 // Grid titles with the custom captions of the personnel items applied.
 QStringList recordColumnTitles(Database &db, const RecordKind &kind);

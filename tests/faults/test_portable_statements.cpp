@@ -4,6 +4,7 @@
 // they are prepared and each is prepared again on a throw-away server that
 // holds the same schema in its own types. Only the texts the engines must
 // word differently may fail there, and those live in the dialect place.
+#include "ArchiveGenerator.h"
 #include "faults/SweepArchives.h"
 #include "support/PgServer.h"
 #include "support/DocumentFiles.h"
@@ -17,6 +18,8 @@
 #include "codes/DepartmentRules.h"
 #include "data/ArchiveTransfer.h"
 #include "data/BaseSettings.h"
+#include "data/DatabaseKey.h"
+#include "data/SchemaUpgrade.h"
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
 #include "documents/DocumentRules.h"
@@ -315,6 +318,41 @@ TEST(PortableStatements, ADaysWorkOnAServerArchiveLeavesWhatItLeavesOnAFile)
                     continue; // salted anew
                 EXPECT_EQ(stored.text(r, column), here.text(r, column)) << table << "." << column.toStdString() << " row " << r;
             }
+        }
+    }
+}
+
+// A generated archive (a thousand employees with every kind of record,
+// photos, empty and missing values): the lists, statistics and reminders of
+// the same work read the same on the server.
+TEST(PortableStatements, AGeneratedArchiveAnswersTheSameOnAServer)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("generated.mdb"));
+    bench::GeneratorOptions options;
+    options.employees = 1000;
+    options.deliverDir = QStringLiteral(QH_DELIVER_DIR);
+    bench::generateArchive(file, options);
+    const std::unique_ptr<Database> onFile = Database::open(file, defaultDatabaseKey());
+    upgradeSchema(*onFile);
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    const std::unique_ptr<Database> onServer = Database::openServer(server.connectionString());
+    createServerSchema(*onFile, *onServer);
+    copyArchiveRows(*onFile, *onServer);
+
+    const QStringList here = workOn(*onFile, false);
+    const QStringList there = workOn(*onServer, false);
+    ASSERT_GT(here.size(), 10000);
+    EXPECT_EQ(there.size(), here.size());
+    int differences = 0;
+    for (qsizetype i = 0; i < qMin(there.size(), here.size()) && differences < 20; ++i) {
+        if (there[i] != here[i]) {
+            ++differences;
+            ADD_FAILURE() << "line " << i << " on the file: " << here[i].toStdString()
+                          << "\n        on the server: " << there[i].toStdString();
         }
     }
 }
