@@ -24,6 +24,7 @@
 #include "data/ItemCaptions.h"
 #include "data/OutputFile.h"
 #include "maintenance/ArchiveCheck.h"
+#include "maintenance/ServerArchive.h"
 #include "maintenance/LeftoverCopies.h"
 #include "maintenance/ExitBackup.h"
 #include "changes/ChangeRules.h"
@@ -134,6 +135,38 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
                                         int &status)
 {
     status = 1;
+    const QString name = args.option(QStringLiteral("operator"));
+    if (const QString uri = args.option(QStringLiteral("server")); !uri.isEmpty()) {
+        // On a server the operator is its login role, and the server checks the password.
+        if (name.isEmpty()) {
+            *context.err << "请用 --operator 指定操作员。\n";
+            return nullptr;
+        }
+        const std::optional<QString> password = readPassword(context);
+        if (!password) {
+            *context.err << "密码太长（最多 " << kMaxPasswordLength << " 个字符）。\n";
+            return nullptr;
+        }
+        std::unique_ptr<DM_Data> dm;
+        try {
+            dm = DM_Data::openServer(uri, serverRoleOf(name), *password);
+        } catch (const AppError &e) {
+            *context.err << e.message() << "\n";
+            return nullptr;
+        }
+        if (!operatorExists(dm->UniCon1(), name)) {
+            *context.err << "档案中没有操作员“" << name << "”。\n";
+            return nullptr;
+        }
+        if (qstrcmp(permission, kEachItemItsOwn) != 0 &&
+            !hasPermission(dm->UniCon1(), name, QString::fromLatin1(permission))) {
+            *context.err << "对不起，您没有这个权限！\n";
+            return nullptr;
+        }
+        changelog::setOperator(name);
+        status = 0;
+        return dm;
+    }
     const QString file = args.option(QStringLiteral("db")).isEmpty()
         ? QDir(context.appDir).filePath(QStringLiteral("persondata.mdb"))
         : args.option(QStringLiteral("db"));
@@ -148,7 +181,6 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         *context.err << e.message() << "\n";
         return nullptr;
     }
-    const QString name = args.option(QStringLiteral("operator"));
     if (name.isEmpty()) {
         *context.err << "请用 --operator 指定操作员。\n";
         return nullptr;
@@ -671,11 +703,56 @@ private:
     bool m_gaveUp = false;
 };
 
+// Sets up an archive on a server with the database owner's rights (from the
+// URI and libpq's own means: the server's peer check, a password file).
+int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
+{
+    const QString uri = args.option(QStringLiteral("server"));
+    const QString action = args.positional.value(0);
+    const bool init = action == QLatin1String("init") && args.positional.size() == 1;
+    const bool upload = action == QLatin1String("upload") && args.positional.size() == 2;
+    if (uri.isEmpty() || (!init && !upload)) {
+        *context.err << "用法：qinghe-cli server init --server 连接URI\n"
+                        "      qinghe-cli server upload 档案文件 --server 连接URI\n";
+        return 2;
+    }
+    const std::unique_ptr<Database> server = Database::openServer(uri);
+    if (init) {
+        initialiseServerArchive(*server);
+        *context.out << "已在数据库服务器“" << server->path() << "”上建立档案；系统管理员“" << administratorName()
+                     << "”的初始口令是 " << initialAdministratorPassword() << "，请登录后立即修改。\n";
+        return 0;
+    }
+    const QString file = args.positional[1];
+    if (!QFileInfo(file).isFile()) {
+        *context.err << "没有找到档案文件“" << file << "”。\n";
+        return 1;
+    }
+    const std::unique_ptr<DM_Data> archive =
+        DM_Data::openFile(file, settledDatabaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")), file));
+    if (const QStringList findings = archiveFindings(archive->UniCon1()); !findings.isEmpty()) {
+        *context.err << "档案文件有问题，没有上传：\n" << findings.join(QLatin1Char('\n')) << "\n";
+        return 1;
+    }
+    const QStringList operators = uploadArchive(archive->UniCon1(), *server);
+    *context.out << "档案已上传到数据库服务器“" << server->path() << "”。\n";
+    for (const QString &name : operators) {
+        if (name == administratorName())
+            *context.out << "操作员“" << name << "”：初始口令 " << initialAdministratorPassword() << "，请登录后立即修改。\n";
+        else
+            *context.out << "操作员“" << name << "”：还没有口令，不能登录；请系统管理员为其设置口令。\n";
+    }
+    return 0;
+}
+
 const std::map<QString, Subcommand> &subcommands()
 {
-    static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("operator"), QStringLiteral("wait")};
+    static const QStringList operatorOptions{QStringLiteral("db"), QStringLiteral("server"), QStringLiteral("operator"),
+                                             QStringLiteral("wait")};
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard 身份证号码"), {}, nullptr, idcard}},
+        {QStringLiteral("server"),
+         {QStringLiteral("server init|upload 档案文件 --server 连接URI"), {QStringLiteral("server")}, nullptr, serverArchive}},
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
@@ -743,6 +820,8 @@ QString optionHelp(const QString &option)
     static const std::map<QString, QString> texts = {
         {QStringLiteral("operator"), QStringLiteral("--operator 操作员   以该操作员的身份和权限工作；密码从标准输入读取")},
         {QStringLiteral("db"), QStringLiteral("--db 档案文件      要打开的档案（默认：数据文件夹中的 persondata.mdb）")},
+        {QStringLiteral("server"),
+         QStringLiteral("--server 连接URI   打开数据库服务器上的档案（libpq 连接URI），操作员以自己的登录角色连接")},
         {QStringLiteral("wait"),
          QStringLiteral("--wait 秒数        档案正被其他程序使用时最多等待的秒数（默认 %1）").arg(kDefaultWaitSeconds)},
         {QStringLiteral("dept"), QStringLiteral("--dept 部门路径    只含该部门及其下级部门的在职员工")},

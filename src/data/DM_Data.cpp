@@ -16,7 +16,8 @@ DM_Data *g_instance = nullptr;
 
 DM_Data::DM_Data(std::unique_ptr<Database> connection)
     : m_connection(std::move(connection)),
-      m_inUse(m_connection ? std::make_unique<ArchiveInUse>(m_connection->path()) : nullptr)
+      // The lock file beside an archive file; a server keeps its own locks.
+      m_inUse(m_connection && !m_connection->isServer() ? std::make_unique<ArchiveInUse>(m_connection->path()) : nullptr)
 {
     g_instance = this;
 }
@@ -41,6 +42,22 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
     return std::make_unique<DM_Data>(std::move(db));
 }
 
+std::unique_ptr<DM_Data> DM_Data::openServer(const QString &uri, const QString &user, const QString &password)
+{
+    std::unique_ptr<Database> db = Database::openServer(uri, user, password);
+    const QString missing = missingArchiveTable(*db);
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("数据库服务器上的“%1”不是本系统的档案（缺少数据表 %2），"
+                                     "请管理员用“qinghe-cli server init”建立档案。")
+                          .arg(db->path(), missing));
+    const int version = schemaVersion(*db);
+    if (version != kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    return std::make_unique<DM_Data>(std::move(db));
+}
+
 QString DM_Data::missingArchiveTable(Database &db)
 {
     for (const char *table : {"baseinfo", "operator", "baseset", "zdsz", "fieldshow", "department_set"}) {
@@ -52,8 +69,8 @@ QString DM_Data::missingArchiveTable(Database &db)
 
 QString DM_Data::unwritableReason() const
 {
-    if (!m_connection)
-        return {};
+    if (!m_connection || m_connection->isServer())
+        return {}; // what a server refuses, it says at the write
     const QString file = QFileInfo(m_connection->path()).absoluteFilePath();
     const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
     if (m_connection->isReadOnly() || faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)

@@ -21,6 +21,11 @@ public:
     // Opens persondata.mdb with the key setting; throws DbError on failure, also
     // for a file that opens but lacks the archive's tables (an empty file, say).
     static std::unique_ptr<DM_Data> openFile(const QString &path, const QString &key);
+    // Connects to the archive on a PostgreSQL server as the operator's login
+    // role (the server checks the password). DbError when the server's archive
+    // lacks the archive's tables or is of another version than this program's
+    // (an administrator brings it to this version).
+    static std::unique_ptr<DM_Data> openServer(const QString &uri, const QString &user, const QString &password);
     // The first table of this system's archive that the database lacks, or an
     // empty text: a zero-byte or foreign file opens as an empty database.
     static QString missingArchiveTable(Database &db);

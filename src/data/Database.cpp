@@ -29,8 +29,9 @@ Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)
     OutputFile::registerOpenDatabase(m_path);
 }
 
-Database::Database(std::unique_ptr<server::Connection> connection, QString uri)
-    : m_db(nullptr), m_path(connection->displayName()), m_server(std::move(connection)), m_serverUri(std::move(uri))
+Database::Database(std::unique_ptr<server::Connection> connection, QString uri, QString user, QString password)
+    : m_db(nullptr), m_path(connection->displayName()), m_server(std::move(connection)), m_serverUri(std::move(uri)),
+      m_serverUser(std::move(user)), m_serverPassword(std::move(password))
 {
 }
 
@@ -46,9 +47,9 @@ Database::~Database()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::openServer(const QString &uri)
+std::unique_ptr<Database> Database::openServer(const QString &uri, const QString &user, const QString &password)
 {
-    return std::unique_ptr<Database>(new Database(server::Connection::connect(uri), uri));
+    return std::unique_ptr<Database>(new Database(server::Connection::connect(uri, user, password), uri, user, password));
 }
 
 void Database::requireFile(const char *operation) const
@@ -95,7 +96,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
 std::function<std::unique_ptr<Database>()> Database::readerOnAnotherThread(int busyTimeoutMs) const
 {
     if (m_server)
-        return [uri = m_serverUri] { return openServer(uri); };
+        return [uri = m_serverUri, user = m_serverUser, password = m_serverPassword] {
+            return openServer(uri, user, password);
+        };
     return [path = m_path, key = m_key, busyTimeoutMs] {
         return openWith(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, busyTimeoutMs);
     };

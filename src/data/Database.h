@@ -47,7 +47,8 @@ public:
     // Connects to an archive on a PostgreSQL server (a libpq connection string
     // or URI; the server checks the password). The file operations below
     // (copies, restore, key, blob streams) are the file's alone.
-    static std::unique_ptr<Database> openServer(const QString &uri);
+    static std::unique_ptr<Database> openServer(const QString &uri, const QString &user = {},
+                                                const QString &password = {});
     bool isServer() const { return m_server != nullptr; }
     // Opens another file (a copy of this archive) under this connection's key, for writing.
     std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
@@ -213,7 +214,7 @@ public:
 
 private:
     friend class Statement;
-    Database(std::unique_ptr<server::Connection> connection, QString uri);
+    Database(std::unique_ptr<server::Connection> connection, QString uri, QString user, QString password);
     // DbError for a file operation asked of a server archive.
     void requireFile(const char *operation) const;
     // The engine's handle, opened again first after a key change that did not complete.
@@ -246,6 +247,8 @@ private:
     std::vector<PendingRead *> m_pendingReads;
     std::unique_ptr<server::Connection> m_server; // set: an archive on a server, m_db is null
     QString m_serverUri;                           // kept for readers on other threads; never shown
+    QString m_serverUser;
+    QString m_serverPassword;
 };
 
 } // namespace qh

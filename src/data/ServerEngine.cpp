@@ -70,10 +70,26 @@ DbError serverError(pg_conn *connection, pg_result *result)
 
 // ---------------------------------------------------------------- Connection
 
-std::unique_ptr<Connection> Connection::connect(const QString &uri)
+std::unique_ptr<Connection> Connection::connect(const QString &uri, const QString &user, const QString &password)
 {
+    // The URI is read as the database's name (expand_dbname); the operator and
+    // password given after it win over what it says of them.
     const QByteArray info = uri.toUtf8();
-    pg_conn *conn = PQconnectdb(info.constData());
+    const QByteArray name = user.toUtf8();
+    const QByteArray secret = password.toUtf8();
+    std::vector<const char *> keywords{"dbname"};
+    std::vector<const char *> values{info.constData()};
+    if (!user.isEmpty()) {
+        keywords.push_back("user");
+        values.push_back(name.constData());
+    }
+    if (!password.isNull()) {
+        keywords.push_back("password");
+        values.push_back(secret.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    pg_conn *conn = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!conn)
         throw DbError(QStringLiteral("无法连接数据库服务器（内存不足）。"));
     if (PQstatus(conn) != CONNECTION_OK) {

@@ -25,8 +25,11 @@ DbError serverError(pg_conn *connection, pg_result *result);
 
 class Connection {
 public:
-    // Connects with a libpq connection string or URI; DbError in Chinese when it cannot.
-    static std::unique_ptr<Connection> connect(const QString &uri);
+    // Connects with a libpq connection string or URI, as `user` with
+    // `password` when given (they take the place of the URI's own); DbError
+    // in Chinese when it cannot.
+    static std::unique_ptr<Connection> connect(const QString &uri, const QString &user = {},
+                                               const QString &password = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

@@ -36,6 +36,9 @@ QString numberedMarks(const QString &statement)
 
 QString serverStatement(const QString &statement)
 {
+    static const QRegularExpression definition(QStringLiteral("^\\s*(create|alter)\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (definition.match(statement).hasMatch())
+        return serverDefinition(statement);
     QString text = numberedMarks(statement);
     static const QRegularExpression begin(QStringLiteral("^\\s*BEGIN\\s+IMMEDIATE\\s*$"), QRegularExpression::CaseInsensitiveOption);
     if (begin.match(text).hasMatch())
@@ -53,7 +56,6 @@ QString serverStatement(const QString &statement)
 QString serverDefinition(const QString &definition)
 {
     QString ddl = definition;
-    ddl.remove(QRegularExpression(QStringLiteral("--[^\\n]*")));
     const auto replaceWord = [&ddl](const char *pattern, const char *with) {
         ddl.replace(QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption),
                     QString::fromLatin1(with));

@@ -97,8 +97,17 @@ Template &dataTemplate(const ServerUser &user)
         if (!runAs(user, program("initdb"),
                    {QStringLiteral("-D"), made.dataDir, QStringLiteral("-U"), user.name, QStringLiteral("--auth=trust"),
                     QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
-                   &output))
+                   &output)) {
             made.failure = QStringLiteral("initdb: ") + output;
+            return;
+        }
+        // The tests' own superuser comes in unasked; every other role (the
+        // operators) proves its password, as on an office's server.
+        QFile rules(QDir(made.dataDir).filePath(QStringLiteral("pg_hba.conf")));
+        if (rules.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            rules.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(user.name).toUtf8());
+            rules.close();
+        }
     });
     return made;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qh {
+
+class Database;
+
+// An office's archive on a PostgreSQL server: set up by its administrator
+// with the database owner's rights, then used by every clerk's program. Each
+// operator is a login role of the server, which checks the password; the
+// program's own permissions stay in table operator.
+
+// The server's name of an operator's login role.
+QString serverRoleOf(const QString &operatorName);
+
+// Creates the delivered archive on `server` (an empty database), built from
+// the schema and initial rows the program carries: its tables, the initial
+// rows, and a login role for the administrator 管理员 with the initial
+// password. DbError when the database already holds an archive.
+void initialiseServerArchive(Database &server);
+
+// Moves the content of the archive file `file` into `server` (an empty
+// database) in one transaction, with every operator and permission. The
+// operators' roles have no password yet (a password hash of the file cannot
+// become the server's), so none can log in until the administrator gives
+// them one; the administrator's role gets the initial password. Returns the
+// operators whose roles were made. DbError when the server is not empty.
+QStringList uploadArchive(Database &file, Database &server);
+
+} // namespace qh

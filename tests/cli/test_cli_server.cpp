@@ -1,0 +1,123 @@
+// qinghe-cli on an archive on a PostgreSQL server: set up, uploaded, and
+// answering every reading subcommand as the same archive in a file does.
+#include "support/PgServer.h"
+#include "support/TempArchive.h"
+
+#include "admin/PasswordHash.h"
+#include "cli/CliCommands.h"
+#include "data/Database.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::PgServer;
+using qh::test::TempArchive;
+
+namespace {
+
+struct CliRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+class CliServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PgServer::available())
+            GTEST_SKIP() << "PostgreSQL 15 is not installed";
+        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+        QFile::copy(QStringLiteral(QH_APP_DIR "/regioncode.dat"), archive.file(QStringLiteral("regioncode.dat")));
+        for (int i = 1; i <= 3; ++i) {
+            const qint64 id = archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
+            archive.db().exec(QStringLiteral("update baseinfo set Department=?, Sex=?, BirthDate='1990-01-05' where id=?"),
+                              {i == 3 ? QStringLiteral("财务部") : QStringLiteral("技术部/软件组"),
+                               i == 2 ? QStringLiteral("女") : QStringLiteral("男"), id});
+        }
+        archive.db().exec(QStringLiteral("insert into operator (username, userpass) values (?,?)"),
+                          {QStringLiteral("访客"), hashPassword(QStringLiteral("guest"), HashCost::Minimal)});
+    }
+
+    CliRun run(const QStringList &args, const QString &stdinText = QString())
+    {
+        QString input = stdinText, out, err;
+        QTextStream in(&input), outStream(&out), errStream(&err);
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        const int status = cli::runCli(args, context);
+        outStream.flush();
+        errStream.flush();
+        return {status, out, err};
+    }
+
+    QString uri() const { return server.connectionString(); }
+    // The connection as a clerk's program makes it: the server's address, no user of its own.
+    QString clerkUri() const { return QString(uri()).remove(QRegularExpression(QStringLiteral("user=\\S+"))); }
+
+    PgServer server;
+    TempArchive archive;
+};
+
+} // namespace
+
+TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
+{
+    const CliRun upload = run({QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(),
+                               QStringLiteral("--server"), uri()});
+    ASSERT_EQ(upload.status, 0) << upload.err.toStdString();
+    EXPECT_TRUE(upload.out.contains(QStringLiteral("操作员“访客”：还没有口令，不能登录"))) << upload.out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(), QStringLiteral("--server"), uri()}).status,
+              1)
+        << "a server archive that is not empty is refused";
+
+    const QString password = initialAdministratorPassword() + QLatin1Char('\n');
+    const QList<QStringList> readings = {
+        {QStringLiteral("stats"), QStringLiteral("0")},
+        {QStringLiteral("stats"), QStringLiteral("Department")},
+        {QStringLiteral("stats"), QStringLiteral("age")},
+        {QStringLiteral("history")},
+        {QStringLiteral("reminders"), QStringLiteral("--days"), QStringLiteral("400")},
+        {QStringLiteral("check")},
+    };
+    for (const QStringList &reading : readings) {
+        const QStringList asAdministrator{QStringLiteral("--operator"), administratorName()};
+        const CliRun onFile = run(reading + asAdministrator + QStringList{QStringLiteral("--db"), archive.db().path()}, password);
+        const CliRun onServer = run(reading + asAdministrator + QStringList{QStringLiteral("--server"), clerkUri()}, password);
+        EXPECT_EQ(onServer.status, onFile.status) << reading.join(QLatin1Char(' ')).toStdString() << ": " << onServer.err.toStdString();
+        EXPECT_EQ(onServer.out, onFile.out) << reading.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The server checks the password; an operator nobody gave one cannot come in.
+    const CliRun wrong = run({QStringLiteral("stats"), QStringLiteral("0"), QStringLiteral("--operator"), administratorName(),
+                              QStringLiteral("--server"), clerkUri()},
+                             QStringLiteral("999\n"));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("数据库服务器拒绝了登录"))) << wrong.err.toStdString();
+    const CliRun guest = run({QStringLiteral("stats"), QStringLiteral("0"), QStringLiteral("--operator"), QStringLiteral("访客"),
+                              QStringLiteral("--server"), clerkUri()},
+                             QStringLiteral("guest\n"));
+    EXPECT_EQ(guest.status, 1) << "the file's password does not open the server";
+}
+
+TEST_F(CliServerTest, InitGivesTheDeliveredArchiveAndTheAdministratorsInitialPassword)
+{
+    const CliRun init = run({QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), uri()});
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(initialAdministratorPassword())) << init.out.toStdString();
+    const CliRun stats = run({QStringLiteral("stats"), QStringLiteral("Sex"), QStringLiteral("--operator"), administratorName(),
+                              QStringLiteral("--server"), clerkUri()},
+                             initialAdministratorPassword() + QLatin1Char('\n'));
+    EXPECT_EQ(stats.status, 0) << stats.err.toStdString();
+    const std::unique_ptr<Database> onServer = Database::openServer(uri());
+    const std::unique_ptr<Database> delivered = Database::openReadOnly(TempArchive::templateFile(), TempArchive::key());
+    for (const char *table : {"operator", "zdsz", "fieldshow", "nation_set", "baseset"}) {
+        const QString count = QStringLiteral("select count(*) from %1").arg(QLatin1String(table));
+        EXPECT_EQ(onServer->scalar(count).toLongLong(), delivered->scalar(count).toLongLong()) << table;
+    }
+    const CliRun again = run({QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), uri()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已经有档案"))) << again.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("server"), QStringLiteral("init")}).status, 2);
+}
