@@ -712,8 +712,8 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     const bool init = action == QLatin1String("init") && args.positional.size() == 1;
     const bool upload = action == QLatin1String("upload") && args.positional.size() == 2;
     if (uri.isEmpty() || (!init && !upload)) {
-        *context.err << "用法：qinghe-cli server init --server 连接URI\n"
-                        "      qinghe-cli server upload 档案文件 --server 连接URI\n";
+        *context.err << "用法：qinghe-cli server init --server 连接地址\n"
+                        "      qinghe-cli server upload 档案文件 --server 连接地址\n";
         return 2;
     }
     const std::unique_ptr<Database> server = Database::openServer(uri);
@@ -752,7 +752,7 @@ const std::map<QString, Subcommand> &subcommands()
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard 身份证号码"), {}, nullptr, idcard}},
         {QStringLiteral("server"),
-         {QStringLiteral("server init|upload 档案文件 --server 连接URI"), {QStringLiteral("server")}, nullptr, serverArchive}},
+         {QStringLiteral("server init|upload 档案文件 --server 连接地址"), {QStringLiteral("server")}, nullptr, serverArchive}},
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
@@ -821,7 +821,7 @@ QString optionHelp(const QString &option)
         {QStringLiteral("operator"), QStringLiteral("--operator 操作员   以该操作员的身份和权限工作；密码从标准输入读取")},
         {QStringLiteral("db"), QStringLiteral("--db 档案文件      要打开的档案（默认：数据文件夹中的 persondata.mdb）")},
         {QStringLiteral("server"),
-         QStringLiteral("--server 连接URI   打开数据库服务器上的档案（libpq 连接URI），操作员以自己的登录角色连接")},
+         QStringLiteral("--server 连接地址   打开数据库服务器上的档案，操作员以自己的登录角色连接，由服务器核对密码")},
         {QStringLiteral("wait"),
          QStringLiteral("--wait 秒数        档案正被其他程序使用时最多等待的秒数（默认 %1）").arg(kDefaultWaitSeconds)},
         {QStringLiteral("dept"), QStringLiteral("--dept 部门路径    只含该部门及其下级部门的在职员工")},

@@ -166,11 +166,17 @@ TEST(ServerConnection, FailuresAreToldInTheOperatorsWords)
     PgServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
     bool ok = false;
-    server.psql(QStringLiteral("postgres"), QStringLiteral("create role clerk login; create table secret (v text);"), &ok);
+    server.psql(QStringLiteral("postgres"), QStringLiteral("create role clerk login password 'clerk-secret'; create table secret (v text);"), &ok);
     ASSERT_TRUE(ok);
     const QString asClerk = server.connectionString().replace(QRegularExpression(QStringLiteral("user=\\S+")),
                                                                QStringLiteral("user=clerk"));
-    const std::unique_ptr<Database> clerk = Database::openServer(asClerk);
+    const std::unique_ptr<Database> clerk = Database::openServer(asClerk, {}, QStringLiteral("clerk-secret"));
+    try {
+        Database::openServer(asClerk, {}, QStringLiteral("wrong"));
+        ADD_FAILURE() << "a wrong password was let in";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库服务器拒绝了登录"))) << e.message().toStdString();
+    }
     try {
         clerk->query(QStringLiteral("select v from secret"));
         ADD_FAILURE() << "the server let a clerk read what he may not";
