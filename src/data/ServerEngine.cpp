@@ -108,6 +108,9 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
         throw DbError(meaning + QStringLiteral("（") + text + QStringLiteral("）"));
     }
     PQsetClientEncoding(conn, "UTF8");
+    // The server's notices (a grant that changed nothing) are no message for
+    // the operator, and a scheduled job must not print them.
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     std::unique_ptr<Connection> connection(new Connection(conn));
     // Dates as the archive writes them, whatever the server's settings.
     connection->execScript(QStringLiteral("SET DateStyle = ISO; SET standard_conforming_strings = on"));

@@ -1,5 +1,8 @@
 #include "ExitBackup.h"
 
+#include "ServerArchive.h"
+#include "data/DatabaseKey.h"
+
 #include "data/BaseSettings.h"
 #include "data/Database.h"
 
@@ -18,7 +21,10 @@ QString backupDatabaseForDay(Database &db, const QString &backPath, const QStrin
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("无法创建备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
     const QString target = QDir(folder).filePath(dailyBackupFileName(day));
-    db.backupTo(target);
+    if (db.isServer())
+        backUpServerArchive(db, target, databaseKey(QDir(appDir).filePath(QStringLiteral("qinghe.ini"))));
+    else
+        db.backupTo(target);
     return target;
 }
 

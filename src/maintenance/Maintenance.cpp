@@ -3,6 +3,7 @@
 #include "data/ArchiveLock.h"
 
 #include "ExitBackup.h"
+#include "ServerArchive.h"
 #include "data/BaseSettings.h"
 #include "data/DM_Data.h"
 #include "data/Database.h"
@@ -266,6 +267,19 @@ void restoreArchive(Database &live, const QString &file, const QString &key, con
 QString restoreWithSafetyCopy(Database &live, const QString &file, const QString &key, const QString &safetyFolder,
                               const QDateTime &now, bool acceptBrokenHistory)
 {
+    if (live.isServer()) {
+        // A server archive: the backup checked whole, the archive copied aside, then replaced in one transaction.
+        const CheckedBackup checked = checkBackupFile(file, key);
+        if (!checked.copy)
+            throw AppError(checked.refusal);
+        if (!checked.brokenHistory.isEmpty() && !acceptBrokenHistory)
+            throw AppError(QStringLiteral("这个备份中的%1数据没有恢复；确实要用它恢复时，请加上 --accept-broken-history 再运行。")
+                               .arg(checked.brokenHistory));
+        const QString safety = safetyCopyTarget(safetyFolder, QStringLiteral("恢复"), now);
+        backUpServerArchive(live, safety, key);
+        restoreServerArchive(live, *checked.copy, QFileInfo(file).fileName());
+        return safety;
+    }
     const SoleArchiveUse sole(live.path());
     const CheckedBackup opened = openBackupFile(file, key, live.path());
     if (!opened.copy)

@@ -7,6 +7,10 @@
 #include "data/ArchiveTransfer.h"
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
+#include "data/ChangeLog.h"
+#include "data/OutputFile.h"
+#include "data/RowWrites.h"
+#include "data/SchemaUpgrade.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -38,16 +42,25 @@ void refuseUnlessEmpty(Database &server)
 // tables and the keys they give; the administrator's gets the initial password.
 void makeRoles(Database &server, const QStringList &operators)
 {
+    // Only a role that manages roles (the database owner setting up) makes
+    // them; an operator's restore leaves the server's roles as they are.
+    const bool managesRoles =
+        server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = current_user and (rolcreaterole or rolsuper)"))
+            .toInt() > 0;
+    if (!managesRoles)
+        return;
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
         const bool exists = server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() > 0;
-        if (!exists)
+        if (!exists) {
             server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Database::quoteIdentifier(role)));
-        if (name == administratorName())
-            server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
-                                  .arg(Database::quoteIdentifier(role), literal(initialAdministratorPassword())));
+            // A role of its own the administrator gets with the initial password; one the server had keeps its own.
+            if (name == administratorName())
+                server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                                      .arg(Database::quoteIdentifier(role), literal(initialAdministratorPassword())));
+        }
         server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
-                                         "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1")
+                                         "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
                               .arg(Database::quoteIdentifier(role)));
     }
 }
@@ -83,6 +96,54 @@ QStringList uploadArchive(Database &file, Database &server)
     makeRoles(server, operators);
     transaction.commit();
     return operators;
+}
+
+void backUpServerArchive(Database &server, const QString &target, const QString &key)
+{
+    if (!server.isServer())
+        throw DbError(QStringLiteral("这不是数据库服务器上的档案"));
+    OutputFile output(target);
+    // The delivered archive's tables, emptied, then every row of the server's.
+    buildDeliveredDatabase(QStringLiteral(":/deliver"), output.partialPath(), key, HashCost::Minimal);
+    {
+        const std::unique_ptr<Database> copy = Database::open(output.partialPath(), key);
+        Transaction filling(*copy);
+        for (const QString &table : copy->tableNames())
+            copy->exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+        // One moment of the server: what other clerks write meanwhile waits for the next copy.
+        server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        try {
+            copyArchiveRows(server, *copy);
+            server.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            server.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        filling.commit();
+        if (!changelog::verifyChangeChain(*copy).intact())
+            throw DbError(QStringLiteral("备份的变更记录校验链不完整，备份没有完成。"));
+    }
+    output.commit();
+}
+
+void restoreServerArchive(Database &server, Database &checkedCopy, const QString &backupName)
+{
+    if (!server.isServer())
+        throw DbError(QStringLiteral("这不是数据库服务器上的档案"));
+    if (schemaVersion(checkedCopy) != schemaVersion(server))
+        throw DbError(QStringLiteral("备份是第 %1 版的档案，服务器上的档案是第 %2 版，不能恢复。")
+                          .arg(schemaVersion(checkedCopy))
+                          .arg(schemaVersion(server)));
+    Transaction transaction(server);
+    for (const QString &table : server.tableNames())
+        writeTableSet(server, table, QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+    copyArchiveRows(checkedCopy, server);
+    makeRoles(server, operatorNames(server));
+    changelog::Entry entry;
+    entry.command = QStringLiteral("数据恢复");
+    entry.newValue = QStringLiteral("用备份“%1”恢复了全部数据").arg(backupName);
+    changelog::appendEntry(server, entry);
+    transaction.commit();
 }
 
 } // namespace qh

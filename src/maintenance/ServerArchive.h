@@ -29,4 +29,16 @@ void initialiseServerArchive(Database &server);
 // operators whose roles were made. DbError when the server is not empty.
 QStringList uploadArchive(Database &file, Database &server);
 
+// Writes `target`, an encrypted archive file under `key` that the program
+// opens without a server and that restores into either kind of archive,
+// from one consistent moment of the server archive. Written beside the
+// target and renamed over it only when complete.
+void backUpServerArchive(Database &server, const QString &target, const QString &key);
+
+// Replaces the whole content of the server archive with that of `checkedCopy`
+// (a checked backup file of the same version) in one transaction of the
+// server, and records the restore in the history. Operators the backup
+// brings get a role without a password.
+void restoreServerArchive(Database &server, Database &checkedCopy, const QString &backupName);
+
 } // namespace qh

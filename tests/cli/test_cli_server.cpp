@@ -5,6 +5,7 @@
 
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 
 #include <QFile>
@@ -120,4 +121,55 @@ TEST_F(CliServerTest, InitGivesTheDeliveredArchiveAndTheAdministratorsInitialPas
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("已经有档案"))) << again.err.toStdString();
     EXPECT_EQ(run({QStringLiteral("server"), QStringLiteral("init")}).status, 2);
+}
+
+// A file moved to a server and backed up again is the same archive; the
+// backup restores into the server in one step, keeping a copy of what was there.
+TEST_F(CliServerTest, ABackupOfTheServerHoldsWhatTheUploadedFileHeldAndRestoresIntoIt)
+{
+    ASSERT_EQ(run({QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(), QStringLiteral("--server"), uri()}).status,
+              0);
+    const QString password = initialAdministratorPassword() + QLatin1Char('\n');
+    const QStringList asAdministrator{QStringLiteral("--operator"), administratorName(), QStringLiteral("--server"), clerkUri()};
+    const QString folder = archive.file(QStringLiteral("copies"));
+    const CliRun backup = run(QStringList{QStringLiteral("backup"), folder} + asAdministrator, password);
+    ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
+    const QString file = backup.out.trimmed();
+    const std::unique_ptr<Database> copy = Database::openReadOnly(file, TempArchive::key());
+    for (const QString &table : archive.db().tableNames()) {
+        const QString all = QStringLiteral("select * from %1 order by 1").arg(Database::quoteIdentifier(table));
+        const ResultSet original = archive.db().query(all);
+        const ResultSet backedUp = copy->query(all);
+        ASSERT_EQ(backedUp.rowCount(), original.rowCount()) << table.toStdString();
+        for (int r = 0; r < original.rowCount(); ++r) {
+            for (int c = 0; c < original.columnCount(); ++c) {
+                const QVariant a = original.value(r, c);
+                const QVariant b = backedUp.value(r, c);
+                const bool emptyNumber = a.typeId() == QMetaType::QString && a.toString().isEmpty() && b.isNull();
+                EXPECT_TRUE(emptyNumber || a.toString() == b.toString())
+                    << table.toStdString() << "." << original.columns().at(c).toStdString() << " row " << r;
+            }
+        }
+    }
+    EXPECT_TRUE(changelog::verifyChangeChain(*copy).intact());
+
+    // Another clerk adds an employee; the restore takes the server back to the backup.
+    {
+        const std::unique_ptr<Database> onServer = Database::openServer(uri());
+        onServer->exec(QStringLiteral("insert into baseinfo (id, BID, Name, sflz) values (99, '0099', '后来的', 0)"));
+    }
+    const CliRun restore = run(QStringList{QStringLiteral("restore"), file} + asAdministrator, password);
+    ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
+    const std::unique_ptr<Database> onServer = Database::openServer(uri());
+    EXPECT_EQ(onServer->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(),
+              archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt());
+    EXPECT_EQ(onServer->scalar(QStringLiteral("select command from changelog order by id desc limit 1")).toString(),
+              QStringLiteral("数据恢复"));
+    EXPECT_TRUE(changelog::verifyChangeChain(*onServer).intact());
+    const QString safety = restore.out.section(QStringLiteral("另存为："), 1).trimmed();
+    const std::unique_ptr<Database> before = Database::openReadOnly(safety, TempArchive::key());
+    EXPECT_EQ(before->scalar(QStringLiteral("select count(*) from baseinfo where BID='0099'")).toInt(), 1)
+        << "the copy kept before the restore holds what the server held";
+    // The administrator's password stayed what it was.
+    EXPECT_EQ(run(QStringList{QStringLiteral("stats"), QStringLiteral("0")} + asAdministrator, password).status, 0);
 }
