@@ -1,11 +1,64 @@
 #include "ArchiveTransfer.h"
 
 #include "Database.h"
+#include "DocumentTables.h"
 #include "RowWrites.h"
 #include "SqlDialect.h"
 #include "Transaction.h"
 
+#include <QTemporaryFile>
+
 namespace qh {
+
+namespace {
+
+// The cells written and read a chunk at a time (Database::writeBlob): a server
+// keeps their bytes in a table of parts, a file in the cell itself.
+struct StreamedCell {
+    const char *table;
+    const char *column;
+    const char *key;
+};
+constexpr StreamedCell kStreamedCells[] = {{documents::kTable, "Content", "ID"}};
+
+const StreamedCell *streamedCellOf(const QString &table, const QString &column)
+{
+    for (const StreamedCell &cell : kStreamedCells) {
+        if (table.compare(QLatin1String(cell.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(cell.column), Qt::CaseInsensitive) == 0)
+            return &cell;
+    }
+    return nullptr;
+}
+
+bool isPartTable(const QString &table)
+{
+    for (const StreamedCell &cell : kStreamedCells) {
+        if (table.compare(Database::blobPartTable(QLatin1String(cell.table)), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The cell's bytes from one archive into the other, through a file on the disk:
+// a document of many megabytes never sits in memory.
+void copyStreamedCell(Database &from, Database &to, const StreamedCell &cell, qint64 rowId)
+{
+    QTemporaryFile buffer;
+    if (!buffer.open())
+        throw DbError(QStringLiteral("无法建立临时文件：%1").arg(buffer.errorString()));
+    const qint64 size = from.readBlob(QLatin1String(cell.table), QLatin1String(cell.column), rowId, buffer);
+    if (!buffer.seek(0))
+        throw DbError(QStringLiteral("无法读取临时文件：%1").arg(buffer.errorString()));
+    if (!to.isServer()) {
+        to.exec(QStringLiteral("update %1 set %2=zeroblob(?) where %3=?")
+                    .arg(QLatin1String(cell.table), QLatin1String(cell.column), QLatin1String(cell.key)),
+                {size, rowId});
+    }
+    to.writeBlob(QLatin1String(cell.table), QLatin1String(cell.column), rowId, buffer, size);
+}
+
+} // namespace
 
 void createServerSchema(Database &file, Database &server)
 {
@@ -17,6 +70,14 @@ void createServerSchema(Database &file, Database &server)
     Transaction transaction(server);
     for (int r = 0; r < objects.rowCount(); ++r)
         server.execScript(sql::serverDefinition(objects.text(r, QStringLiteral("sql"))));
+    for (const StreamedCell &cell : kStreamedCells) {
+        if (!server.hasTable(QLatin1String(cell.table)))
+            continue;
+        server.execScript(QStringLiteral("CREATE TABLE %1 (id bigint NOT NULL REFERENCES %2(%3) ON DELETE CASCADE, "
+                                         "part integer NOT NULL, bytes bytea NOT NULL, PRIMARY KEY (id, part))")
+                              .arg(Database::blobPartTable(QLatin1String(cell.table)), QLatin1String(cell.table),
+                                   QLatin1String(cell.key)));
+    }
     transaction.commit();
 }
 
@@ -25,7 +86,22 @@ QStringList copyArchiveRows(Database &from, Database &to)
     const QStringList tables = from.tableNames();
     Transaction transaction(to);
     for (const QString &table : tables) {
-        const QStringList columns = from.columnNames(table);
+        if (isPartTable(table))
+            continue; // their bytes travel with the rows they belong to
+        QStringList columns;
+        const StreamedCell *streamed = nullptr;
+        int keyColumn = -1;
+        for (const QString &column : from.columnNames(table)) {
+            if (const StreamedCell *cell = streamedCellOf(table, column)) {
+                streamed = cell;
+                continue;
+            }
+            columns << column;
+        }
+        for (int c = 0; streamed && c < columns.size(); ++c) {
+            if (columns[c].compare(QLatin1String(streamed->key), Qt::CaseInsensitive) == 0)
+                keyColumn = c;
+        }
         QStringList quoted;
         for (const QString &column : columns)
             quoted << Database::quoteIdentifier(column);
@@ -50,6 +126,8 @@ QStringList copyArchiveRows(Database &from, Database &to)
                 insert.bind(c + 1, emptyNumber ? QVariant() : value);
             }
             insert.step();
+            if (streamed)
+                copyStreamedCell(from, to, *streamed, rows.integer(keyColumn));
         }
         // The identity of a key the server gives goes on after the copied keys.
         if (to.isServer()) {

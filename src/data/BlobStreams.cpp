@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include "SqliteEngine.h"
+#include "Transaction.h"
 
 #include <QIODevice>
 
@@ -37,10 +38,58 @@ private:
 
 } // namespace
 
+QString Database::blobPartTable(const QString &table)
+{
+    return table.toLower() + QStringLiteral("_part");
+}
+
+void Database::writeServerBlob(const QString &table, qint64 rowId, QIODevice &source, qint64 size,
+                               const std::function<void(qint64)> &progress)
+{
+    // A row of its own for every chunk: the cell is never rewritten whole.
+    const QString parts = quoteIdentifier(blobPartTable(checkedTable(table)));
+    Transaction step(*this);
+    exec(QStringLiteral("delete from %1 where id=?").arg(parts), {rowId});
+    Statement insert(*this, QStringLiteral("insert into %1 (id, part, bytes) values (?,?,?)").arg(parts));
+    QByteArray chunk;
+    qint64 done = 0;
+    for (int part = 0; done < size; ++part) {
+        chunk = source.read(qMin<qint64>(kBlobChunkBytes, size - done));
+        if (chunk.isEmpty())
+            throw DbError(source.errorString().isEmpty() ? QStringLiteral("读取文件时出错（文件比预期的短）。")
+                                                         : QStringLiteral("读取文件时出错（%1）。").arg(source.errorString()));
+        insert.reset();
+        insert.bindAll({rowId, part, chunk});
+        insert.step();
+        done += chunk.size();
+        if (progress)
+            progress(done);
+    }
+    step.commit();
+}
+
+qint64 Database::readServerBlob(const QString &table, qint64 rowId, QIODevice &sink)
+{
+    Statement parts(*this, QStringLiteral("select bytes from %1 where id=? order by part")
+                               .arg(quoteIdentifier(blobPartTable(checkedTable(table)))));
+    parts.bindAll({rowId});
+    qint64 done = 0;
+    while (parts.step()) {
+        const QByteArrayView bytes = parts.textBytes(0);
+        if (sink.write(bytes.data(), bytes.size()) != bytes.size())
+            throw DbError(QStringLiteral("写入文件时出错（%1）。").arg(sink.errorString()));
+        done += bytes.size();
+    }
+    return done;
+}
+
 void Database::writeBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &source, qint64 size,
                          const std::function<void(qint64)> &progress)
 {
-    requireFile("档案附件");
+    if (m_server) {
+        writeServerBlob(table, rowId, source, size, progress);
+        return;
+    }
     reopenIfNeeded();
     const QString checkedName = checkedTable(table);
     BlobHandle blob(m_db, checkedName, checkedColumn(checkedName, column), rowId, true);
@@ -66,7 +115,8 @@ void Database::writeBlob(const QString &table, const QString &column, qint64 row
 
 qint64 Database::readBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &sink)
 {
-    requireFile("档案附件");
+    if (m_server)
+        return readServerBlob(table, rowId, sink);
     reopenIfNeeded();
     const QString checkedName = checkedTable(table);
     BlobHandle blob(m_db, checkedName, checkedColumn(checkedName, column), rowId, false);

@@ -208,6 +208,9 @@ public:
                    const std::function<void(qint64)> &progress = {});
     // Writes the whole cell into `sink`; returns the number of bytes written.
     qint64 readBlob(const QString &table, const QString &column, qint64 rowId, QIODevice &sink);
+    // On a server a streamed cell lives in rows of a table of its own, one
+    // chunk each (`id` the row's key, `part`, `bytes`); the row's own cell stays empty.
+    static QString blobPartTable(const QString &table);
 
     // Page size of every file this archive writes (and so expects when opening).
     static constexpr int kCipherPageSize = 4096;
@@ -217,6 +220,9 @@ private:
     Database(std::unique_ptr<server::Connection> connection, QString uri, QString user, QString password);
     // DbError for a file operation asked of a server archive.
     void requireFile(const char *operation) const;
+    void writeServerBlob(const QString &table, qint64 rowId, QIODevice &source, qint64 size,
+                         const std::function<void(qint64)> &progress);
+    qint64 readServerBlob(const QString &table, qint64 rowId, QIODevice &sink);
     // The engine's handle, opened again first after a key change that did not complete.
     sqlite3 *handle()
     {

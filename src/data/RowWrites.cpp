@@ -67,7 +67,8 @@ QVariant insertNewRow(Database &db, const QString &table, const QString &keyColu
             keyValue = value;
     }
     QString sql = insertStatement(db, checked, values);
-    if (!blobColumn.isEmpty()) {
+    // A server keeps a streamed cell's bytes in rows of their own: nothing to reserve.
+    if (!blobColumn.isEmpty() && !db.isServer()) {
         const QString cell = Database::quoteIdentifier(db.checkedColumn(checked, blobColumn));
         if (values.isEmpty())
             throw DbError(QStringLiteral("新记录没有任何栏目"));

@@ -11,6 +11,7 @@
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -191,4 +192,47 @@ TEST(ServerConnection, FailuresAreToldInTheOperatorsWords)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库服务器上没有这个档案或这个用户"))) << e.message().toStdString();
     }
     EXPECT_THROW(clerk->backupTo(QStringLiteral("/tmp/never.mdb")), DbError) << "a file operation on a server archive";
+}
+
+// Scanned documents on a server: their bytes in rows of a table of parts,
+// a chunk each; moved there with the archive and back into a backup file.
+TEST_F(ServerArchive, ADocumentsBytesTravelInChunksAndComeBackWhole)
+{
+    QByteArray scan(int(Database::kBlobChunkBytes * 2 + 777), Qt::Uninitialized);
+    for (int i = 0; i < scan.size(); ++i)
+        scan[i] = char((i * 31) % 251);
+    // A document written on the server a chunk at a time.
+    Transaction write(*db);
+    const qint64 id = insertRowReservingBlob(*db, QStringLiteral("fujian"), QStringLiteral("ID"),
+                                             {{QStringLiteral("PID"), 1}, {QStringLiteral("FileSize"), scan.size()}},
+                                             QStringLiteral("Content"), scan.size(), RowHistory::Recorded)
+                          .toLongLong();
+    QBuffer source(&scan);
+    source.open(QIODevice::ReadOnly);
+    std::vector<qint64> reported;
+    db->writeBlob(QStringLiteral("fujian"), QStringLiteral("Content"), id, source, scan.size(),
+                  [&](qint64 done) { reported.push_back(done); });
+    write.commit();
+    EXPECT_EQ(reported.size(), 3u);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from fujian_part where id=?"), {id}).toInt(), 3);
+    QByteArray back;
+    QBuffer sink(&back);
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_EQ(db->readBlob(QStringLiteral("fujian"), QStringLiteral("Content"), id, sink), scan.size());
+    EXPECT_EQ(back, scan);
+
+    // Back into a file (as a backup takes it): the file's own cell holds the bytes.
+    TempArchive copy;
+    for (const QString &table : copy.db().tableNames())
+        copy.db().exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+    copyArchiveRows(*db, copy.db());
+    QByteArray inFile;
+    QBuffer fileSink(&inFile);
+    fileSink.open(QIODevice::WriteOnly);
+    copy.db().readBlob(QStringLiteral("fujian"), QStringLiteral("Content"), id, fileSink);
+    EXPECT_EQ(inFile, scan);
+
+    // Removing the document takes its parts with it.
+    deleteRow(*db, QStringLiteral("fujian"), QStringLiteral("ID"), id);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from fujian_part")).toInt(), 0);
 }

@@ -33,6 +33,7 @@
 #include "records/RecordRules.h"
 #include "stats/Statistics.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -159,8 +160,15 @@ QStringList workOn(Database &db, bool withDocuments = true)
         documents::changeDocument(db, document, documents::detailsOf(db, document),
                                   {QStringLiteral("其他"), QStringLiteral("旧合同"), today.addDays(3)});
         documents::openDocumentList(db, list, 1);
+        seen << linesOf(list);
         documents::openExpiringList(db, list, today, 30);
-        documents::expiringCount(db, today, 30);
+        seen << linesOf(list);
+        seen << QString::number(documents::expiringCount(db, today, 30));
+        QByteArray bytes;
+        QBuffer saved(&bytes);
+        saved.open(QIODevice::WriteOnly);
+        db.readBlob(QStringLiteral("fujian"), QStringLiteral("Content"), document, saved);
+        seen << QString::fromLatin1(bytes.toHex().left(64)) << QString::number(bytes.size());
         documents::removeDocument(db, document);
     }
     seen << archiveFindings(db);
@@ -292,8 +300,8 @@ TEST(PortableStatements, ADaysWorkOnAServerArchiveLeavesWhatItLeavesOnAFile)
     createServerSchema(archive.db(), *onServer);
     copyArchiveRows(archive.db(), *onServer);
 
-    const QStringList onFile = workOn(archive.db(), false);
-    const QStringList there = workOn(*onServer, false);
+    const QStringList onFile = workOn(archive.db());
+    const QStringList there = workOn(*onServer);
     ASSERT_GT(onFile.size(), 100);
     // Line by line, so that a difference reads as text.
     EXPECT_EQ(there.size(), onFile.size());
