@@ -5,6 +5,7 @@
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/ListModel.h"
+#include "data/SqlDialect.h"
 #include "data/Transaction.h"
 
 namespace qh {
@@ -48,6 +49,9 @@ bool operatorExists(Database &db, const QString &name)
 
 bool passwordMatches(Database &db, const QString &operatorName, const QString &typed)
 {
+    // On a server the operator is a login role, and the server checks its password.
+    if (db.isServer())
+        return db.serverAccepts(sql::serverRole(operatorName), typed.trimmed());
     const QVariant stored =
         db.scalar(QStringLiteral("select userpass from operator where username=?"), {operatorName});
     return stored.isValid() && verifyPassword(stored.toString(), typed.trimmed());
@@ -56,6 +60,22 @@ bool passwordMatches(Database &db, const QString &operatorName, const QString &t
 void setOperatorPassword(Database &db, const QString &operatorName, const QString &password)
 {
     changelog::CommandScope command(QStringLiteral("修改口令"));
+    if (db.isServer()) {
+        // The role's own password, which the server keeps as its verifier; the history says that it changed.
+        QString quoted = password;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        Transaction transaction(db);
+        db.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
+                          .arg(Database::quoteIdentifier(sql::serverRole(operatorName)), quoted));
+        changelog::Entry entry;
+        entry.table = QStringLiteral("operator");
+        entry.field = QStringLiteral("口令");
+        entry.newValue = QStringLiteral("（已更改）");
+        entry.name = operatorName;
+        changelog::appendEntry(db, entry);
+        transaction.commit();
+        return;
+    }
     updateRow(db, QStringLiteral("operator"), QStringLiteral("username"), operatorName,
               {{QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}});
 }

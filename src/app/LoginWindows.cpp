@@ -104,12 +104,18 @@ void TfrmLogin::okClicked()
 {
     const QString name = m_user->currentText().trimmed();
     // With no operator at all there is nobody to check; every permission check then refuses.
-    if (m_user->count() > 0 && !passwordMatches(m_data.UniCon1(), name, m_password->text())) {
+    bool matches = m_user->count() == 0;
+    if (!runCommand([&] { matches = matches || passwordMatches(m_data.UniCon1(), name, m_password->text()); }))
+        return;
+    if (!matches) {
         Msg::warning(QStringLiteral("密码错误，请重新输入！"));
         m_password->setFocus();
         m_password->selectAll();
         return;
     }
+    // On a server the program works as the operator's own role from now on.
+    if (m_data.UniCon1().isServer() && !runCommand([&] { m_data.workAs(name, m_password->text().trimmed()); }))
+        return;
     session().currentOperator = name;
     changelog::setOperator(name);
     session().loginSucceeded = true;
@@ -143,7 +149,10 @@ TfrmReLogin::TfrmReLogin(DM_Data &data, QWidget *parent) : ModalWindow(parent), 
 void TfrmReLogin::okClicked()
 {
     const QString name = m_user->currentText().trimmed();
-    if (!passwordMatches(m_data.UniCon1(), name, m_password->text())) {
+    bool matches = false;
+    if (!runCommand([&] { matches = passwordMatches(m_data.UniCon1(), name, m_password->text()); }))
+        return;
+    if (!matches) {
         if (m_wrong >= 2) {
             Msg::warning(QStringLiteral("对不起，错误密码连续输入超过三次！"));
             App::requestEnd();
@@ -154,6 +163,8 @@ void TfrmReLogin::okClicked()
         m_password->selectAll();
         return;
     }
+    if (m_data.UniCon1().isServer() && !runCommand([&] { m_data.workAs(name, m_password->text().trimmed()); }))
+        return;
     session().currentOperator = name;
     changelog::setOperator(name);
     accept();

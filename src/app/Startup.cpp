@@ -8,11 +8,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace qh {
 
 std::unique_ptr<DM_Data> createDataModule(const QString &appDir)
 {
+    // An office's archive on a server, when the settings name one.
+    const QString serverUri =
+        QSettings(QDir(appDir).filePath(QStringLiteral("qinghe.ini")), QSettings::IniFormat).value(QStringLiteral("server/uri")).toString();
+    if (!serverUri.trimmed().isEmpty()) {
+        try {
+            return DM_Data::openServerForLogin(serverUri.trimmed());
+        } catch (const DbError &e) {
+            Msg::error(e.message());
+            App::requestEnd();
+            return nullptr;
+        }
+    }
     const QString file = QDir(appDir).filePath(QStringLiteral("persondata.mdb"));
     if (!QFileInfo(file).isFile()) {
         Msg::error(QStringLiteral("没有找到数据库文件，请重新安装软件！"));

@@ -1,6 +1,7 @@
 #include "DM_Data.h"
 
 #include "SchemaUpgrade.h"
+#include "SqlDialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,26 @@ std::unique_ptr<DM_Data> DM_Data::openServer(const QString &uri, const QString &
                           .arg(version)
                           .arg(kSchemaVersion));
     return std::make_unique<DM_Data>(std::move(db));
+}
+
+std::unique_ptr<DM_Data> DM_Data::openServerForLogin(const QString &uri)
+{
+    std::unique_ptr<Database> db = Database::openServer(uri, QLatin1String(sql::kServerListerRole));
+    const int version = schemaVersion(*db);
+    if (version != kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    return std::make_unique<DM_Data>(std::move(db));
+}
+
+void DM_Data::workAs(const QString &operatorName, const QString &password)
+{
+    std::unique_ptr<Database> own = UniCon1().openServerAs(sql::serverRole(operatorName), password);
+    m_query1.close();
+    m_query7.close();
+    m_query8.close();
+    m_connection = std::move(own);
 }
 
 QString DM_Data::missingArchiveTable(Database &db)

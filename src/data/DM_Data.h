@@ -26,6 +26,13 @@ public:
     // lacks the archive's tables or is of another version than this program's
     // (an administrator brings it to this version).
     static std::unique_ptr<DM_Data> openServer(const QString &uri, const QString &user, const QString &password);
+    // Connects to the server archive as the role the login window lists the
+    // operators through (the server lets it in by its own rule: no password
+    // is kept by the program); the login then works as the operator's role.
+    static std::unique_ptr<DM_Data> openServerForLogin(const QString &uri);
+    // After a login on a server: the connection becomes the operator's own
+    // role (the shared lists close).
+    void workAs(const QString &operatorName, const QString &password);
     // The first table of this system's archive that the database lacks, or an
     // empty text: a zero-byte or foreign file opens as an empty database.
     static QString missingArchiveTable(Database &db);

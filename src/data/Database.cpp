@@ -52,6 +52,28 @@ std::unique_ptr<Database> Database::openServer(const QString &uri, const QString
     return std::unique_ptr<Database>(new Database(server::Connection::connect(uri, user, password), uri, user, password));
 }
 
+bool Database::serverAccepts(const QString &user, const QString &password) const
+{
+    if (!m_server)
+        return false;
+    try {
+        server::Connection::connect(m_serverUri, user, password);
+        return true;
+    } catch (const server::RefusedLogin &) {
+        return false;
+    }
+}
+
+std::unique_ptr<Database> Database::openServerAs(const QString &user, const QString &password) const
+{
+    return openServer(m_serverUri, user, password);
+}
+
+QString Database::serverUser() const
+{
+    return m_server ? m_server->user() : QString();
+}
+
 void Database::requireFile(const char *operation) const
 {
     if (m_server)

@@ -50,6 +50,13 @@ public:
     static std::unique_ptr<Database> openServer(const QString &uri, const QString &user = {},
                                                 const QString &password = {});
     bool isServer() const { return m_server != nullptr; }
+    // Whether the server lets `user` in with `password` (a login, a check of
+    // the password before it is changed); DbError when the server cannot be asked.
+    bool serverAccepts(const QString &user, const QString &password) const;
+    // The same server archive as `user` with `password`.
+    std::unique_ptr<Database> openServerAs(const QString &user, const QString &password) const;
+    // The login role this connection works as ("" on a file).
+    QString serverUser() const;
     // Opens another file (a copy of this archive) under this connection's key, for writing.
     std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
     // A way to open this archive again for reading, on another thread: the

@@ -95,16 +95,26 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = serverText(PQerrorMessage(conn));
         QString meaning;
-        if (PQconnectionNeedsPassword(conn))
+        bool refused = false;
+        if (PQconnectionNeedsPassword(conn)) {
             meaning = QStringLiteral("数据库服务器要求口令，请在登录窗口输入口令。");
-        else if (text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
-                 text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+            refused = true;
+        } else if (text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
             meaning = QStringLiteral("数据库服务器拒绝了登录：用户名或口令不对。");
-        else if (text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))
+            refused = true;
+        } else if (text.contains(QLatin1String("role \""), Qt::CaseInsensitive) &&
+                   text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive)) {
+            meaning = QStringLiteral("数据库服务器上没有这个用户。");
+            refused = true;
+        } else if (text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive)) {
             meaning = QStringLiteral("数据库服务器上没有这个档案或这个用户。");
-        else
+        } else {
             meaning = QStringLiteral("无法连接数据库服务器，请检查服务器地址和网络，或服务器是否已启动。");
+        }
         PQfinish(conn);
+        if (refused)
+            throw RefusedLogin(meaning + QStringLiteral("（") + text + QStringLiteral("）"));
         throw DbError(meaning + QStringLiteral("（") + text + QStringLiteral("）"));
     }
     PQsetClientEncoding(conn, "UTF8");
@@ -142,6 +152,11 @@ void Connection::execScript(const QString &script)
         throw error;
     }
     PQclear(result);
+}
+
+QString Connection::user() const
+{
+    return QString::fromUtf8(PQuser(m_conn));
 }
 
 QString Connection::displayName() const

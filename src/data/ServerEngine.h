@@ -20,6 +20,12 @@ namespace qh::server {
 
 class Statement;
 
+// The server refused the user and password (not: could not be reached).
+class RefusedLogin : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The operator's words for what the server or libpq said, with its own text after them.
 DbError serverError(pg_conn *connection, pg_result *result);
 
@@ -42,6 +48,7 @@ public:
     void execScript(const QString &script);
     // Where the archive is, for messages: the server and database, never a password.
     QString displayName() const;
+    QString user() const;
 
     // A statement is about to be sent: the one still streaming its rows keeps
     // the rest for itself first (libpq drops them otherwise, without a word).

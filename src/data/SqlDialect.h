@@ -64,6 +64,15 @@ QString serverStatement(const QString &statement);
 // server's types: 64-bit integers, identity keys, bytea for blobs.
 QString serverDefinition(const QString &definition);
 
+// The server's login role of an operator: the catalogue's spelling (lower case).
+inline QString serverRole(const QString &operatorName)
+{
+    return operatorName.trimmed().toLower();
+}
+// The role the login window lists the operators through: it may read their
+// names and the archive's version, nothing else.
+inline constexpr const char *kServerListerRole = "qinghe_login";
+
 // The server's catalogue, as tableNames(), tableNamed() and columnsOf() are the file's.
 QString serverTableNames();
 QString serverTableNamed();

@@ -11,6 +11,7 @@
 #include "data/OutputFile.h"
 #include "data/RowWrites.h"
 #include "data/SchemaUpgrade.h"
+#include "data/SqlDialect.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -49,6 +50,13 @@ void makeRoles(Database &server, const QStringList &operators)
             .toInt() > 0;
     if (!managesRoles)
         return;
+    // The login window's role: the operators' names and the archive's version, nothing else.
+    const QString lister = Database::quoteIdentifier(QLatin1String(sql::kServerListerRole));
+    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {QLatin1String(sql::kServerListerRole)})
+            .toInt() == 0)
+        server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(lister));
+    server.execScript(QStringLiteral("GRANT SELECT (id, username) ON operator TO %1; GRANT SELECT ON schema_version TO %1")
+                          .arg(lister));
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
         const bool exists = server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() > 0;
@@ -69,8 +77,7 @@ void makeRoles(Database &server, const QStringList &operators)
 
 QString serverRoleOf(const QString &operatorName)
 {
-    // The catalogue's spelling: the program names tables and roles in lower case on a server.
-    return operatorName.trimmed().toLower();
+    return sql::serverRole(operatorName);
 }
 
 void initialiseServerArchive(Database &server)

@@ -1,3 +1,4 @@
+#include "support/PgServer.h"
 #include "support/TempArchive.h"
 #include "support/UiDriver.h"
 
@@ -6,6 +7,8 @@
 #include "admin/Session.h"
 #include "app/LoginWindows.h"
 #include "app/TfrmMain.h"
+#include "data/DM_Data.h"
+#include "maintenance/ServerArchive.h"
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "support/TestRecorder.h"
@@ -16,6 +19,7 @@
 #include <QSignalSpy>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -320,4 +324,49 @@ TEST_F(LoginTest, MainWindowRunsTheLoginOnItsFirstShow)
     main.show();
     QTest::qWait(50);
     EXPECT_EQ(recorder.dialogsShown().size(), 1);
+}
+
+// An office's archive on a server: the login lists the operators through a
+// role that reads nothing else, and the program then works as the operator's
+// own role, whose password the server checks and the operator changes.
+TEST_F(LoginTest, OnAServerTheOperatorLogsInAsTheirOwnRole)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    {
+        const std::unique_ptr<Database> owner = Database::openServer(server.connectionString());
+        uploadArchive(archive.db(), *owner);
+        owner->execScript(QStringLiteral("ALTER ROLE \"张三\" PASSWORD 'zs-server'"));
+    }
+    const QString clerkUri = QString(server.connectionString()).remove(QRegularExpression(QStringLiteral("user=\\S+")));
+    const std::unique_ptr<DM_Data> data = DM_Data::openServerForLogin(clerkUri);
+    EXPECT_THROW(data->UniCon1().query(QStringLiteral("select Name from baseinfo")), DbError)
+        << "the listing role reads nothing but the operators' names";
+
+    TfrmLogin login(*data);
+    auto *combo = child<QComboBox>(&login, "UserCmb");
+    ASSERT_EQ(combo->count(), 2);
+    choose(&login, QStringLiteral("张三"));
+    setText(&login, "PasswordEdt", QStringLiteral("zs-pass")); // the file's password is not the server's
+    click(&login, "OkBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("密码错误，请重新输入！"));
+    EXPECT_FALSE(session().loginSucceeded);
+    setText(&login, "PasswordEdt", QStringLiteral("zs-server"));
+    click(&login, "OkBtn");
+    EXPECT_TRUE(session().loginSucceeded);
+    EXPECT_EQ(data->UniCon1().serverUser(), QStringLiteral("张三"));
+    EXPECT_EQ(data->UniCon1().scalar(QStringLiteral("select count(*) from baseinfo")).toInt(),
+              archive.db().scalar(QStringLiteral("select count(*) from baseinfo")).toInt());
+
+    // 修改口令 changes the role's password.
+    TfrmModifyPass change(*data);
+    setText(&change, "OldPassEdt", QStringLiteral("zs-server"));
+    setText(&change, "NewPassEdt", QStringLiteral("new-pass"));
+    setText(&change, "ConfirmPassEdt", QStringLiteral("new-pass"));
+    click(&change, "OkBtn");
+    EXPECT_EQ(recorder.last().text, QStringLiteral("新密码修改成功！"));
+    EXPECT_TRUE(data->UniCon1().serverAccepts(QStringLiteral("张三"), QStringLiteral("new-pass")));
+    EXPECT_FALSE(data->UniCon1().serverAccepts(QStringLiteral("张三"), QStringLiteral("zs-server")));
 }

@@ -105,7 +105,10 @@ Template &dataTemplate(const ServerUser &user)
         // operators) proves its password, as on an office's server.
         QFile rules(QDir(made.dataDir).filePath(QStringLiteral("pg_hba.conf")));
         if (rules.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            rules.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(user.name).toUtf8());
+            // The login window's listing role comes in by the server's own rule, as an office allows it.
+            rules.write(QStringLiteral("local all %1 trust\nlocal all qinghe_login trust\nlocal all all scram-sha-256\n")
+                            .arg(user.name)
+                            .toUtf8());
             rules.close();
         }
     });
