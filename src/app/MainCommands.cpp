@@ -19,6 +19,7 @@
 #include "documents/TfrmAttachments.h"
 #include "documents/TfrmDocumentExpiry.h"
 #include "history/TfrmChangeLog.h"
+#include "maintenance/Maintenance.h"
 #include "maintenance/TfrmBackup.h"
 #include "personnel/PersonnelCommands.h"
 #include "personnel/RecordCardPrint.h"
@@ -326,7 +327,14 @@ std::vector<MainCommand> declareCommands()
              }
          }},
         {"rekey", kMaintenance, nullptr, "数据库密钥设置(&K)", nullptr, "dialog-password", nullptr, true, false,
-         opens<TfrmRekey>()},
+         [](CommandContext &c) {
+             if (c.data().UniCon1().isServer()) {
+                 Msg::info(serverKeyMeaning(), QStringLiteral("提示"), c.owner());
+                 return;
+             }
+             TfrmRekey window(c.data(), c.owner());
+             runModal(&window);
+         }},
 
         recordCommand(addressBook(), {kTools, "通讯录(&A)", "x-office-address-book"}, true),
         recordCommand(dailyNotes(), {kTools, "日常记事(&D)", "accessories-text-editor"}, true),

@@ -452,6 +452,10 @@ int rekey(const Arguments &args, CliContext &context, DM_Data *dm)
         *context.err << "只有系统管理员才能设置数据库密钥！\n";
         return 1;
     }
+    if (dm->UniCon1().isServer()) {
+        *context.err << serverKeyMeaning() << "\n";
+        return 1;
+    }
     // The key is a setting of the program's own archive; another file's key would overwrite it.
     const QString db = args.option(QStringLiteral("db"));
     if (!db.isEmpty() && QFileInfo(db).absoluteFilePath() !=
@@ -473,6 +477,10 @@ int rekey(const Arguments &args, CliContext &context, DM_Data *dm)
 
 int compact(const Arguments &, CliContext &context, DM_Data *dm)
 {
+    if (dm->UniCon1().isServer()) {
+        *context.out << serverCompactMeaning() << "\n";
+        return 0;
+    }
     compactArchive(dm->UniCon1());
     *context.out << "数据库压缩成功！\n";
     return 0;
@@ -481,7 +489,7 @@ int compact(const Arguments &, CliContext &context, DM_Data *dm)
 // The engine's integrity check and the archive's own rules; prints one line per finding.
 int check(const Arguments &, CliContext &context, DM_Data *dm)
 {
-    for (const QString &leftover : removeLeftoverCopies(dm->UniCon1().path()))
+    for (const QString &leftover : dm->UniCon1().isServer() ? QStringList() : removeLeftoverCopies(dm->UniCon1().path()))
         *context.out << "已删除异常中断后留下的临时副本“" << QDir::toNativeSeparators(leftover) << "”。\n";
     const QStringList findings = archiveFindings(dm->UniCon1());
     for (const QString &f : findings)

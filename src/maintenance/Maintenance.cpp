@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "data/AppPaths.h"
 #include "data/ArchiveLock.h"
 
 #include "ExitBackup.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
 
 namespace qh {
 
@@ -54,7 +56,10 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
         path += QLatin1Char('/');
     const QString target = QDir(path).filePath(dailyBackupFileName(day));
     removeStaleCopies(path);
-    db.backupTo(target, progress);
+    if (db.isServer())
+        backUpServerArchive(db, target, databaseKey(paths::settingsFile()));
+    else
+        db.backupTo(target, progress);
     // Stored only once the copy exists: the exit copy then goes where this one went.
     writeBaseSettings(db, {{QStringLiteral("BackPath"), path}});
     return target;
@@ -176,7 +181,10 @@ QString safetyCopyTarget(const QString &folder, const QString &purpose, const QD
 QString safetyCopy(Database &db, const QString &folder, const QString &purpose, const QDateTime &now)
 {
     const QString target = safetyCopyTarget(folder, purpose, now);
-    db.backupTo(target);
+    if (db.isServer())
+        backUpServerArchive(db, target, databaseKey(paths::settingsFile()));
+    else
+        db.backupTo(target);
     return target;
 }
 
@@ -242,6 +250,10 @@ void createPrivately(const OutputFile &output)
 
 void restoreArchive(Database &live, Database &checkedCopy, const PageProgress &progress)
 {
+    if (live.isServer()) {
+        restoreServerArchive(live, checkedCopy, QFileInfo(checkedCopy.path()).fileName());
+        return;
+    }
     // Another program's lists and cached rows would silently show the old
     // archive, and its open file would keep the old content after the rename.
     const SoleArchiveUse sole(live.path());
@@ -333,7 +345,20 @@ QString restoreWithSafetyCopy(Database &live, const QString &file, const QString
 
 void compactArchive(Database &db)
 {
+    if (db.isServer())
+        return; // the server keeps its own storage in order (serverMaintenanceMeaning)
     db.exec(QStringLiteral("VACUUM;"));
+}
+
+QString serverCompactMeaning()
+{
+    return QStringLiteral("档案在数据库服务器上：服务器自己整理和修复它的存储，不需要在这里压缩。");
+}
+
+QString serverKeyMeaning()
+{
+    return QStringLiteral("档案在数据库服务器上，没有数据库密钥：它由服务器的加密连接（TLS）和服务器自己的磁盘加密保护。"
+                          "备份文件仍用本程序的数据库密钥加密。");
 }
 
 const QList<InitialisedTable> &initialisedTables()
@@ -353,7 +378,10 @@ const QList<InitialisedTable> &initialisedTables()
 
 void initialiseArchive(Database &db)
 {
-    const SoleArchiveUse sole(db.path());
+    // A file is held alone meanwhile; a server's transaction keeps others' writes apart.
+    std::optional<SoleArchiveUse> sole;
+    if (!db.isServer())
+        sole.emplace(db.path());
     Transaction transaction(db);
     for (const InitialisedTable &t : initialisedTables()) {
         try {

@@ -64,6 +64,9 @@ QString restoreWithSafetyCopy(Database &live, const QString &file, const QString
 // ---------------------------------------------------------------- compaction, initialisation
 
 void compactArchive(Database &db);
+// What 数据压缩和修复 and 数据库密钥设置 mean for an archive on a server, in place of acting on a file.
+QString serverCompactMeaning();
+QString serverKeyMeaning();
 
 // The fourteen tables of personnel data emptied in one transaction, in the
 // order of their messages; a failure rolls all back and throws AppError with

@@ -291,6 +291,10 @@ bool TfrmRekey::changeKey()
 
 void compactCommand(DM_Data &data, QWidget *parent)
 {
+    if (data.UniCon1().isServer()) {
+        Msg::info(serverCompactMeaning(), QStringLiteral("提示"), parent);
+        return;
+    }
     if (!Msg::ask(QStringLiteral("确实要压缩数据库文件吗？"), QStringLiteral("提示"), parent))
         return;
     if (!runLongWork({parent, QStringLiteral("正在压缩数据库文件……"), 0, false}, [&](LongTask &) { compactArchive(data.UniCon1()); }))

@@ -90,6 +90,15 @@ TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
         EXPECT_EQ(onServer.out, onFile.out) << reading.join(QLatin1Char(' ')).toStdString();
     }
 
+    // What compaction and the key mean on a server, instead of acting on a file.
+    const QStringList onServer{QStringLiteral("--operator"), administratorName(), QStringLiteral("--server"), clerkUri()};
+    const CliRun compact = run(QStringList{QStringLiteral("compact")} + onServer, password);
+    EXPECT_EQ(compact.status, 0);
+    EXPECT_TRUE(compact.out.startsWith(QStringLiteral("档案在数据库服务器上：服务器自己整理"))) << compact.out.toStdString();
+    const CliRun rekey = run(QStringList{QStringLiteral("rekey")} + onServer, password + QStringLiteral("newkey12\nnewkey12\n"));
+    EXPECT_EQ(rekey.status, 1);
+    EXPECT_TRUE(rekey.err.contains(QStringLiteral("没有数据库密钥"))) << rekey.err.toStdString();
+
     // The server checks the password; an operator nobody gave one cannot come in.
     const CliRun wrong = run({QStringLiteral("stats"), QStringLiteral("0"), QStringLiteral("--operator"), administratorName(),
                               QStringLiteral("--server"), clerkUri()},
