@@ -105,10 +105,6 @@ QStringList copyArchiveRows(Database &from, Database &to)
         QStringList quoted;
         for (const QString &column : columns)
             quoted << Database::quoteIdentifier(column);
-        Record shape;
-        for (const QString &column : columns)
-            shape.append({column, {}});
-        Statement insert(to, insertStatement(to, table, shape));
         Statement rows(from, QStringLiteral("select %1 from %2").arg(quoted.join(QLatin1Char(',')), Database::quoteIdentifier(table)));
         // A file's number column may hold an empty text (the file's engine keeps
         // what it is given); a server's holds a number or nothing.
@@ -118,16 +114,38 @@ QStringList copyArchiveRows(Database &from, Database &to)
             numbers.push_back(type == QLatin1String("INTEGER") || type == QLatin1String("REAL") ||
                               type == QLatin1String("NUMERIC"));
         }
-        while (rows.step()) {
-            insert.reset();
-            for (int c = 0; c < columns.size(); ++c) {
-                const QVariant value = rows.column(c);
-                const bool emptyNumber = numbers[size_t(c)] && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-                insert.bind(c + 1, emptyNumber ? QVariant() : value);
+        const auto valueAt = [&](int c) {
+            const QVariant value = rows.column(c);
+            const bool emptyNumber = numbers[size_t(c)] && value.typeId() == QMetaType::QString && value.toString().isEmpty();
+            return emptyNumber ? QVariant() : value;
+        };
+        QList<qint64> streamedKeys;
+        if (to.isServer()) {
+            // One stream of rows: a statement a row would take a round trip each.
+            to.copyIntoServerTable(table, columns, [&](QVariantList &values) {
+                if (!rows.step())
+                    return false;
+                for (int c = 0; c < columns.size(); ++c)
+                    values << valueAt(c);
+                if (streamed)
+                    streamedKeys << rows.integer(keyColumn);
+                return true;
+            });
+            for (const qint64 key : std::as_const(streamedKeys))
+                copyStreamedCell(from, to, *streamed, key);
+        } else {
+            Record shape;
+            for (const QString &column : columns)
+                shape.append({column, {}});
+            Statement insert(to, insertStatement(to, table, shape));
+            while (rows.step()) {
+                insert.reset();
+                for (int c = 0; c < columns.size(); ++c)
+                    insert.bind(c + 1, valueAt(c));
+                insert.step();
+                if (streamed)
+                    copyStreamedCell(from, to, *streamed, rows.integer(keyColumn));
             }
-            insert.step();
-            if (streamed)
-                copyStreamedCell(from, to, *streamed, rows.integer(keyColumn));
         }
         // The identity of a key the server gives goes on after the copied keys.
         if (to.isServer()) {

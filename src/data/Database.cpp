@@ -6,6 +6,7 @@
 #include "SqliteEngine.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +68,20 @@ bool Database::serverAccepts(const QString &user, const QString &password) const
 std::unique_ptr<Database> Database::openServerAs(const QString &user, const QString &password) const
 {
     return openServer(m_serverUri, user, password);
+}
+
+qint64 Database::copyIntoServerTable(const QString &table, const QStringList &columns,
+                                     const std::function<bool(QVariantList &)> &nextRow)
+{
+    requireServer();
+    settlePendingReads();
+    return m_server->copyIn(checkedTable(table), columns, nextRow);
+}
+
+void Database::requireServer() const
+{
+    if (!m_server)
+        throw DbError(QStringLiteral("只有数据库服务器上的档案才能这样写入"));
 }
 
 QString Database::serverUser() const
@@ -143,6 +158,11 @@ void Database::exec(const QString &sql, const QVariantList &params)
 {
     reopenIfNeeded();
     settlePendingReads(); // writes, transactions and settings go through here
+    static const QRegularExpression definition(QStringLiteral("^\\s*(create|alter|drop)\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (definition.match(sql).hasMatch()) {
+        m_tableCache.clear();
+        m_columnCache.clear();
+    }
     Statement st(*this, sql);
     st.bindAll(params);
     while (st.step()) {
@@ -156,6 +176,7 @@ void Database::execScript(const QString &sql)
     if (m_server) {
         m_server->execScript(sql::serverStatement(sql));
         m_columnCache.clear();
+        m_tableCache.clear();
         return;
     }
     if (!m_db)
@@ -169,6 +190,7 @@ void Database::execScript(const QString &sql)
         throw DbError(engine::explainedMessage(code, message), code);
     }
     m_columnCache.clear(); // a script may change the schema
+    m_tableCache.clear();
 }
 
 ResultSet Database::query(const QString &sql, const QVariantList &params)
@@ -363,17 +385,30 @@ QStringList Database::tableNames()
     return names;
 }
 
+QString Database::spelledTable(const QString &table)
+{
+    // Kept once found: every write names its table, and on a server each look-up is a round trip.
+    const QString key = table.toLower();
+    if (const auto found = m_tableCache.constFind(key); found != m_tableCache.constEnd())
+        return *found;
+    const QVariant name = scalar(m_server ? sql::serverTableNamed() : sql::tableNamed(), {table});
+    if (!name.isValid())
+        return {};
+    m_tableCache.insert(key, name.toString());
+    return name.toString();
+}
+
 bool Database::hasTable(const QString &table)
 {
-    return scalar(m_server ? sql::serverTableNamed() : sql::tableNamed(), {table}).isValid();
+    return !spelledTable(table).isEmpty();
 }
 
 QString Database::checkedTable(const QString &table)
 {
-    const QVariant name = scalar(m_server ? sql::serverTableNamed() : sql::tableNamed(), {table});
-    if (!name.isValid())
+    const QString name = spelledTable(table);
+    if (name.isEmpty())
         throw DbError(QStringLiteral("no such table: %1").arg(table));
-    return name.toString();
+    return name;
 }
 
 QStringList Database::columnNames(const QString &table)
@@ -459,6 +494,7 @@ void Database::reopenIfNeeded()
             sqlite3_busy_handler(fresh->m_db, nullptr, nullptr);
         m_key = key;
         m_columnCache.clear();
+        m_tableCache.clear();
         m_reopenKeys.clear();
         return;
     }

@@ -57,6 +57,11 @@ public:
     std::unique_ptr<Database> openServerAs(const QString &user, const QString &password) const;
     // The login role this connection works as ("" on a file).
     QString serverUser() const;
+    // Many rows into a table of a server archive as one stream (a whole
+    // archive moved there): `nextRow` gives one row's values in `columns`'
+    // order, false after the last. The lists are not told; returns the rows.
+    qint64 copyIntoServerTable(const QString &table, const QStringList &columns,
+                               const std::function<bool(QVariantList &)> &nextRow);
     // Opens another file (a copy of this archive) under this connection's key, for writing.
     std::unique_ptr<Database> openCopy(const QString &path) const { return open(path, m_key); }
     // A way to open this archive again for reading, on another thread: the
@@ -227,6 +232,9 @@ private:
     Database(std::unique_ptr<server::Connection> connection, QString uri, QString user, QString password);
     // DbError for a file operation asked of a server archive.
     void requireFile(const char *operation) const;
+    void requireServer() const;
+    // The table's name as the schema spells it, empty when there is none.
+    QString spelledTable(const QString &table);
     void writeServerBlob(const QString &table, qint64 rowId, QIODevice &source, qint64 size,
                          const std::function<void(qint64)> &progress);
     qint64 readServerBlob(const QString &table, qint64 rowId, QIODevice &sink);
@@ -252,6 +260,7 @@ private:
     QString m_path;
     QString m_key; // kept for copies; never shown
     QHash<QString, QStringList> m_columnCache; // by lower-case table name
+    QHash<QString, QString> m_tableCache;      // lower-case name → the schema's spelling
     QStringList m_reopenKeys; // not empty: open again before the next statement
     int m_busyTimeoutMs = -1; // -1: the program's waiting rule
     QElapsedTimer m_busySince;

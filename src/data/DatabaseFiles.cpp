@@ -160,6 +160,7 @@ void Database::restoreFrom(Database &source, const std::function<void(int, int)>
         throw DbError(QStringLiteral("数据库没有连接"));
     const int rc = copyPages(m_db, source.m_db, *this, progress);
     m_columnCache.clear();
+    m_tableCache.clear();
     if (rc != SQLITE_DONE)
         throw DbError(engine::explainedMessage(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
 }

@@ -154,6 +154,120 @@ void Connection::execScript(const QString &script)
     PQclear(result);
 }
 
+namespace {
+
+// A value as COPY's text format writes it: \N for none, backslash escapes for
+// the separators, bytea as its hex form.
+void appendCopyValue(QByteArray &line, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        line += "\\N";
+        return;
+    }
+    QByteArray text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        text = value.toBool() ? "1" : "0";
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        text = QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QByteArray:
+        text = "\\x" + value.toByteArray().toHex();
+        break;
+    default:
+        text = value.toString().toUtf8();
+    }
+    for (const char c : std::as_const(text)) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+} // namespace
+
+qint64 Connection::copyIn(const QString &table, const QStringList &columns, const std::function<bool(QVariantList &)> &nextRow)
+{
+    beforeSending(nullptr);
+    QStringList names;
+    for (const QString &column : columns)
+        names << QLatin1Char('"') + column.toLower() + QLatin1Char('"');
+    const QByteArray sql = QStringLiteral("COPY \"%1\" (%2) FROM STDIN").arg(table.toLower(), names.join(QLatin1Char(','))).toUtf8();
+    pg_result *started = PQexec(m_conn, sql.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        const DbError error = serverError(m_conn, started);
+        PQclear(started);
+        throw error;
+    }
+    PQclear(started);
+    QVariantList values;
+    QByteArray buffer;
+    qint64 rows = 0;
+    const auto flush = [&] {
+        if (!buffer.isEmpty() && PQputCopyData(m_conn, buffer.constData(), int(buffer.size())) != 1)
+            throw serverError(m_conn, nullptr);
+        buffer.clear();
+    };
+    try {
+        while (true) {
+            values.clear();
+            if (!nextRow(values))
+                break;
+            for (qsizetype c = 0; c < values.size(); ++c) {
+                if (c > 0)
+                    buffer += '\t';
+                appendCopyValue(buffer, values[c]);
+            }
+            buffer += '\n';
+            ++rows;
+            if (buffer.size() > 256 * 1024)
+                flush();
+        }
+        flush();
+    } catch (...) {
+        PQputCopyEnd(m_conn, "the program stopped sending rows");
+        while (pg_result *rest = PQgetResult(m_conn))
+            PQclear(rest);
+        throw;
+    }
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
+        throw serverError(m_conn, nullptr);
+    DbError failure(QString{});
+    bool failed = false;
+    while (pg_result *result = PQgetResult(m_conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            failure = serverError(m_conn, result);
+            failed = true;
+        }
+        PQclear(result);
+    }
+    if (failed)
+        throw failure;
+    m_changes = int(rows);
+    return rows;
+}
+
 QString Connection::user() const
 {
     return QString::fromUtf8(PQuser(m_conn));

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,11 @@ public:
     // Where the archive is, for messages: the server and database, never a password.
     QString displayName() const;
     QString user() const;
+
+    // Rows into `table` through COPY (a stream, not a statement a row):
+    // `nextRow` fills the values of one row in `columns`' order and returns
+    // false after the last. Returns the rows sent.
+    qint64 copyIn(const QString &table, const QStringList &columns, const std::function<bool(QVariantList &)> &nextRow);
 
     // A statement is about to be sent: the one still streaming its rows keeps
     // the rest for itself first (libpq drops them otherwise, without a word).

@@ -1,0 +1,249 @@
+// The everyday work on an archive on a PostgreSQL server over the loopback
+// (a Unix socket), each next to bare libpq doing the same work in the same
+// run: the main list, a side-record save with its history, the thirteen
+// statistics, and the backup (floor: pg_dump of the same data) and restore
+// (floor: pg_restore of that dump).
+//
+// The server is a throw-away one of this run (tests/support/PgServer); the
+// archive is the benchmark archive copied onto it first.
+
+#include "BenchArchive.h"
+#include "support/PgServer.h"
+
+#include "data/ArchiveTransfer.h"
+#include "data/Database.h"
+#include "data/DatabaseKey.h"
+#include "data/ListModel.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/ServerArchive.h"
+#include "personnel/PersonnelList.h"
+#include "records/RecordRules.h"
+#include "stats/Statistics.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+
+using namespace qh;
+
+namespace {
+
+struct ServerBench {
+    ServerBench()
+    {
+        if (!server.isRunning()) {
+            std::fprintf(stderr, "no server: %s\n", qPrintable(server.failure()));
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<Database> file = Database::openReadOnly(bench::benchArchive(), defaultDatabaseKey());
+        db = Database::openServer(server.connectionString());
+        uploadArchive(*file, *db);
+        db->execScript(QStringLiteral("VACUUM ANALYZE"));
+        std::fprintf(stderr, "archive copied to the server in %.1f s\n", clock.elapsed() / 1000.0);
+        const QByteArray info = server.connectionString().toUtf8();
+        bare = PQconnectdb(info.constData());
+    }
+    ~ServerBench() { PQfinish(bare); }
+
+    qh::test::PgServer server;
+    std::unique_ptr<Database> db;
+    PGconn *bare = nullptr;
+};
+
+ServerBench &bench()
+{
+    static ServerBench made;
+    return made;
+}
+
+// Bare libpq: the statement in single-row mode, every value touched, nothing kept.
+qint64 stepBare(const char *sql, int params = 0, const char *const *values = nullptr)
+{
+    PGconn *conn = bench().bare;
+    PQsendQueryParams(conn, sql, params, nullptr, values, nullptr, nullptr, 0);
+    PQsetSingleRowMode(conn);
+    qint64 rows = 0;
+    while (PGresult *result = PQgetResult(conn)) {
+        if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+            for (int c = 0; c < PQnfields(result); ++c)
+                benchmark::DoNotOptimize(PQgetlength(result, 0, c));
+            ++rows;
+        }
+        PQclear(result);
+    }
+    return rows;
+}
+
+void BM_ServerPersonnelList_Floor(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    const QByteArray sql = personnelListSql(QString()).toLower().toUtf8();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = stepBare(sql.constData());
+    state.counters["rows"] = double(rows);
+}
+
+void BM_ServerPersonnelList(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    ListModel list;
+    for (auto _ : state) {
+        loadPersonnelList(*bench().db, list);
+        list.completeFill();
+    }
+    state.counters["rows"] = double(list.rowCount());
+}
+
+RecordEntry aContract()
+{
+    Database &db = *bench().db;
+    const QString bid = db.scalar(QStringLiteral("select BID from baseinfo where sflz=0 order by id limit 1 offset 777")).toString();
+    const QString name = db.scalar(QStringLiteral("select Name from baseinfo where BID=?"), {bid}).toString();
+    return {bid, name, {{QStringLiteral("StartDate"), QStringLiteral("2027-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}};
+}
+
+// The bare insert round trip of the same contract, taken back each time.
+void BM_ServerSideRecordSave_Floor(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    const RecordEntry entry = aContract();
+    const QByteArray bid = entry.bid.toUtf8();
+    const char *values[] = {bid.constData(), "2027-01-01", "2029-12-31"};
+    for (auto _ : state) {
+        PGresult *result = PQexecParams(bench().bare,
+                                        "insert into ldht (bid, startdate, enddate) values ($1, $2, $3) returning id", 3,
+                                        nullptr, values, nullptr, nullptr, 0);
+        const QByteArray id(PQgetvalue(result, 0, 0));
+        PQclear(result);
+        state.PauseTiming();
+        const char *key[] = {id.constData()};
+        PQclear(PQexecParams(bench().bare, "delete from ldht where id = $1", 1, nullptr, key, nullptr, nullptr, 0));
+        state.ResumeTiming();
+    }
+}
+
+void BM_ServerSideRecordSave(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    const RecordKind &contracts = *findRecordKind(QStringLiteral("ldht"));
+    const RecordEntry entry = aContract();
+    for (auto _ : state) {
+        const qint64 id = addRecord(*bench().db, contracts, entry);
+        state.PauseTiming();
+        deleteRecord(*bench().db, contracts, id);
+        state.ResumeTiming();
+    }
+}
+
+void BM_ServerStatistics_Floor(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    for (auto _ : state)
+        stepBare("select sex, nation, polity, marriage, literacy, specialty, gl, department, technical, business, worktype, "
+                 "bdwgl, birthdate from baseinfo where sflz=0");
+}
+
+void BM_ServerStatistics(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeAllStatistics(*bench().db));
+}
+
+// pg_dump of the same database in its custom format, uncompressed.
+void BM_ServerBackup_Floor(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        QProcess dump;
+        dump.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
+                   {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), QDir(folder.path()).filePath(QStringLiteral("dump")),
+                    QStringLiteral("-d"), bench().server.connectionString()});
+        dump.waitForFinished(-1);
+        if (dump.exitCode() != 0)
+            state.SkipWithError(dump.readAllStandardError().constData());
+    }
+}
+
+void BM_ServerBackup(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    QTemporaryDir folder;
+    for (auto _ : state)
+        backUpServerArchive(*bench().db, QDir(folder.path()).filePath(QStringLiteral("P20270103.mdb")), defaultDatabaseKey());
+}
+
+// pg_restore of the dump into an empty database, then the program's restore of its backup.
+void BM_ServerRestore_Floor(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    QTemporaryDir folder;
+    const QString dumpFile = QDir(folder.path()).filePath(QStringLiteral("dump"));
+    QProcess::execute(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
+                      {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), dumpFile, QStringLiteral("-d"),
+                       bench().server.connectionString()});
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString database = QStringLiteral("restored%1").arg(++round);
+        bench().db->execScript(QStringLiteral("CREATE DATABASE %1").arg(database));
+        state.ResumeTiming();
+        QProcess::execute(QStringLiteral("/usr/lib/postgresql/15/bin/pg_restore"),
+                          {QStringLiteral("--no-owner"), QStringLiteral("-d"), bench().server.connectionString(database), dumpFile});
+    }
+}
+
+void BM_ServerRestore(benchmark::State &state)
+{
+    if (!bench().db)
+        return state.SkipWithError("no server");
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("P20270103.mdb"));
+    backUpServerArchive(*bench().db, file, defaultDatabaseKey());
+    const std::unique_ptr<Database> copy = Database::openReadOnly(file, defaultDatabaseKey());
+    for (auto _ : state)
+        restoreServerArchive(*bench().db, *copy, QStringLiteral("P20270103.mdb"));
+}
+
+BENCHMARK(BM_ServerPersonnelList_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerPersonnelList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerSideRecordSave_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerSideRecordSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerStatistics_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerBackup_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerRestore_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerRestore)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
