@@ -43,6 +43,20 @@ std::unique_ptr<DM_Data> DM_Data::openFile(const QString &path, const QString &k
     return std::make_unique<DM_Data>(std::move(db));
 }
 
+namespace {
+
+// A server archive is upgraded by its administrator, never by a clerk's program.
+void requireServerVersion(Database &db)
+{
+    const int version = schemaVersion(db);
+    if (version != kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+}
+
+} // namespace
+
 std::unique_ptr<DM_Data> DM_Data::openServer(const QString &uri, const QString &user, const QString &password)
 {
     std::unique_ptr<Database> db = Database::openServer(uri, user, password);
@@ -51,22 +65,14 @@ std::unique_ptr<DM_Data> DM_Data::openServer(const QString &uri, const QString &
         throw DbError(QStringLiteral("数据库服务器上的“%1”不是本系统的档案（缺少数据表 %2），"
                                      "请管理员用“qinghe-cli server init”建立档案。")
                           .arg(db->path(), missing));
-    const int version = schemaVersion(*db);
-    if (version != kSchemaVersion)
-        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
-                          .arg(version)
-                          .arg(kSchemaVersion));
+    requireServerVersion(*db);
     return std::make_unique<DM_Data>(std::move(db));
 }
 
 std::unique_ptr<DM_Data> DM_Data::openServerForLogin(const QString &uri)
 {
     std::unique_ptr<Database> db = Database::openServer(uri, QLatin1String(sql::kServerListerRole));
-    const int version = schemaVersion(*db);
-    if (version != kSchemaVersion)
-        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
-                          .arg(version)
-                          .arg(kSchemaVersion));
+    requireServerVersion(*db);
     return std::make_unique<DM_Data>(std::move(db));
 }
 

@@ -1,3 +1,4 @@
+#include "cli/CliRunner.h"
 #include "support/PdfText.h"
 #include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
@@ -26,40 +27,17 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
-using qh::test::TempArchive;
+using namespace qh::test;
 
 namespace {
 
-struct CliRun {
-    int status;
-    QString out;
-    QString err;
-};
-
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QFile::copy(QStringLiteral(QH_APP_DIR "/regioncode.dat"), archive.file(QStringLiteral("regioncode.dat")));
-        for (int i = 1; i <= 3; ++i) {
-            const qint64 id = archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
-            archive.db().exec(QStringLiteral("update baseinfo set Department=?, Sex=? where id=?"),
-                              {i == 3 ? QStringLiteral("财务部") : QStringLiteral("技术部/软件组"),
-                               i == 2 ? QStringLiteral("女") : QStringLiteral("男"), id});
-        }
-        archive.db().exec(QStringLiteral("insert into operator (username, userpass) values (?,?)"),
-                          {QStringLiteral("访客"), hashPassword(QStringLiteral("guest"), HashCost::Minimal)});
-    }
+    void SetUp() override { fillCliArchive(archive); }
 
     CliRun run(const QStringList &args, const QString &stdinText = QString())
     {
-        QString input = stdinText, out, err;
-        QTextStream in(&input), outStream(&out), errStream(&err);
-        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
-        const int status = cli::runCli(args, context);
-        outStream.flush();
-        errStream.flush();
-        return {status, out, err};
+        return runCliIn(archive.dir(), args, stdinText);
     }
 
     TempArchive archive;

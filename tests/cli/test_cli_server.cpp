@@ -1,5 +1,6 @@
 // qinghe-cli on an archive on a PostgreSQL server: set up, uploaded, and
 // answering every reading subcommand as the same archive in a file does.
+#include "cli/CliRunner.h"
 #include "support/PgServer.h"
 #include "support/TempArchive.h"
 
@@ -13,16 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace qh;
-using qh::test::PgServer;
-using qh::test::TempArchive;
+using namespace qh::test;
 
 namespace {
-
-struct CliRun {
-    int status;
-    QString out;
-    QString err;
-};
 
 class CliServerTest : public ::testing::Test {
 protected:
@@ -31,26 +25,13 @@ protected:
         if (!PgServer::available())
             GTEST_SKIP() << "PostgreSQL 15 is not installed";
         ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
-        QFile::copy(QStringLiteral(QH_APP_DIR "/regioncode.dat"), archive.file(QStringLiteral("regioncode.dat")));
-        for (int i = 1; i <= 3; ++i) {
-            const qint64 id = archive.addPerson(QStringLiteral("000%1").arg(i), QStringLiteral("员工%1").arg(i));
-            archive.db().exec(QStringLiteral("update baseinfo set Department=?, Sex=?, BirthDate='1990-01-05' where id=?"),
-                              {i == 3 ? QStringLiteral("财务部") : QStringLiteral("技术部/软件组"),
-                               i == 2 ? QStringLiteral("女") : QStringLiteral("男"), id});
-        }
-        archive.db().exec(QStringLiteral("insert into operator (username, userpass) values (?,?)"),
-                          {QStringLiteral("访客"), hashPassword(QStringLiteral("guest"), HashCost::Minimal)});
+        fillCliArchive(archive);
+        archive.db().exec(QStringLiteral("update baseinfo set BirthDate='1990-01-05'"));
     }
 
     CliRun run(const QStringList &args, const QString &stdinText = QString())
     {
-        QString input = stdinText, out, err;
-        QTextStream in(&input), outStream(&out), errStream(&err);
-        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
-        const int status = cli::runCli(args, context);
-        outStream.flush();
-        errStream.flush();
-        return {status, out, err};
+        return runCliIn(archive.dir(), args, stdinText);
     }
 
     QString uri() const { return server.connectionString(); }
