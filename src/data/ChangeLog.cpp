@@ -225,9 +225,10 @@ Writer::Writer(Database &db)
 {
     // The next id follows the highest ever given (the chain's head), so an
     // entry removed from the end leaves a gap the check finds.
-    const qint64 head = db.scalar(QStringLiteral("select last_id from changelog_head")).toLongLong();
-    const ResultSet last = db.query(QStringLiteral("select id, hash from changelog order by id desc limit 1"));
-    m_lastId = std::max(head, last.isEmpty() ? 0 : last.integer(0, QStringLiteral("id")));
+    // The head and the last entry in one statement: on a server each is a round trip.
+    const ResultSet last = db.query(QStringLiteral("select h.last_id, c.id, c.hash from changelog_head h left join "
+                                                   "(select id, hash from changelog order by id desc limit 1) c on 1=1"));
+    m_lastId = std::max(last.integer(0, QStringLiteral("last_id")), last.integer(0, QStringLiteral("id")));
     m_lastHash = last.text(0, QStringLiteral("hash"));
     m_insert = std::make_unique<Statement>(
         db, QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
