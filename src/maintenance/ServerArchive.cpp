@@ -67,7 +67,7 @@ void makeRoles(Database &server, const QStringList &operators)
                 server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
                                       .arg(Database::quoteIdentifier(role), literal(initialAdministratorPassword())));
         }
-        server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
+        server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
                                          "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
                               .arg(Database::quoteIdentifier(role)));
     }
@@ -142,8 +142,14 @@ void restoreServerArchive(Database &server, Database &checkedCopy, const QString
                           .arg(schemaVersion(checkedCopy))
                           .arg(schemaVersion(server)));
     Transaction transaction(server);
-    for (const QString &table : server.tableNames())
-        writeTableSet(server, table, QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+    // Every table emptied at once (TRUNCATE is part of the transaction on a server); the lists read them again.
+    const QStringList tables = server.tableNames();
+    QStringList quoted;
+    for (const QString &table : tables)
+        quoted << Database::quoteIdentifier(table);
+    server.execScript(QStringLiteral("TRUNCATE %1").arg(quoted.join(QLatin1Char(','))));
+    for (const QString &table : tables)
+        server.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
     copyArchiveRows(checkedCopy, server);
     makeRoles(server, operatorNames(server));
     changelog::Entry entry;
