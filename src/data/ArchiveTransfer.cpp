@@ -83,6 +83,8 @@ void createServerSchema(Database &file, Database &server)
 
 QStringList copyArchiveRows(Database &from, Database &to)
 {
+    if (from.isServer() && to.isServer())
+        throw DbError(QStringLiteral("档案只在档案文件和数据库服务器之间复制"));
     const QStringList tables = from.tableNames();
     Transaction transaction(to);
     for (const QString &table : tables) {
