@@ -140,10 +140,18 @@ QStringList copyArchiveRows(Database &from, Database &to)
             for (const QString &column : columns)
                 shape.append({column, {}});
             Statement insert(to, insertStatement(to, table, shape));
+            // A server's text cells are texts: their bytes go over as they are.
+            std::vector<bool> texts;
+            for (int c = 0; c < columns.size(); ++c)
+                texts.push_back(from.isServer() && rows.declaredType(c) == QLatin1String("TEXT"));
             while (rows.step()) {
                 insert.reset();
-                for (int c = 0; c < columns.size(); ++c)
-                    insert.bind(c + 1, valueAt(c));
+                for (int c = 0; c < columns.size(); ++c) {
+                    if (texts[size_t(c)] && !rows.isNull(c))
+                        insert.bindText(c + 1, rows.textBytes(c));
+                    else
+                        insert.bind(c + 1, valueAt(c));
+                }
                 insert.step();
                 if (streamed)
                     copyStreamedCell(from, to, *streamed, rows.integer(keyColumn));

@@ -88,6 +88,7 @@ public:
     // The column's type in the file's words ("INTEGER", "REAL", "TEXT", "BLOB").
     QString declaredType(int column);
     QVariant column(int column) const;
+    bool isNull(int column) const { return cellType(column) == RowBuffer::Null; }
     QByteArrayView textBytes(int column) const;
     qint64 integer(int column) const;
     PackedRow packRow(RowArena &arena) const;

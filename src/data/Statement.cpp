@@ -282,6 +282,13 @@ QVariant Statement::column(int column) const
     }
 }
 
+bool Statement::isNull(int column) const
+{
+    if (m_server)
+        return m_server->isNull(column);
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
 QByteArrayView Statement::textBytes(int column) const
 {
     if (m_server)

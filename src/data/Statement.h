@@ -94,6 +94,7 @@ public:
     QString columnName(int column) const;
     QString declaredType(int column) const;
     QVariant column(int column) const;
+    bool isNull(int column) const;
     // The current row's cell as stored, without a copy: text as its UTF-8
     // bytes (empty for NULL), valid until the next step. For readers that go
     // through hundreds of thousands of rows (the history's check).
