@@ -12,6 +12,10 @@ ModalWindow::ModalWindow(QWidget *parent) : QDialog(parent)
 
 ModalWindow::~ModalWindow()
 {
+    // The window's own part is gone by now: what closing the lists signals
+    // must not reach its slots (its child widgets, still whole, hear it).
+    for (ListModel *list : std::as_const(m_lists))
+        QObject::disconnect(list, nullptr, this, nullptr);
     releaseLists();
 }
 

@@ -95,6 +95,42 @@ TEST(EnterChain, EnterConfirmsWhereTheWindowSaysSo)
     EXPECT_EQ(pressed, 1);
 }
 
+namespace {
+
+// A window that follows its list (as the record lists' windows do) and says
+// when its own part is gone.
+class FollowingWindow : public ModalWindow {
+public:
+    FollowingWindow(ListModel &list, int &lateSignals) : m_lateSignals(lateSignals)
+    {
+        releaseOnClose(list);
+        connect(&list, &QAbstractItemModel::modelReset, this, [this] {
+            if (m_gone)
+                ++m_lateSignals;
+        });
+    }
+    ~FollowingWindow() override { m_gone = true; }
+
+private:
+    int &m_lateSignals;
+    bool m_gone = false;
+};
+
+} // namespace
+
+// A window destroyed with its list open: closing the list in the base's
+// destructor reaches no slot of the part already gone (it read freed memory).
+TEST(ModalWindow, AWindowDestroyedWithItsListOpenHearsNothingAfterItsOwnPartIsGone)
+{
+    TempArchive archive;
+    ListModel &list = archive.dm().UniQuery8();
+    list.open(archive.db(), QStringLiteral("select * from operator"));
+    int lateSignals = 0;
+    delete new FollowingWindow(list, lateSignals);
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_EQ(lateSignals, 0);
+}
+
 TEST(ModalWindow, ClosingReleasesTheListsItUsedWhicheverWayItCloses)
 {
     TempArchive archive;
