@@ -1,6 +1,7 @@
 // qinghe-cli on an archive on a PostgreSQL server: set up, uploaded, and
 // answering every reading subcommand as the same archive in a file does.
 #include "cli/CliRunner.h"
+#include "support/PdfText.h"
 #include "support/PgServer.h"
 #include "support/TempArchive.h"
 
@@ -9,7 +10,9 @@
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,7 @@ protected:
 
 TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
 {
+    archive.db().exec(QStringLiteral("insert into ldht (ID, BID, StartDate, EndDate) values (1, '0001', '2024-01-01', '2026-12-31')"));
     const CliRun upload = run({QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(),
                                QStringLiteral("--server"), uri()});
     ASSERT_EQ(upload.status, 0) << upload.err.toStdString();
@@ -70,6 +74,43 @@ TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
         EXPECT_EQ(onServer.status, onFile.status) << reading.join(QLatin1Char(' ')).toStdString() << ": " << onServer.err.toStdString();
         EXPECT_EQ(onServer.out, onFile.out) << reading.join(QLatin1Char(' ')).toStdString();
     }
+
+    // The written outputs: a workbook of the employees and of a side record, read back by another reader.
+    const auto dumped = [](const QString &workbook) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QH_TESTS_DIR "/support/xlsx_dump.py"), workbook, QStringLiteral("full")});
+        python.waitForFinished(60000);
+        return QString::fromUtf8(python.readAllStandardOutput());
+    };
+    for (const QStringList &exporting : QList<QStringList>{{}, {QStringLiteral("--table"), QStringLiteral("ldht")}}) {
+        const QString onFileBook = archive.file(QStringLiteral("file.xlsx"));
+        const QString onServerBook = archive.file(QStringLiteral("server.xlsx"));
+        const QStringList asAdministrator{QStringLiteral("--operator"), administratorName()};
+        const CliRun fromFile = run(QStringList{QStringLiteral("export")} + exporting + asAdministrator +
+                                        QStringList{QStringLiteral("--db"), archive.db().path(), onFileBook},
+                                    password);
+        const CliRun fromServer = run(QStringList{QStringLiteral("export")} + exporting + asAdministrator +
+                                          QStringList{QStringLiteral("--server"), clerkUri(), onServerBook},
+                                      password);
+        ASSERT_EQ(fromServer.status, 0) << fromServer.err.toStdString();
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err.toStdString();
+        EXPECT_EQ(dumped(onServerBook), dumped(onFileBook)) << exporting.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A printout of the cards of one department, read back by another reader.
+    QDir(archive.dir()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(QH_APP_DIR "/report/baseinfo.rmf"), archive.file(QStringLiteral("report/baseinfo.rmf")));
+    const QString fileCards = archive.file(QStringLiteral("file.pdf"));
+    const QString serverCards = archive.file(QStringLiteral("server.pdf"));
+    const QStringList cards{QStringLiteral("report"), QStringLiteral("--operator"), administratorName(), QStringLiteral("--dept"),
+                            QStringLiteral("技术部"), QStringLiteral("baseinfo.rmf")};
+    const CliRun fileReport = run(cards + QStringList{QStringLiteral("--db"), archive.db().path(), fileCards}, password);
+    const CliRun serverReport = run(cards + QStringList{QStringLiteral("--server"), clerkUri(), serverCards}, password);
+    ASSERT_EQ(fileReport.status, 0) << fileReport.err.toStdString();
+    ASSERT_EQ(serverReport.status, 0) << serverReport.err.toStdString();
+    EXPECT_EQ(serverReport.out, fileReport.out);
+    EXPECT_EQ(pdfText(serverCards, false), pdfText(fileCards, false));
 
     // What compaction and the key mean on a server, instead of acting on a file.
     const QStringList onServer{QStringLiteral("--operator"), administratorName(), QStringLiteral("--server"), clerkUri()};
