@@ -1,6 +1,7 @@
 // qinghe-cli on an archive on a PostgreSQL server: set up, uploaded, and
 // answering every reading subcommand as the same archive in a file does.
 #include "cli/CliRunner.h"
+#include "support/ImportBooks.h"
 #include "support/PdfText.h"
 #include "support/PgServer.h"
 #include "support/TempArchive.h"
@@ -111,6 +112,23 @@ TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
     ASSERT_EQ(serverReport.status, 0) << serverReport.err.toStdString();
     EXPECT_EQ(serverReport.out, fileReport.out);
     EXPECT_EQ(pdfText(serverCards, false), pdfText(fileCards, false));
+
+    // An import registers the same employees, and says the same, on both.
+    const QString book = writeImportBook(archive.file(QStringLiteral("新员工.xlsx")),
+                                         {{{QStringLiteral("编号"), QStringLiteral("0101")}, {QStringLiteral("姓名"), QStringLiteral("新员工甲")}},
+                                          {{QStringLiteral("编号"), QStringLiteral("0102")}, {QStringLiteral("姓名"), QStringLiteral("新员工乙")}}});
+    const QStringList importing{QStringLiteral("import"), QStringLiteral("--operator"), administratorName()};
+    const CliRun fileImport = run(importing + QStringList{QStringLiteral("--db"), archive.db().path(), book}, password);
+    const CliRun serverImport = run(importing + QStringList{QStringLiteral("--server"), clerkUri(), book}, password);
+    ASSERT_EQ(fileImport.status, 0) << fileImport.err.toStdString();
+    EXPECT_EQ(serverImport.status, 0) << serverImport.err.toStdString();
+    EXPECT_EQ(serverImport.out, fileImport.out);
+    const QString imported = QStringLiteral("select BID, Name, Sex, sflz from baseinfo where BID like '01%' order by BID");
+    const ResultSet onFileRows = archive.db().query(imported);
+    const ResultSet onServerRows = Database::openServer(uri())->query(imported);
+    ASSERT_EQ(onServerRows.rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(onServerRows.text(r, QStringLiteral("Name")), onFileRows.text(r, QStringLiteral("Name")));
 
     // What compaction and the key mean on a server, instead of acting on a file.
     const QStringList onServer{QStringLiteral("--operator"), administratorName(), QStringLiteral("--server"), clerkUri()};
