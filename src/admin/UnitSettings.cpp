@@ -80,22 +80,23 @@ void renameItem(Database &db, const QString &key, const QString &shownName, cons
     entry.table = QStringLiteral("zdsz");
     entry.rowKey = key;
     entry.field = QStringLiteral("项目名称");
-    const QVariant stored = db.scalar(QStringLiteral("select zd_name from zdsz where biao='baseinfo' and zd=?"), {key});
-    if (!stored.isValid())
+    const ResultSet stored =
+        db.query(QStringLiteral("select zd_name, old_name, sg from zdsz where biao='baseinfo' and zd=?"), {key});
+    if (stored.isEmpty())
         throw DbError(QStringLiteral("这个项目在数据库中已不存在，名称没有修改。"));
-    entry.oldValue = stored.toString();
+    entry.oldValue = stored.text(0, QStringLiteral("zd_name"));
     if (entry.oldValue != shownName)
         throw DbError(QStringLiteral("项目“%1”在打开之后已被其他操作员或程序改名为“%2”。为了不覆盖别人的修改，这次没有保存；"
                                      "请关闭窗口重新打开后再修改。")
                           .arg(shownName, entry.oldValue));
     entry.newValue = name;
     // sg keeps its value when the default caption is typed again.
-    writeTableSet(db, QStringLiteral("zdsz"),
-                  QStringLiteral("update zdsz set zd_name=?, sg=case when ?=old_name then sg else 0 end "
-                                 "where biao='baseinfo' and zd=?"),
-                  {name, name, key});
-    writeTableSet(db, QStringLiteral("fieldshow"),
-                  QStringLiteral("update fieldshow set f_name=? where field_name=? and table_name='baseinfo'"), {name, key});
+    const QVariant sg = name == stored.text(0, QStringLiteral("old_name")) ? stored.value(0, QStringLiteral("sg")) : QVariant(0);
+    updateWhere(db, QStringLiteral("zdsz"), {{QStringLiteral("biao"), QStringLiteral("baseinfo")}, {QStringLiteral("zd"), key}},
+                {{QStringLiteral("zd_name"), name}, {QStringLiteral("sg"), sg}});
+    updateWhere(db, QStringLiteral("fieldshow"),
+                {{QStringLiteral("field_name"), key}, {QStringLiteral("table_name"), QStringLiteral("baseinfo")}},
+                {{QStringLiteral("f_name"), name}});
     if (entry.oldValue != entry.newValue)
         changelog::appendEntry(db, entry);
     transaction.commit();
@@ -104,11 +105,17 @@ void renameItem(Database &db, const QString &key, const QString &shownName, cons
 void restoreDefaultItemNames(Database &db)
 {
     Transaction transaction(db);
-    writeTableSet(db, QStringLiteral("zdsz"), QStringLiteral("update zdsz set zd_name=old_name, sg=1 where biao='baseinfo'"));
-    writeTableSet(db, QStringLiteral("fieldshow"),
-                  QStringLiteral("update fieldshow set f_name=(select old_name from zdsz where zdsz.biao='baseinfo' and "
-                                 "zdsz.zd=fieldshow.field_name) where table_name='baseinfo' and field_name in "
-                                 "(select zd from zdsz where biao='baseinfo')"));
+    // Each item and its grid caption back to the item's default.
+    const ResultSet items = db.query(QStringLiteral("select zd, old_name from zdsz where biao='baseinfo'"));
+    for (int r = 0; r < items.rowCount(); ++r) {
+        const QString key = items.text(r, QStringLiteral("zd"));
+        const QString caption = items.text(r, QStringLiteral("old_name"));
+        updateWhere(db, QStringLiteral("zdsz"), {{QStringLiteral("biao"), QStringLiteral("baseinfo")}, {QStringLiteral("zd"), key}},
+                    {{QStringLiteral("zd_name"), caption}, {QStringLiteral("sg"), 1}});
+        updateWhere(db, QStringLiteral("fieldshow"),
+                    {{QStringLiteral("field_name"), key}, {QStringLiteral("table_name"), QStringLiteral("baseinfo")}},
+                    {{QStringLiteral("f_name"), caption}});
+    }
     changelog::Entry entry;
     entry.command = QStringLiteral("自定义项目名称");
     entry.table = QStringLiteral("zdsz");

@@ -109,8 +109,11 @@ DepartmentResult renameDepartment(Database &db, const DepartmentNode &node, cons
             return DepartmentResult::DuplicateSibling;
     }
     // Children's keys hold their parent's name; grandchildren need no change.
-    writeTableSet(db, kTable, QStringLiteral("update department_set set department_bak=? || '/' || department where pid=?"),
-                  {newName, id});
+    const ResultSet children = db.query(QStringLiteral("select id, department from department_set where pid=?"), {id});
+    for (int r = 0; r < children.rowCount(); ++r)
+        updateRow(db, kTable, QStringLiteral("id"), children.value(r, QStringLiteral("id")),
+                  {{QStringLiteral("department_bak"), newName + QLatin1Char('/') + children.text(r, QStringLiteral("department"))}},
+                  RowHistory::ByCaller);
     updateRow(db, kTable, QStringLiteral("id"), id,
               {{QStringLiteral("department"), newName},
                {QStringLiteral("department_bak"), (node.level == 1 ? root() : node.parentName) + QLatin1Char('/') + newName}},

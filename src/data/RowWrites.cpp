@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "Transaction.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace qh {
@@ -384,22 +383,71 @@ void deleteRow(Database &db, const QString &table, const QString &keyColumn, con
     step.commit();
 }
 
-int writeTableSet(Database &db, const QString &table, const QString &statement, const QVariantList &params)
+namespace {
+
+// " where a=? and b=?" for the conditions, their values appended to `params`.
+QString conditions(Database &db, const QString &table, const Record &where, QVariantList &params)
 {
-    const QString checked = db.checkedTable(table);
-    // The statement's own target, so that the announcement names the table written.
-    static const QRegularExpression target(QStringLiteral(R"re(^\s*(?:update|delete\s+from|insert\s+into)\s+"?(\w+)"?[\s(])re"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = target.match(statement + QLatin1Char(' '));
-    if (!match.hasMatch() || match.captured(1).compare(checked, Qt::CaseInsensitive) != 0)
-        throw DbError(QStringLiteral("这条语句写的不是表“%1”：%2").arg(checked, statement));
+    QStringList parts;
+    for (const auto &[column, value] : where) {
+        parts << Database::quoteIdentifier(db.checkedColumn(table, column)) + QStringLiteral("=?");
+        params << value;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+}
+
+int writeSet(Database &db, const QString &table, const QString &statement, const QVariantList &params)
+{
     Transaction step(db);
     db.exec(statement, params);
     const int written = db.changes();
     if (written > 0)
-        db.noteRowChange({checked, QString(), QVariant(), RowChange::TableChanged});
+        db.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
     step.commit();
     return written;
+}
+
+} // namespace
+
+int updateWhere(Database &db, const QString &table, const Record &where, const Record &changes)
+{
+    const QString checked = db.checkedTable(table);
+    if (changes.isEmpty())
+        return 0;
+    QVariantList params;
+    const QString sets = assignments(db, checked, changes, params);
+    const QString filter = conditions(db, checked, where, params);
+    return writeSet(db, checked, QStringLiteral("update %1 set %2%3").arg(Database::quoteIdentifier(checked), sets, filter),
+                    params);
+}
+
+int deleteWhere(Database &db, const QString &table, const Record &where)
+{
+    const QString checked = db.checkedTable(table);
+    QVariantList params;
+    const QString filter = conditions(db, checked, where, params);
+    return writeSet(db, checked, QStringLiteral("delete from %1%2").arg(Database::quoteIdentifier(checked), filter), params);
+}
+
+void emptyTables(Database &db, const QStringList &tables)
+{
+    QStringList checked;
+    for (const QString &table : tables)
+        checked << db.checkedTable(table);
+    Transaction step(db);
+    if (db.isServer()) {
+        // One statement for all (part of the transaction on a server), not a row at a time.
+        QStringList quoted;
+        for (const QString &table : std::as_const(checked))
+            quoted << Database::quoteIdentifier(table);
+        db.execScript(QStringLiteral("TRUNCATE %1").arg(quoted.join(QLatin1Char(','))));
+    } else {
+        for (const QString &table : std::as_const(checked))
+            db.exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+    }
+    for (const QString &table : std::as_const(checked))
+        db.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
+    step.commit();
 }
 
 } // namespace qh

@@ -86,12 +86,15 @@ private:
 int updateMatchingRows(Database &db, const QString &table, const QString &keyColumn, const QString &column,
                        const QVariant &from, const QVariant &to);
 
-// A set-based write of one table that names no rows one by one (an update or
-// delete over many rows, the emptying of a table): `statement` must write
-// `table` and only it. The lists of the table read it again once the
-// outermost transaction commits; the caller records the history. Returns the
+// Set-based writes that name no rows one by one: `changes` in every row of
+// the table whose columns hold `where` (each an equality; empty: every row),
+// or those rows deleted. The lists of the table read it again once the
+// outermost transaction commits; the caller records the history. Return the
 // rows written.
-int writeTableSet(Database &db, const QString &table, const QString &statement, const QVariantList &params = {});
+int updateWhere(Database &db, const QString &table, const Record &where, const Record &changes);
+int deleteWhere(Database &db, const QString &table, const Record &where = {});
+// Every row of the tables gone at once (a restore's first step).
+void emptyTables(Database &db, const QStringList &tables);
 
 // The writes of a command over many rows of one table (the removal of
 // thousands of employees, a recomputation), each kind of statement prepared

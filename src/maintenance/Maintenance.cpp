@@ -385,8 +385,7 @@ void initialiseArchive(Database &db)
     Transaction transaction(db);
     for (const InitialisedTable &t : initialisedTables()) {
         try {
-            const QString table = QLatin1String(t.table);
-            writeTableSet(db, table, QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+            deleteWhere(db, QLatin1String(t.table));
         } catch (const AppError &) {
             throw AppError(QString::fromUtf8(t.failure)); // the transaction takes back the tables emptied before
         }

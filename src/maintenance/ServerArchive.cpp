@@ -115,8 +115,7 @@ void backUpServerArchive(Database &server, const QString &target, const QString 
     {
         const std::unique_ptr<Database> copy = Database::open(output.partialPath(), key);
         Transaction filling(*copy);
-        for (const QString &table : copy->tableNames())
-            copy->exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+        emptyTables(*copy, copy->tableNames());
         // One moment of the server: what other clerks write meanwhile waits for the next copy.
         server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         try {
@@ -142,14 +141,7 @@ void restoreServerArchive(Database &server, Database &checkedCopy, const QString
                           .arg(schemaVersion(checkedCopy))
                           .arg(schemaVersion(server)));
     Transaction transaction(server);
-    // Every table emptied at once (TRUNCATE is part of the transaction on a server); the lists read them again.
-    const QStringList tables = server.tableNames();
-    QStringList quoted;
-    for (const QString &table : tables)
-        quoted << Database::quoteIdentifier(table);
-    server.execScript(QStringLiteral("TRUNCATE %1").arg(quoted.join(QLatin1Char(','))));
-    for (const QString &table : tables)
-        server.noteRowChange({table, QString(), QVariant(), RowChange::TableChanged});
+    emptyTables(server, server.tableNames());
     copyArchiveRows(checkedCopy, server);
     makeRoles(server, operatorNames(server));
     changelog::Entry entry;

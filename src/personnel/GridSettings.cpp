@@ -40,9 +40,9 @@ void storeGridLayout(Database &db, const QList<ColumnPlacement> &visible)
 {
     Transaction tx(db);
     for (const ColumnPlacement &c : visible) {
-        writeTableSet(db, QStringLiteral("fieldshow"),
-                      QStringLiteral("update fieldshow set f_width=?, index_id=? where field_name=? and table_name='baseinfo'"),
-                      {c.width, c.position, c.field});
+        updateWhere(db, QStringLiteral("fieldshow"),
+                    {{QStringLiteral("field_name"), c.field}, {QStringLiteral("table_name"), QStringLiteral("baseinfo")}},
+                    {{QStringLiteral("f_width"), c.width}, {QStringLiteral("index_id"), c.position}});
     }
     tx.commit();
 }
@@ -72,12 +72,15 @@ QStringList hiddenFieldCaptions(Database &db)
 void storeShownFields(Database &db, const QStringList &shown, const QStringList &hidden)
 {
     Transaction tx(db);
+    const auto show = [&db](const QString &caption, int shownFlag) {
+        updateWhere(db, QStringLiteral("fieldshow"),
+                    {{QStringLiteral("f_name"), caption}, {QStringLiteral("table_name"), QStringLiteral("baseinfo")}},
+                    {{QStringLiteral("is_show"), shownFlag}});
+    };
     for (const QString &caption : shown)
-        writeTableSet(db, QStringLiteral("fieldshow"),
-                      QStringLiteral("update fieldshow set is_show=1 where f_name=? and table_name='baseinfo'"), {caption});
+        show(caption, 1);
     for (const QString &caption : hidden)
-        writeTableSet(db, QStringLiteral("fieldshow"),
-                      QStringLiteral("update fieldshow set is_show=0 where f_name=? and table_name='baseinfo'"), {caption});
+        show(caption, 0);
     tx.commit();
 }
 

@@ -77,9 +77,7 @@ const QStringList &referringTables()
 void renumberReferringTables(Database &db, const QString &from, const QString &to)
 {
     for (const QString &table : referringTables()) {
-        writeTableSet(db, table,
-                      QStringLiteral("update %1 set BID=? where BID=?").arg(Database::quoteIdentifier(db.checkedTable(table))),
-                      {to, from});
+        updateWhere(db, table, {{QStringLiteral("BID"), from}}, {{QStringLiteral("BID"), to}});
     }
 }
 
