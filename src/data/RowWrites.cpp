@@ -116,6 +116,17 @@ QString assignments(Database &db, const QString &table, const Record &changes, Q
     return sets.join(QLatin1Char(','));
 }
 
+// " where a=? and b=?" for the conditions, their values appended to `params`.
+QString conditions(Database &db, const QString &table, const Record &where, QVariantList &params)
+{
+    QStringList parts;
+    for (const auto &[column, value] : where) {
+        parts << Database::quoteIdentifier(db.checkedColumn(table, column)) + QStringLiteral("=?");
+        params << value;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+}
+
 void updateKeyedRow(Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
                     const Record &expected, const Record &changes, const QString &refusal, RowHistory history)
 {
@@ -124,14 +135,9 @@ void updateKeyedRow(Database &db, const QString &table, const QString &keyColumn
     if (changes.isEmpty())
         return;
     QVariantList params;
-    QString sql = QStringLiteral("update %1 set %2 where %3=?")
-                      .arg(Database::quoteIdentifier(checked), assignments(db, checked, changes, params),
-                           Database::quoteIdentifier(keyName));
-    params << key;
-    for (const auto &[column, value] : expected) {
-        sql += QStringLiteral(" and %1=?").arg(Database::quoteIdentifier(db.checkedColumn(checked, column)));
-        params << value;
-    }
+    const QString sets = assignments(db, checked, changes, params);
+    const QString sql = QStringLiteral("update %1 set %2").arg(Database::quoteIdentifier(checked), sets) +
+                        conditions(db, checked, Record{{keyName, key}} + expected, params);
     Transaction step(db);
     const Record before = history == RowHistory::Recorded
         ? changelog::rowValues(db, checked, keyName, key, changes)
@@ -384,17 +390,6 @@ void deleteRow(Database &db, const QString &table, const QString &keyColumn, con
 }
 
 namespace {
-
-// " where a=? and b=?" for the conditions, their values appended to `params`.
-QString conditions(Database &db, const QString &table, const Record &where, QVariantList &params)
-{
-    QStringList parts;
-    for (const auto &[column, value] : where) {
-        parts << Database::quoteIdentifier(db.checkedColumn(table, column)) + QStringLiteral("=?");
-        params << value;
-    }
-    return parts.isEmpty() ? QString() : QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
-}
 
 int writeSet(Database &db, const QString &table, const QString &statement, const QVariantList &params)
 {

@@ -51,10 +51,6 @@ inline QString columnsOf(const QString &quotedTable)
     return QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable);
 }
 
-} // namespace qh::sql
-
-namespace qh::sql {
-
 // A statement as a PostgreSQL server reads it: $1, $2 … for the marks outside
 // quotes, quoted identifiers in the catalogue's spelling (lower case), and the
 // texts above in the server's words.
