@@ -58,7 +58,7 @@ struct ServerBench {
     PGconn *bare = nullptr;
 };
 
-ServerBench &bench()
+ServerBench &serverBench()
 {
     static ServerBench made;
     return made;
@@ -67,7 +67,7 @@ ServerBench &bench()
 // Bare libpq: the statement in single-row mode, every value touched, nothing kept.
 qint64 stepBare(const char *sql, int params = 0, const char *const *values = nullptr)
 {
-    PGconn *conn = bench().bare;
+    PGconn *conn = serverBench().bare;
     PQsendQueryParams(conn, sql, params, nullptr, values, nullptr, nullptr, 0);
     PQsetSingleRowMode(conn);
     qint64 rows = 0;
@@ -84,7 +84,7 @@ qint64 stepBare(const char *sql, int params = 0, const char *const *values = nul
 
 void BM_ServerPersonnelList_Floor(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     const QByteArray sql = personnelListSql(QString()).toLower().toUtf8();
     qint64 rows = 0;
@@ -95,11 +95,11 @@ void BM_ServerPersonnelList_Floor(benchmark::State &state)
 
 void BM_ServerPersonnelList(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     ListModel list;
     for (auto _ : state) {
-        loadPersonnelList(*bench().db, list);
+        loadPersonnelList(*serverBench().db, list);
         list.completeFill();
     }
     state.counters["rows"] = double(list.rowCount());
@@ -107,7 +107,7 @@ void BM_ServerPersonnelList(benchmark::State &state)
 
 RecordEntry aContract()
 {
-    Database &db = *bench().db;
+    Database &db = *serverBench().db;
     const QString bid = db.scalar(QStringLiteral("select BID from baseinfo where sflz=0 order by id limit 1 offset 777")).toString();
     const QString name = db.scalar(QStringLiteral("select Name from baseinfo where BID=?"), {bid}).toString();
     return {bid, name, {{QStringLiteral("StartDate"), QStringLiteral("2027-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}};
@@ -116,41 +116,41 @@ RecordEntry aContract()
 // The bare insert round trip of the same contract, taken back each time.
 void BM_ServerSideRecordSave_Floor(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     const RecordEntry entry = aContract();
     const QByteArray bid = entry.bid.toUtf8();
     const char *values[] = {bid.constData(), "2027-01-01", "2029-12-31"};
     for (auto _ : state) {
-        PGresult *result = PQexecParams(bench().bare,
+        PGresult *result = PQexecParams(serverBench().bare,
                                         "insert into ldht (bid, startdate, enddate) values ($1, $2, $3) returning id", 3,
                                         nullptr, values, nullptr, nullptr, 0);
         const QByteArray id(PQgetvalue(result, 0, 0));
         PQclear(result);
         state.PauseTiming();
         const char *key[] = {id.constData()};
-        PQclear(PQexecParams(bench().bare, "delete from ldht where id = $1", 1, nullptr, key, nullptr, nullptr, 0));
+        PQclear(PQexecParams(serverBench().bare, "delete from ldht where id = $1", 1, nullptr, key, nullptr, nullptr, 0));
         state.ResumeTiming();
     }
 }
 
 void BM_ServerSideRecordSave(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     const RecordKind &contracts = *findRecordKind(QStringLiteral("ldht"));
     const RecordEntry entry = aContract();
     for (auto _ : state) {
-        const qint64 id = addRecord(*bench().db, contracts, entry);
+        const qint64 id = addRecord(*serverBench().db, contracts, entry);
         state.PauseTiming();
-        deleteRecord(*bench().db, contracts, id);
+        deleteRecord(*serverBench().db, contracts, id);
         state.ResumeTiming();
     }
 }
 
 void BM_ServerStatistics_Floor(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     for (auto _ : state)
         stepBare("select sex, nation, polity, marriage, literacy, specialty, gl, department, technical, business, worktype, "
@@ -159,23 +159,23 @@ void BM_ServerStatistics_Floor(benchmark::State &state)
 
 void BM_ServerStatistics(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     for (auto _ : state)
-        benchmark::DoNotOptimize(computeAllStatistics(*bench().db));
+        benchmark::DoNotOptimize(computeAllStatistics(*serverBench().db));
 }
 
 // pg_dump of the same database in its custom format, uncompressed.
 void BM_ServerBackup_Floor(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     QTemporaryDir folder;
     for (auto _ : state) {
         QProcess dump;
         dump.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
                    {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), QDir(folder.path()).filePath(QStringLiteral("dump")),
-                    QStringLiteral("-d"), bench().server.connectionString()});
+                    QStringLiteral("-d"), serverBench().server.connectionString()});
         dump.waitForFinished(-1);
         if (dump.exitCode() != 0)
             state.SkipWithError(dump.readAllStandardError().constData());
@@ -184,44 +184,44 @@ void BM_ServerBackup_Floor(benchmark::State &state)
 
 void BM_ServerBackup(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     QTemporaryDir folder;
     for (auto _ : state)
-        backUpServerArchive(*bench().db, QDir(folder.path()).filePath(QStringLiteral("P20270103.mdb")), defaultDatabaseKey());
+        backUpServerArchive(*serverBench().db, QDir(folder.path()).filePath(QStringLiteral("P20270103.mdb")), defaultDatabaseKey());
 }
 
 // pg_restore of the dump into an empty database, then the program's restore of its backup.
 void BM_ServerRestore_Floor(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     QTemporaryDir folder;
     const QString dumpFile = QDir(folder.path()).filePath(QStringLiteral("dump"));
     QProcess::execute(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
                       {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), dumpFile, QStringLiteral("-d"),
-                       bench().server.connectionString()});
+                       serverBench().server.connectionString()});
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString database = QStringLiteral("restored%1").arg(++round);
-        bench().db->execScript(QStringLiteral("CREATE DATABASE %1").arg(database));
+        serverBench().db->execScript(QStringLiteral("CREATE DATABASE %1").arg(database));
         state.ResumeTiming();
         QProcess::execute(QStringLiteral("/usr/lib/postgresql/15/bin/pg_restore"),
-                          {QStringLiteral("--no-owner"), QStringLiteral("-d"), bench().server.connectionString(database), dumpFile});
+                          {QStringLiteral("--no-owner"), QStringLiteral("-d"), serverBench().server.connectionString(database), dumpFile});
     }
 }
 
 void BM_ServerRestore(benchmark::State &state)
 {
-    if (!bench().db)
+    if (!serverBench().db)
         return state.SkipWithError("no server");
     QTemporaryDir folder;
     const QString file = QDir(folder.path()).filePath(QStringLiteral("P20270103.mdb"));
-    backUpServerArchive(*bench().db, file, defaultDatabaseKey());
+    backUpServerArchive(*serverBench().db, file, defaultDatabaseKey());
     const std::unique_ptr<Database> copy = Database::openReadOnly(file, defaultDatabaseKey());
     for (auto _ : state)
-        restoreServerArchive(*bench().db, *copy, QStringLiteral("P20270103.mdb"));
+        restoreServerArchive(*serverBench().db, *copy, QStringLiteral("P20270103.mdb"));
 }
 
 BENCHMARK(BM_ServerPersonnelList_Floor)->Unit(benchmark::kMillisecond);
@@ -243,6 +243,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    serverBench(); // the copy onto the server is made before any timing starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -398,7 +398,7 @@ void saveReinstatement(Database &db, const ResignedEmployee &chosen,
                {QStringLiteral("Fz_Reg"), entry.operatorName}});
     try {
         deleteRow(db, QStringLiteral("lzda"), QStringLiteral("ID"), chosen.resignationId);
-    } catch (const DbError &) {
+    } catch (const MissingRowError &) {
         throw DbError(QStringLiteral("这条离职记录在数据库中已不存在，复职没有保存。"));
     }
     // What the employee's record holds now against what it held on leaving.

@@ -77,24 +77,30 @@ bool isBaseinfo(const QString &table)
     return table.compare(QLatin1String("baseinfo"), Qt::CaseInsensitive) == 0;
 }
 
-// The employee a row belongs to: number and name at the time of the change.
-void fillEmployee(Database &db, const QString &table, const Record &row, Entry &entry)
+// The employee a row belongs to, as far as the row says: the number, and the
+// name when the row holds it. Returns whether the name is still to be looked up.
+bool fillEmployeeFromRow(Database &db, const QString &table, const Record &row, Entry &entry)
 {
     const QString column = employeeColumn(db, table);
     if (column.isEmpty())
-        return;
+        return false;
     entry.bid = valueText(valueOf(row, column));
     if (isBaseinfo(table)) {
         entry.name = valueText(valueOf(row, QStringLiteral("Name")));
-        if (!entry.name.isEmpty() || entry.bid.isEmpty())
-            return;
+        if (!entry.name.isEmpty())
+            return false;
     }
-    if (entry.bid.isEmpty())
-        return;
-    // Current employees first: a number a former employee once had may be in use again.
-    entry.name = db.scalar(QStringLiteral("select Name from baseinfo where BID=? order by sflz, id limit 1"),
-                           {entry.bid})
-                     .toString();
+    return !entry.bid.isEmpty();
+}
+
+// Current employees first: a number a former employee once had may be in use again.
+const char kNameOfNumber[] = "select Name from baseinfo where BID=? order by sflz, id limit 1";
+
+// The employee a row belongs to: number and name at the time of the change.
+void fillEmployee(Database &db, const QString &table, const Record &row, Entry &entry)
+{
+    if (fillEmployeeFromRow(db, table, row, entry))
+        entry.name = db.scalar(QLatin1String(kNameOfNumber), {entry.bid}).toString();
 }
 
 // "caption：value；…" of a whole row's non-empty values.
@@ -221,15 +227,23 @@ QString chainHash(const QByteArray &previousHash, const QByteArrayView *fields, 
 
 } // namespace
 
-Writer::Writer(Database &db)
+Writer::Writer(Database &db, const QString &nameOfNumber)
 {
     // The next id follows the highest ever given (the chain's head), so an
     // entry removed from the end leaves a gap the check finds.
-    // The head and the last entry in one statement: on a server each is a round trip.
-    const ResultSet last = db.query(QStringLiteral("select h.last_id, c.id, c.hash from changelog_head h left join "
-                                                   "(select id, hash from changelog order by id desc limit 1) c on 1=1"));
+    // The head, the last entry and the employee's name in one statement: on a
+    // server each is a round trip.
+    QString sql = QStringLiteral("select h.last_id, c.id, c.hash");
+    QVariantList params;
+    if (!nameOfNumber.isEmpty()) {
+        sql += QStringLiteral(", (%1) as employee_name").arg(QLatin1String(kNameOfNumber));
+        params << nameOfNumber;
+    }
+    sql += QStringLiteral(" from changelog_head h left join (select id, hash from changelog order by id desc limit 1) c on 1=1");
+    const ResultSet last = db.query(sql, params);
     m_lastId = std::max(last.integer(0, QStringLiteral("last_id")), last.integer(0, QStringLiteral("id")));
     m_lastHash = last.text(0, QStringLiteral("hash"));
+    m_employeeName = last.text(0, QStringLiteral("employee_name"));
     m_insert = std::make_unique<Statement>(
         db, QStringLiteral("insert into changelog (id, at, operator, command, tbl, rowkey, BID, name, field, "
                            "old_value, new_value, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -261,10 +275,11 @@ qint64 Writer::append(Entry e)
     for (size_t i = 0; i < std::size(fields); ++i)
         m_insert->bindText(int(i) + 2, fields[i]);
     m_insert->bindText(int(std::size(fields)) + 2, e.hash.toLatin1());
-    m_insert->step();
+    // The history is part of the caller's transaction: its commit tells a failure.
+    m_insert->queue();
     m_head->reset();
     m_head->bind(1, e.id);
-    m_head->step();
+    m_head->queue();
     m_lastId = e.id;
     m_lastHash = e.hash;
     return e.id;
@@ -284,14 +299,33 @@ namespace {
 
 // An entry about one row: its table, key, employee, and the command it is
 // written under (`action` when no command scope names one).
-Entry rowEntry(Database &db, const QString &table, const QVariant &key, const Record &row, const QString &action)
+Entry rowEntryWithoutName(const QString &table, const QVariant &key, const QString &action)
 {
     Entry e;
     e.table = table;
     e.rowKey = valueText(key);
     e.command = g_command.isEmpty() ? action : g_command;
+    return e;
+}
+
+Entry rowEntry(Database &db, const QString &table, const QVariant &key, const Record &row, const QString &action)
+{
+    Entry e = rowEntryWithoutName(table, key, action);
     fillEmployee(db, table, row, e);
     return e;
+}
+
+// An entry about one row and the writer to append it with: the employee's
+// name, when the row does not hold it, comes with the chain's head.
+std::unique_ptr<Writer> rowEntryAndWriter(Database &db, const QString &table, const QVariant &key, const Record &row,
+                                          const QString &action, Entry &entry)
+{
+    entry = rowEntryWithoutName(table, key, action);
+    const bool lookUpName = fillEmployeeFromRow(db, table, row, entry);
+    auto writer = std::make_unique<Writer>(db, lookUpName ? entry.bid : QString());
+    if (lookUpName)
+        entry.name = writer->employeeName();
+    return writer;
 }
 
 } // namespace
@@ -305,9 +339,10 @@ Entry deletionEntry(Database &db, const QString &table, const QVariant &key, con
 
 void recordInsert(Database &db, const QString &table, const QVariant &key, const Record &values)
 {
-    Entry e = rowEntry(db, table, key, values, QStringLiteral("新增"));
+    Entry e;
+    const std::unique_ptr<Writer> writer = rowEntryAndWriter(db, table, key, values, QStringLiteral("新增"), e);
     e.newValue = rowSummary(table, values);
-    appendEntry(db, e);
+    writer->append(e);
 }
 
 void recordUpdate(Database &db, const QString &table, const QVariant &key, const Record &before,
@@ -321,8 +356,8 @@ void recordUpdate(Database &db, const QString &table, const QVariant &key, const
         if (sameValue(old, value))
             continue;
         if (!base) {
-            base = rowEntry(db, table, key, before, QStringLiteral("修改"));
-            writer = std::make_unique<Writer>(db);
+            base.emplace();
+            writer = rowEntryAndWriter(db, table, key, before, QStringLiteral("修改"), *base);
         }
         Entry e = *base;
         e.field = columnCaption(table, column);
@@ -338,7 +373,10 @@ void recordUpdate(Database &db, const QString &table, const QVariant &key, const
 
 void recordDelete(Database &db, const QString &table, const QVariant &key, const Record &before)
 {
-    appendEntry(db, deletionEntry(db, table, key, before));
+    Entry e;
+    const std::unique_ptr<Writer> writer = rowEntryAndWriter(db, table, key, before, QStringLiteral("删除"), e);
+    e.oldValue = rowSummary(table, before);
+    writer->append(e);
 }
 
 Record rowRecord(const ResultSet &rows, int row)

@@ -67,19 +67,23 @@ bool hasTable(Database &db);
 // chain's head between entries (an import appends thousands).
 class Writer {
 public:
-    explicit Writer(Database &db);
+    // `nameOfNumber`: an employee's number whose current name is read with the
+    // chain's head (employeeName()).
+    explicit Writer(Database &db, const QString &nameOfNumber = {});
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
     // Fills in the time, operator and command when empty; returns the entry's id.
     qint64 append(Entry entry);
+    const QString &employeeName() const { return m_employeeName; }
 
 private:
     std::unique_ptr<Statement> m_insert;
     std::unique_ptr<Statement> m_head;
     qint64 m_lastId = 0;
     QString m_lastHash;
+    QString m_employeeName;
 };
 
 // One entry, for a change that is not a row written through RowWrites

@@ -159,7 +159,8 @@ void Database::exec(const QString &sql, const QVariantList &params)
     reopenIfNeeded();
     settlePendingReads(); // writes, transactions and settings go through here
     static const QRegularExpression definition(QStringLiteral("^\\s*(create|alter|drop)\\s"), QRegularExpression::CaseInsensitiveOption);
-    if (definition.match(sql).hasMatch()) {
+    const bool defines = definition.match(sql).hasMatch();
+    if (defines) {
         m_tableCache.clear();
         m_columnCache.clear();
     }
@@ -167,6 +168,28 @@ void Database::exec(const QString &sql, const QVariantList &params)
     st.bindAll(params);
     while (st.step()) {
     }
+    if (defines && m_server)
+        m_server->forgetPrepared();
+}
+
+namespace {
+bool beginsTransaction(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+}
+} // namespace
+
+void Database::execQueued(const QString &sql, const QVariantList &params)
+{
+    if (!m_server || (!inTransaction() && !beginsTransaction(sql))) {
+        // Outside a transaction an answer not awaited would also be a commit not awaited.
+        exec(sql, params);
+        return;
+    }
+    settlePendingReads();
+    Statement st(*this, sql);
+    st.bindAll(params);
+    st.queue();
 }
 
 void Database::execScript(const QString &sql)

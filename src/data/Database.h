@@ -76,6 +76,12 @@ public:
 
     // One statement per call: text after the first statement is refused, never silently skipped.
     void exec(const QString &sql, const QVariantList &params = {});
+    // A statement inside a transaction whose answer need not be awaited (a
+    // write whose rows nobody counts, a savepoint): on a server it travels
+    // with the next statement that waits, in the same round trip, and its
+    // failure is thrown there (the transaction's commit at the latest). On the
+    // file it runs at once, as exec.
+    void execQueued(const QString &sql, const QVariantList &params = {});
     // Several statements without parameters (the schema scripts of the database builder).
     void execScript(const QString &sql);
     ResultSet query(const QString &sql, const QVariantList &params = {});

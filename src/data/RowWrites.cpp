@@ -16,7 +16,7 @@ void requireOneRowChanged(Database &db, const QString &action)
     if (changed == 1)
         return;
     if (changed == 0)
-        throw DbError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），%1没有完成。").arg(action));
+        throw MissingRowError(QStringLiteral("这条记录在数据库中已不存在（可能已被删除），%1没有完成。").arg(action));
     throw DbError(QStringLiteral("这条记录的关键字在数据库中不唯一（%1条），%2没有完成。").arg(changed).arg(action));
 }
 
@@ -78,8 +78,9 @@ QVariant insertNewRow(Database &db, const QString &table, const QString &keyColu
         params << blobBytes;
     }
     Transaction step(db);
+    // Its failure, if any, is told by the next statement (the history's, or the commit).
     if (keyValue.isValid())
-        db.exec(sql, params);
+        db.execQueued(sql, params);
     else
         keyValue = db.insertReturningKey(sql, params, checked, key);
     if (history == RowHistory::Recorded)

@@ -68,6 +68,12 @@ QStringList saveChangedFields(Database &db, const QString &table, const QString 
 QStringList saveChangedSoleRow(Database &db, const QString &table, const Record &read, const Record &shown,
                                const Record &entered);
 
+// The keyed row a change or removal was for is not in the archive (any more).
+class MissingRowError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The row changed since it was shown: the columns whose stored value differs.
 class StaleRowError : public DbError {
 public:

@@ -129,8 +129,11 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
 
 Connection::~Connection()
 {
-    if (m_streaming)
-        m_streaming->keepTheRest();
+    try {
+        settleQueued();
+    } catch (const DbError &) {
+        // Closing: a transaction left open is rolled back by the server anyway.
+    }
     PQfinish(m_conn);
 }
 
@@ -142,16 +145,17 @@ bool Connection::inTransaction() const
 
 void Connection::execScript(const QString &script)
 {
-    beforeSending(nullptr);
+    settleQueued();
     const QByteArray utf8 = script.toUtf8();
     pg_result *result = PQexec(m_conn, utf8.constData());
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const DbError error = serverError(m_conn, result);
-        PQclear(result);
-        throw error;
-    }
+    const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    const std::optional<DbError> error = failed ? std::optional(serverError(m_conn, result)) : std::nullopt;
     PQclear(result);
+    // A script may define tables: statements prepared before are made anew.
+    forgetPrepared();
+    if (error)
+        throw *error;
 }
 
 namespace {
@@ -209,7 +213,7 @@ void appendCopyValue(QByteArray &line, const QVariant &value)
 
 qint64 Connection::copyIn(const QString &table, const QStringList &columns, const std::function<bool(QVariantList &)> &nextRow)
 {
-    beforeSending(nullptr);
+    settleQueued();
     QStringList names;
     for (const QString &column : columns)
         names << QLatin1Char('"') + column.toLower() + QLatin1Char('"');
@@ -295,16 +299,149 @@ void Connection::finished(Statement *statement, int changes)
     if (m_streaming == statement)
         m_streaming = nullptr;
     m_changes = changes;
+    if (m_syncPending) {
+        // The statement that closed a pipeline has all its answers: the
+        // pipeline's end follows them.
+        m_syncPending = false;
+        endPipeline();
+    }
+}
+
+const Connection::Translated &Connection::translated(const QString &statement)
+{
+    const auto found = m_translations.constFind(statement);
+    if (found != m_translations.cend())
+        return found.value();
+    if (m_translations.size() > 2000)
+        m_translations.clear();
+    Translated made{sql::serverStatement(statement).toUtf8(), 0};
+    static const QRegularExpression mark(QStringLiteral("\\$(\\d+)"));
+    for (auto m = mark.globalMatch(QString::fromUtf8(made.sql)); m.hasNext();)
+        made.marks = std::max(made.marks, m.next().captured(1).toInt());
+    return m_translations.insert(statement, made).value();
+}
+
+void Connection::enterPipeline()
+{
+    if (m_pipeline)
+        return;
+    if (!PQenterPipelineMode(m_conn))
+        throw serverError(m_conn, nullptr);
+    m_pipeline = true;
+}
+
+void Connection::expectAnswer(const QByteArray &preparedKey)
+{
+    m_answers.push_back(preparedKey);
+}
+
+QByteArray Connection::preparedFor(const QByteArray &sql, const std::vector<unsigned int> &types)
+{
+    QByteArray key = sql;
+    key += '\0';
+    for (const unsigned int type : types)
+        key += type == 0 ? 't' : 'b';
+    const auto found = m_prepared.constFind(key);
+    if (found != m_prepared.cend())
+        return found.value();
+    // A statement run once (a search typed once) is not kept on the server;
+    // one run again is, up to a bound.
+    if (m_sightings.size() > 4000)
+        m_sightings.clear();
+    if (++m_sightings[key] < 2 || m_prepared.size() >= 1000)
+        return {};
+    const QByteArray name = "qh_" + QByteArray::number(m_prepared.size() + 1) + '_' + QByteArray::number(++m_preparedSerial);
+    // Prepared in the pipeline, before the statement that uses it: no round trip of its own.
+    enterPipeline();
+    if (!PQsendPrepare(m_conn, name.constData(), sql.constData(), int(types.size()), types.data()))
+        throw serverError(m_conn, nullptr);
+    expectAnswer(key);
+    m_prepared.insert(key, name);
+    return name;
+}
+
+void Connection::forgetPrepared()
+{
+    if (m_prepared.isEmpty())
+        return;
+    settleQueued();
+    m_prepared.clear();
+    m_sightings.clear();
+    // The tables changed: plans made for the old ones must not be used.
+    PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+}
+
+std::optional<DbError> Connection::readQueuedAnswers()
+{
+    std::optional<DbError> failure;
+    for (; !m_answers.empty(); m_answers.pop_front()) {
+        const QByteArray &preparedKey = m_answers.front();
+        // Each statement's answers end with a null result.
+        while (pg_result *result = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(result);
+            const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            // After a failure the server skips the rest: those say "aborted", not why.
+            if (!failure && !ok && status != PGRES_PIPELINE_ABORTED)
+                failure = serverError(m_conn, result);
+            if (!ok && !preparedKey.isEmpty())
+                m_prepared.remove(preparedKey); // not made: made again next time
+            PQclear(result);
+        }
+    }
+    return failure;
+}
+
+void Connection::endPipeline()
+{
+    // The sync's own answer, then the connection leaves pipeline mode.
+    while (pg_result *result = PQgetResult(m_conn)) {
+        const bool sync = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(m_conn);
+    m_pipeline = false;
+}
+
+void Connection::sentAfterQueued(bool singleRows)
+{
+    if (!m_pipeline)
+        return;
+    if (!PQpipelineSync(m_conn))
+        throw serverError(m_conn, nullptr);
+    if (std::optional<DbError> failure = readQueuedAnswers()) {
+        // The statement just sent did not run: its answer says so, then the sync.
+        while (pg_result *skipped = PQgetResult(m_conn))
+            PQclear(skipped);
+        endPipeline();
+        throw *failure;
+    }
+    if (singleRows)
+        PQsetSingleRowMode(m_conn);
+    m_syncPending = true;
+}
+
+void Connection::settleQueued()
+{
+    beforeSending(nullptr);
+    if (!m_pipeline)
+        return;
+    if (!PQpipelineSync(m_conn))
+        throw serverError(m_conn, nullptr);
+    std::optional<DbError> failure = readQueuedAnswers();
+    endPipeline();
+    if (failure)
+        throw *failure;
 }
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Connection &connection, const QString &sql)
-    : m_connection(connection), m_sql(sql::serverStatement(sql).toUtf8())
+Statement::Statement(Connection &connection, const QString &sql) : m_connection(connection)
 {
-    static const QRegularExpression mark(QStringLiteral("\\$(\\d+)"));
-    for (auto m = mark.globalMatch(QString::fromUtf8(m_sql)); m.hasNext();)
-        m_marks = std::max(m_marks, m.next().captured(1).toInt());
+    const Connection::Translated &translated = connection.translated(sql);
+    m_sql = translated.sql;
+    m_marks = translated.marks;
 }
 
 Statement::~Statement()
@@ -328,6 +465,7 @@ void Statement::drop()
         PQclear(kept);
     m_kept.clear();
     m_unescaped.clear();
+    m_types.clear();
     m_keptFailure.clear();
     m_sent = false;
     m_done = false;
@@ -358,9 +496,8 @@ void Statement::bindBytes(int index, const QByteArray &bytes)
     m_parameters[size_t(index - 1)] = {bytes.isNull() ? QByteArray("") : bytes, false, true};
 }
 
-void Statement::send()
+bool Statement::sendQuery()
 {
-    m_connection.beforeSending(this);
     std::vector<const char *> values;
     std::vector<int> lengths;
     std::vector<int> formats;
@@ -371,14 +508,42 @@ void Statement::send()
         formats.push_back(p.bytes ? 1 : 0);
         types.push_back(p.bytes ? kBytea : 0); // 0: the server infers the type from where the value stands
     }
+    const QByteArray prepared = m_connection.preparedFor(m_sql, types);
+    if (!prepared.isEmpty())
+        return PQsendQueryPrepared(m_connection.handle(), prepared.constData(), int(values.size()), values.data(),
+                                   lengths.data(), formats.data(), 0) == 1;
+    return PQsendQueryParams(m_connection.handle(), m_sql.constData(), int(values.size()), types.data(), values.data(),
+                             lengths.data(), formats.data(), 0) == 1;
+}
+
+void Statement::send()
+{
+    m_connection.beforeSending(this);
     pg_conn *conn = m_connection.handle();
-    if (!PQsendQueryParams(conn, m_sql.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
-                           formats.data(), 0)) {
+    if (!sendQuery()) {
         m_connection.finished(this, 0);
         throw serverError(conn, nullptr);
     }
-    PQsetSingleRowMode(conn);
+    if (m_connection.hasQueued()) {
+        try {
+            m_connection.sentAfterQueued(true);
+        } catch (...) {
+            m_connection.finished(this, 0);
+            throw;
+        }
+    } else {
+        PQsetSingleRowMode(conn);
+    }
     m_sent = true;
+}
+
+void Statement::queue()
+{
+    m_connection.beforeSending(nullptr);
+    m_connection.enterPipeline();
+    if (!sendQuery())
+        throw serverError(m_connection.handle(), nullptr);
+    m_connection.expectAnswer();
 }
 
 bool Statement::fetch()
@@ -473,7 +638,7 @@ void Statement::describe()
 {
     // Asked for its columns before its values are bound (a probe of a table's
     // columns): the server describes the statement without running it.
-    m_connection.beforeSending(nullptr);
+    m_connection.settleQueued();
     pg_conn *conn = m_connection.handle();
     pg_result *prepared = PQprepare(conn, "", m_sql.constData(), 0, nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
@@ -539,7 +704,19 @@ RowBuffer::CellType Statement::cellType(int column) const
 {
     if (!m_row || PQgetisnull(m_row, 0, column))
         return RowBuffer::Null;
-    switch (PQftype(m_row, column)) {
+    // Every row of a statement has the same column types: looked up once.
+    if (m_types.empty()) {
+        const int count = PQnfields(m_row);
+        m_types.reserve(size_t(count));
+        for (int c = 0; c < count; ++c)
+            m_types.push_back(typeOfColumn(PQftype(m_row, c)));
+    }
+    return m_types[size_t(column)];
+}
+
+RowBuffer::CellType Statement::typeOfColumn(unsigned int type)
+{
+    switch (type) {
     case kBool:
     case kInt2:
     case kInt4:
@@ -604,8 +781,8 @@ QVariant Statement::column(int column) const
 PackedRow Statement::packRow(RowArena &arena) const
 {
     const int count = m_row ? PQnfields(m_row) : 0;
-    std::vector<PackedCell> cells;
-    cells.reserve(size_t(count));
+    std::vector<PackedCell> &cells = m_packing;
+    cells.clear();
     for (int c = 0; c < count; ++c) {
         switch (cellType(c)) {
         case RowBuffer::Null:

@@ -231,6 +231,16 @@ bool Statement::step()
     fail();
 }
 
+void Statement::queue()
+{
+    if (m_server) {
+        m_server->queue();
+        return;
+    }
+    while (step()) {
+    }
+}
+
 void Statement::reset()
 {
     if (m_server) {
@@ -287,6 +297,24 @@ bool Statement::isNull(int column) const
     if (m_server)
         return m_server->isNull(column);
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+RowBuffer::CellType Statement::cellType(int column) const
+{
+    if (m_server)
+        return m_server->cellType(column);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return RowBuffer::Null;
+    case SQLITE_INTEGER:
+        return RowBuffer::Integer;
+    case SQLITE_FLOAT:
+        return RowBuffer::Real;
+    case SQLITE_BLOB:
+        return RowBuffer::Blob;
+    default:
+        return RowBuffer::Text;
+    }
 }
 
 QByteArrayView Statement::textBytes(int column) const

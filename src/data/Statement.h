@@ -89,12 +89,17 @@ public:
     // Text already in UTF-8, bound as text (never as bytes).
     void bindText(int index, QByteArrayView utf8);
     bool step();                                 // true while a row is available
+    // Runs a statement that returns no rows, not waiting for a server's
+    // answer (see Database::execQueued); on the file it is a step.
+    void queue();
     void reset();
     int columnCount() const;
     QString columnName(int column) const;
     QString declaredType(int column) const;
     QVariant column(int column) const;
     bool isNull(int column) const;
+    // What the current row's cell holds (a number, a text, ...), without reading it.
+    RowBuffer::CellType cellType(int column) const;
     // The current row's cell as stored, without a copy: text as its UTF-8
     // bytes (empty for NULL), valid until the next step. For readers that go
     // through hundreds of thousands of rows (the history's check).

@@ -26,6 +26,20 @@ QDate parseDate(const QString &text)
     const QString t = text.trimmed();
     if (t.size() != 10)
         return {};
+    // The form the archive stores, read without the general parser (the
+    // statistics read one per employee).
+    const auto digits = [&t](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (!t[i].isDigit() || t[i].unicode() > '9')
+                return -1;
+            value = value * 10 + (t[i].unicode() - '0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year >= 0 && month >= 0 && day >= 0 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-'))
+        return QDate(year, month, day);
     return QDate::fromString(t, QLatin1String(kDateFormat));
 }
 

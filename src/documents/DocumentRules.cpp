@@ -345,7 +345,7 @@ void removeDocument(Database &db, qint64 documentId)
     changelog::Entry entry = entryAbout(db, documentId);
     try {
         deleteRow(db, kTableName, QStringLiteral("ID"), documentId, RowHistory::ByCaller);
-    } catch (const DbError &) {
+    } catch (const MissingRowError &) {
         throw DbError(kGone);
     }
     entry.field = QStringLiteral("附件");

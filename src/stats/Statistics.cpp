@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace qh {
@@ -157,6 +160,57 @@ QString groupLabel(const StatCategory &c, const QString &value)
     return c.years && !value.isEmpty() ? value + QStringLiteral("年") : value;
 }
 
+// How many rows hold each value of one column. A text is counted by its
+// bytes as the statement holds them, so the pass over 100,000 employees makes
+// no string per cell; the few distinct values become strings at the end.
+class CellCounts {
+public:
+    void add(const Statement &st, int column)
+    {
+        switch (st.cellType(column)) {
+        case RowBuffer::Integer:
+        case RowBuffer::Real:
+        {
+            const QVariant value = st.column(column);
+            auto &[shown, count] = m_numbers[{value.toDouble(), value.typeId()}];
+            shown = value;
+            ++count;
+            return;
+        }
+        case RowBuffer::Null:
+            ++m_texts[std::string()];
+            return;
+        default: {
+            const QByteArrayView bytes = st.textBytes(column);
+            const std::string_view key(bytes.data(), size_t(bytes.size()));
+            const auto found = m_texts.find(key);
+            if (found != m_texts.end())
+                ++found->second;
+            else
+                m_texts.emplace(std::string(key), 1);
+        }
+        }
+    }
+
+    // Each value once with its count: numbers as they were read, texts as strings.
+    template<typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const auto &[order, number] : m_numbers)
+            visit(number.first, number.second);
+        for (const auto &[bytes, count] : m_texts)
+            visit(QVariant(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))), count);
+    }
+
+private:
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    std::map<std::pair<double, int>, std::pair<QVariant, qint64>> m_numbers;
+    std::unordered_map<std::string, qint64, BytesHash, std::equal_to<>> m_texts;
+};
+
 // The groups of one column in value order: numbers before texts, as the
 // file's engine orders a group-by, and a missing value one group with the
 // empty text (a server's number column holds no empty text at all).
@@ -166,6 +220,11 @@ public:
     {
         const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
         m_counts[number ? Key{0, value.toDouble(), value.toString()} : Key{1, 0.0, value.toString()}] += count;
+    }
+
+    void add(const CellCounts &counts)
+    {
+        counts.forEach([this](const QVariant &value, qint64 count) { add(value, count); });
     }
 
     Statistic result(const StatCategory &category) const
@@ -194,20 +253,20 @@ QVector<Statistic> computeAllStatistics(Database &db, const QDateTime &now)
     for (int i = 0; i < kAgeCategory; ++i)
         columns << Database::quoteIdentifier(QLatin1String(categories[i].column));
     Statement st(db, QStringLiteral("select %1, BirthDate from baseinfo where sflz=0").arg(columns.join(QLatin1Char(','))));
-    std::vector<GroupTally> tallies(kAgeCategory);
-    QHash<QString, qint64> births;
+    std::vector<CellCounts> counts(size_t(kAgeCategory) + 1);
     while (st.step()) {
-        for (int i = 0; i < kAgeCategory; ++i)
-            tallies[size_t(i)].add(st.column(i), 1);
-        ++births[st.column(kAgeCategory).toString()];
+        for (int i = 0; i <= kAgeCategory; ++i)
+            counts[size_t(i)].add(st, i);
     }
     QVector<Statistic> all;
-    for (int i = 0; i < kAgeCategory; ++i)
-        all << tallies[size_t(i)].result(categories[i]);
-    AgeTally tally(now);
-    for (auto it = births.cbegin(); it != births.cend(); ++it)
-        tally.add(it.key(), it.value());
-    all << tally.result();
+    for (int i = 0; i < kAgeCategory; ++i) {
+        GroupTally tally;
+        tally.add(counts[size_t(i)]);
+        all << tally.result(categories[i]);
+    }
+    AgeTally ages(now);
+    counts[size_t(kAgeCategory)].forEach([&ages](const QVariant &birth, qint64 count) { ages.add(birth.toString(), count); });
+    all << ages.result();
     return all;
 }
 

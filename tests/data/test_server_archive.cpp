@@ -129,6 +129,71 @@ TEST_F(ServerArchive, ARolledBackStepTakesItsRowsAndNotesAndTheTransactionGoesOn
     EXPECT_FALSE(db->inTransaction());
 }
 
+// Savepoints, inserts with their keys and the history travel without waiting
+// for the server's answer, with the next statement that waits: a failure
+// among them is still told, and nothing of its transaction is kept.
+TEST_F(ServerArchive, AWriteNotWaitedForStillTellsItsFailureAndKeepsNothing)
+{
+    const auto addDaily = [&](int id, RowHistory history) {
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("DailyTitle"), QStringLiteral("记事%1").arg(id)}}, history);
+    };
+    {
+        // With its history the step waits for the chain's head: the step itself fails and is undone.
+        Transaction outer(*db);
+        addDaily(20, RowHistory::Recorded);
+        EXPECT_THROW(addDaily(20, RowHistory::Recorded), DbError);
+        addDaily(21, RowHistory::Recorded);
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily where id in (20, 21)")).toInt(), 2);
+
+    // Without history nothing waits inside the step: the commit tells the failure.
+    bool told = false;
+    try {
+        Transaction outer(*db);
+        addDaily(30, RowHistory::ByCaller);
+        addDaily(20, RowHistory::ByCaller); // the key is taken
+        outer.commit();
+    } catch (const DbError &e) {
+        told = true;
+        EXPECT_TRUE(e.message().contains(QStringLiteral("daily"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(told) << "a failed insert was reported as saved";
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily where id=30")).toInt(), 0) << "half a transaction was kept";
+    EXPECT_TRUE(changelog::verifyChangeChain(*db).intact());
+    // The connection goes on as before.
+    addDaily(31, RowHistory::Recorded);
+    EXPECT_EQ(db->scalar(QStringLiteral("select DailyTitle from daily where id=31")).toString(), QStringLiteral("记事31"));
+}
+
+// A statement run again is prepared on the server; a table that changes
+// shape, or a preparation lost with a failed transaction, is prepared anew.
+TEST_F(ServerArchive, StatementsPreparedOnTheServerFollowTheTablesAndFailedTransactions)
+{
+    const QString everything = QStringLiteral("select * from daily where id=?");
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(db->query(everything, {1}).rowCount(), 1);
+    const int columns = db->query(everything, {1}).columnCount();
+    db->exec(QStringLiteral("alter table daily add column remark text"));
+    const ResultSet widened = db->query(everything, {1});
+    EXPECT_EQ(widened.columnCount(), columns + 1);
+    EXPECT_TRUE(widened.hasColumn(QStringLiteral("remark")));
+
+    // The second run of a statement (its preparation) inside a transaction that already failed.
+    const QString titles = QStringLiteral("select DailyTitle from daily where id > ?");
+    EXPECT_EQ(db->query(titles, {0}).rowCount(), 1);
+    {
+        Transaction failing(*db);
+        EXPECT_THROW(db->exec(QStringLiteral("insert into daily (id) values (1)")), DbError);
+        EXPECT_THROW(db->query(titles, {0}), DbError);
+    }
+    EXPECT_EQ(db->query(titles, {0}).rowCount(), 1) << "a preparation lost with its transaction was not made again";
+    EXPECT_EQ(db->query(titles, {0}).rowCount(), 1);
+}
+
 TEST_F(ServerArchive, AListStillFillingIsReadToItsEndBeforeAnotherStatementRuns)
 {
     db->exec(QStringLiteral("insert into daily (id, DailyTitle) select g, 'note ' || g from generate_series(1, 20000) g"));
