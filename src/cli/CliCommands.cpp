@@ -25,6 +25,7 @@
 #include "data/OutputFile.h"
 #include "maintenance/ArchiveCheck.h"
 #include "maintenance/ServerArchive.h"
+#include "data/SchemaUpgrade.h"
 #include "maintenance/LeftoverCopies.h"
 #include "maintenance/ExitBackup.h"
 #include "changes/ChangeRules.h"
@@ -719,12 +720,22 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     const QString action = args.positional.value(0);
     const bool init = action == QLatin1String("init") && args.positional.size() == 1;
     const bool upload = action == QLatin1String("upload") && args.positional.size() == 2;
-    if (uri.isEmpty() || (!init && !upload)) {
+    const bool upgrade = action == QLatin1String("upgrade") && args.positional.size() == 1;
+    if (uri.isEmpty() || (!init && !upload && !upgrade)) {
         *context.err << "用法：qinghe-cli server init --server 连接地址\n"
-                        "      qinghe-cli server upload 档案文件 --server 连接地址\n";
+                        "      qinghe-cli server upload 档案文件 --server 连接地址\n"
+                        "      qinghe-cli server upgrade --server 连接地址\n";
         return 2;
     }
     const std::unique_ptr<Database> server = Database::openServer(uri);
+    if (upgrade) {
+        const int was = upgradeServerArchive(*server);
+        if (was == kSchemaVersion)
+            *context.out << "数据库服务器上的档案已是第 " << kSchemaVersion << " 版，不需要升级。\n";
+        else
+            *context.out << "数据库服务器上的档案已从第 " << was << " 版升级到第 " << kSchemaVersion << " 版。\n";
+        return 0;
+    }
     if (init) {
         initialiseServerArchive(*server);
         *context.out << "已在数据库服务器“" << server->path() << "”上建立档案；系统管理员“" << administratorName()
@@ -760,7 +771,8 @@ const std::map<QString, Subcommand> &subcommands()
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard 身份证号码"), {}, nullptr, idcard}},
         {QStringLiteral("server"),
-         {QStringLiteral("server init|upload 档案文件 --server 连接地址"), {QStringLiteral("server")}, nullptr, serverArchive}},
+         {QStringLiteral("server init|upload 档案文件|upgrade --server 连接地址"), {QStringLiteral("server")}, nullptr,
+          serverArchive}},
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),

@@ -49,8 +49,12 @@ namespace {
 void requireServerVersion(Database &db)
 {
     const int version = schemaVersion(db);
-    if (version != kSchemaVersion)
-        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员把档案和程序升级到同一版本。")
+    if (version < kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，本程序使用第 %2 版，请管理员用“qinghe-cli server upgrade”升级档案。")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    if (version > kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，比本程序的第 %2 版新，请换用新版本的程序。")
                           .arg(version)
                           .arg(kSchemaVersion));
 }

@@ -105,6 +105,26 @@ QStringList uploadArchive(Database &file, Database &server)
     return operators;
 }
 
+int upgradeServerArchive(Database &server)
+{
+    if (!server.isServer())
+        throw DbError(QStringLiteral("这不是数据库服务器上的档案"));
+    if (!server.hasTable(QStringLiteral("baseinfo")))
+        throw DbError(QStringLiteral("数据库服务器上的“%1”还没有档案，请先用“qinghe-cli server init”建立。").arg(server.path()));
+    const int version = schemaVersion(server);
+    if (version > kSchemaVersion)
+        throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，比本程序的第 %2 版新，请换用新版本的程序。")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    if (version == kSchemaVersion)
+        return version;
+    Transaction transaction(server);
+    upgradeSchema(server);
+    makeRoles(server, operatorNames(server));
+    transaction.commit();
+    return version;
+}
+
 void backUpServerArchive(Database &server, const QString &target, const QString &key)
 {
     if (!server.isServer())

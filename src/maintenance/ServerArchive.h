@@ -29,6 +29,13 @@ void initialiseServerArchive(Database &server);
 // operators whose roles were made. DbError when the server is not empty.
 QStringList uploadArchive(Database &file, Database &server);
 
+// Brings the server archive to the version this program uses (the steps of
+// SchemaUpgrade), with the database owner's rights, and grants every
+// operator's role the tables a step added; a clerk's program never upgrades
+// a server archive. Returns the version it had. DbError for an archive of a
+// later version than the program's.
+int upgradeServerArchive(Database &server);
+
 // Writes `target`, an encrypted archive file under `key` that the program
 // opens without a server and that restores into either kind of archive,
 // from one consistent moment of the server archive. Written beside the

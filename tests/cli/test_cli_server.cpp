@@ -10,6 +10,7 @@
 #include "cli/CliCommands.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,41 @@ TEST_F(CliServerTest, InitGivesTheDeliveredArchiveAndTheAdministratorsInitialPas
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("已经有档案"))) << again.err.toStdString();
     EXPECT_EQ(run({QStringLiteral("server"), QStringLiteral("init")}).status, 2);
+}
+
+// A clerk's program refuses a server archive of another version; the
+// administrator's upgrade step brings it to the program's.
+TEST_F(CliServerTest, AnOlderServerArchiveIsUpgradedOnlyByTheAdministratorsStep)
+{
+    const QStringList upgrade{QStringLiteral("server"), QStringLiteral("upgrade"), QStringLiteral("--server"), uri()};
+    const CliRun empty = run(upgrade);
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("还没有档案"))) << empty.err.toStdString();
+    ASSERT_EQ(run({QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), uri()}).status, 0);
+
+    // The archive as version 1 left it: no statistics index yet.
+    {
+        const std::unique_ptr<Database> owner = Database::openServer(uri());
+        owner->execScript(QStringLiteral("DROP INDEX idx_baseinfo_stats"));
+        owner->exec(QStringLiteral("update schema_version set version=1"));
+    }
+    const QStringList stats{QStringLiteral("stats"), QStringLiteral("Sex"), QStringLiteral("--operator"), administratorName(),
+                            QStringLiteral("--server"), clerkUri()};
+    const QString password = initialAdministratorPassword() + QLatin1Char('\n');
+    const CliRun refused = run(stats, password);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("第 1 版"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("server upgrade"))) << refused.err.toStdString();
+
+    const CliRun upgraded = run(upgrade);
+    ASSERT_EQ(upgraded.status, 0) << upgraded.err.toStdString();
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("从第 1 版升级到第 %1 版").arg(kSchemaVersion))) << upgraded.out.toStdString();
+    const std::unique_ptr<Database> owner = Database::openServer(uri());
+    EXPECT_EQ(owner->scalar(QStringLiteral("select count(*) from pg_indexes where indexname='idx_baseinfo_stats'")).toInt(), 1);
+    EXPECT_EQ(run(stats, password).status, 0);
+    const CliRun again = run(upgrade);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("不需要升级"))) << again.out.toStdString();
 }
 
 // A file moved to a server and backed up again is the same archive; the

@@ -18,6 +18,20 @@ TEST(Dates, RoundTripAsText)
     EXPECT_FALSE(values::parseDate(QStringLiteral("2016-02-30")).isValid());
 }
 
+// The stored form is read without the general parser: it must read every
+// text as the general parser does.
+TEST(Dates, StoredDatesReadAsTheGeneralParserReadsThem)
+{
+    const char *const texts[] = {"2016-01-05", " 2016-01-05 ", "2016-02-29", "2015-02-29", "2016-00-10", "2016-13-01",
+                                 "0000-01-01", "9999-12-31", "2016/01/05", "2016-01-5x", "201６-01-05", "-016-01-05",
+                                 "2016--1-05", "+016-01-05"};
+    for (const char *text : texts) {
+        const QString t = QString::fromUtf8(text);
+        const QDate general = t.trimmed().size() == 10 ? QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd")) : QDate();
+        EXPECT_EQ(values::parseDate(t), general) << text;
+    }
+}
+
 TEST(Dates, TypedDatesAreNormalised)
 {
     struct Case {
