@@ -1,7 +1,7 @@
 // The everyday work on an archive on a PostgreSQL server over the loopback
 // (a Unix socket), each next to bare libpq doing the same work in the same
 // run: the main list, a side-record save with its history, the thirteen
-// statistics, and the backup (floor: pg_dump of the same data) and restore
+// statistics, the list's export, and the backup (floor: pg_dump of the same data) and restore
 // (floor: pg_restore of that dump).
 //
 // The server is a throw-away one of this run (tests/support/PgServer); the
@@ -14,6 +14,8 @@
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
+#include "export/TDBGridToExcel.h"
+#include "personnel/PersonnelColumns.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/ServerArchive.h"
 #include "personnel/PersonnelList.h"
@@ -23,10 +25,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <xlsxwriter.h>
 
 #include <cstdio>
 
@@ -165,6 +169,88 @@ void BM_ServerStatistics(benchmark::State &state)
         benchmark::DoNotOptimize(computeAllStatistics(*serverBench().db));
 }
 
+// The personnel list from the server into a workbook, against bare libpq
+// streaming the same select into bare libxlsxwriter.
+void BM_ServerExport_Floor(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    const QByteArray sql = personnelListSql(QString()).toLower().toUtf8();
+    QTemporaryDir folder;
+    const QByteArray file = QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("floor.xlsx")));
+    PGconn *conn = serverBench().bare;
+    std::vector<int> sources;
+    std::string text;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
+        lxw_format *format = workbook_add_format(workbook);
+        format_set_num_format(format, "@");
+        lxw_worksheet *sheet = nullptr;
+        int sheetRow = 65536;
+        rows = 0;
+        PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsetSingleRowMode(conn);
+        while (PGresult *result = PQgetResult(conn)) {
+            if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+                if (sources.empty()) {
+                    for (const GridColumn &c : personnelDesignColumns())
+                        sources.push_back(PQfnumber(result, c.field.toLower().toUtf8().constData()));
+                }
+                if (sheetRow >= 65536) {
+                    sheet = workbook_add_worksheet(workbook, nullptr);
+                    sheetRow = 1;
+                }
+                for (size_t c = 0; c < sources.size(); ++c) {
+                    const int column = sources[c];
+                    if (column < 0 || PQgetisnull(result, 0, column))
+                        continue;
+                    const Oid type = PQftype(result, column);
+                    if (type == 20 || type == 21 || type == 23 || type == 701) {
+                        worksheet_write_number(sheet, lxw_row_t(sheetRow), lxw_col_t(c),
+                                               std::strtod(PQgetvalue(result, 0, column), nullptr), nullptr);
+                    } else {
+                        text.assign(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column)));
+                        worksheet_write_string(sheet, lxw_row_t(sheetRow), lxw_col_t(c), text.c_str(), format);
+                    }
+                }
+                ++sheetRow;
+                ++rows;
+            }
+            PQclear(result);
+        }
+        workbook_close(workbook);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_ServerExport(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    QStringList fields, captions;
+    QVector<int> widths;
+    for (const GridColumn &c : personnelDesignColumns()) {
+        fields << c.field;
+        captions << c.caption;
+        widths << c.width / 7;
+    }
+    QTemporaryDir folder;
+    int rows = 0;
+    for (auto _ : state) {
+        ListModel list;
+        loadPersonnelList(*serverBench().db, list);
+        list.completeFill();
+        TDBGridToExcel exporter;
+        exporter.Grid = true;
+        exporter.FileName = QDir(folder.path()).filePath(QStringLiteral("export.xlsx"));
+        rows = exporter.ExportDataSet(list, fields, widths, captions);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // pg_dump of the same database in its custom format, uncompressed.
 void BM_ServerBackup_Floor(benchmark::State &state)
 {
@@ -230,6 +316,8 @@ BENCHMARK(BM_ServerSideRecordSave_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerSideRecordSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerStatistics_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ServerExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ServerBackup_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ServerBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ServerRestore_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -245,7 +245,9 @@ qint64 Connection::copyIn(const QString &table, const QStringList &columns, cons
             }
             buffer += '\n';
             ++rows;
-            if (buffer.size() > 256 * 1024)
+            // Small pieces: the server takes in one while the next is made
+            // (a large one leaves it idle while made, then this side waits).
+            if (buffer.size() > 16 * 1024)
                 flush();
         }
         flush();
