@@ -14,8 +14,10 @@
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
+#include "data/SqlCipher.h"
 #include "export/TDBGridToExcel.h"
 #include "personnel/PersonnelColumns.h"
+#include "maintenance/DatabaseBuilder.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/ServerArchive.h"
 #include "personnel/PersonnelList.h"
@@ -268,6 +270,99 @@ void BM_ServerBackup_Floor(benchmark::State &state)
     }
 }
 
+// The same rows written by bare libpq and bare sqlite3 into an encrypted file
+// of the delivered tables: the work a backup does that pg_dump does not (the
+// encrypted file's b-trees). Its indexes are made after the rows, as the
+// backup makes them.
+void BM_ServerBackup_FloorEncryptedFile(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("floor.mdb"));
+    PGconn *conn = serverBench().bare;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        buildDeliveredDatabase(QStringLiteral(":/deliver"), file, defaultDatabaseKey(), HashCost::Minimal);
+        QStringList tables;
+        QStringList indexes;
+        {
+            const std::unique_ptr<Database> empty = Database::open(file, defaultDatabaseKey());
+            tables = empty->tableNames();
+            for (const QString &table : std::as_const(tables))
+                empty->exec(QStringLiteral("delete from %1").arg(Database::quoteIdentifier(table)));
+            const ResultSet made = empty->query(QStringLiteral("select name, sql from sqlite_master where type='index' and sql is not null"));
+            for (int r = 0; r < made.rowCount(); ++r) {
+                indexes << made.text(r, QStringLiteral("sql"));
+                empty->execScript(QStringLiteral("DROP INDEX ") + made.text(r, QStringLiteral("name")));
+            }
+        }
+        state.ResumeTiming();
+        sqlite3 *out = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &out, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray key = defaultDatabaseKey().toUtf8();
+        sqlite3_key(out, key.constData(), int(key.size()));
+        sqlite3_exec(out, "PRAGMA cipher_page_size = 4096; BEGIN", nullptr, nullptr, nullptr);
+        for (const QString &table : std::as_const(tables)) {
+            const QByteArray select = QStringLiteral("select * from %1").arg(table.toLower()).toUtf8();
+            PQsendQueryParams(conn, select.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            PQsetSingleRowMode(conn);
+            sqlite3_stmt *insert = nullptr;
+            while (PGresult *result = PQgetResult(conn)) {
+                if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+                    const int columns = PQnfields(result);
+                    if (!insert) {
+                        QStringList names, marks;
+                        for (int c = 0; c < columns; ++c) {
+                            names << QLatin1Char('"') + QString::fromUtf8(PQfname(result, c)) + QLatin1Char('"');
+                            marks << QStringLiteral("?");
+                        }
+                        const QByteArray sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                                   .toUtf8();
+                        sqlite3_prepare_v2(out, sql.constData(), -1, &insert, nullptr);
+                    }
+                    sqlite3_reset(insert);
+                    for (int c = 0; c < columns; ++c) {
+                        if (PQgetisnull(result, 0, c)) {
+                            sqlite3_bind_null(insert, c + 1);
+                            continue;
+                        }
+                        const char *value = PQgetvalue(result, 0, c);
+                        switch (PQftype(result, c)) {
+                        case 20:
+                        case 21:
+                        case 23:
+                            sqlite3_bind_int64(insert, c + 1, std::strtoll(value, nullptr, 10));
+                            break;
+                        case 701:
+                            sqlite3_bind_double(insert, c + 1, std::strtod(value, nullptr));
+                            break;
+                        case 17: {
+                            size_t length = 0;
+                            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);
+                            sqlite3_bind_blob(insert, c + 1, bytes, int(length), SQLITE_TRANSIENT);
+                            PQfreemem(bytes);
+                            break;
+                        }
+                        default:
+                            sqlite3_bind_text(insert, c + 1, value, PQgetlength(result, 0, c), SQLITE_STATIC);
+                        }
+                    }
+                    sqlite3_step(insert);
+                }
+                PQclear(result);
+            }
+            sqlite3_finalize(insert);
+        }
+        for (const QString &index : std::as_const(indexes))
+            sqlite3_exec(out, index.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(out);
+    }
+}
+
 void BM_ServerBackup(benchmark::State &state)
 {
     if (!serverBench().db)
@@ -319,6 +414,7 @@ BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ServerExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ServerBackup_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerBackup_FloorEncryptedFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ServerBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ServerRestore_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ServerRestore)->Unit(benchmark::kMillisecond)->Iterations(1);

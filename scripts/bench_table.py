@@ -64,6 +64,8 @@ PAIRS = [
     ("服务器：导出人员列表", "bench_server", "BM_ServerExport_Floor/iterations:2", "BM_ServerExport/iterations:2", 1.2),
     ("服务器：数据备份（对 pg_dump -Fc -Z0）", "bench_server", "BM_ServerBackup_Floor/iterations:1",
      "BM_ServerBackup/iterations:1", 2.0),
+    ("服务器：数据备份（对裸 libpq 与 sqlite3 写同样的加密文件）", "bench_server",
+     "BM_ServerBackup_FloorEncryptedFile/iterations:1", "BM_ServerBackup/iterations:1", None),
     ("服务器：数据恢复（对 pg_restore）", "bench_server", "BM_ServerRestore_Floor/iterations:1",
      "BM_ServerRestore/iterations:1", 2.0),
 ]

@@ -136,11 +136,19 @@ void backUpServerArchive(Database &server, const QString &target, const QString 
         const std::unique_ptr<Database> copy = Database::open(output.partialPath(), key);
         Transaction filling(*copy);
         emptyTables(*copy, copy->tableNames());
+        // The indexes are made again once the rows are in: sorted once, not
+        // kept in order row by row (the file is this copy's own until renamed).
+        const ResultSet indexes =
+            copy->query(QStringLiteral("select name, sql from sqlite_master where type='index' and sql is not null"));
+        for (int r = 0; r < indexes.rowCount(); ++r)
+            copy->execScript(QStringLiteral("DROP INDEX %1").arg(Database::quoteIdentifier(indexes.text(r, QStringLiteral("name")))));
         // One moment of the server: what other clerks write meanwhile waits for the next copy.
         server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         try {
             copyArchiveRows(server, *copy);
             server.exec(QStringLiteral("COMMIT"));
+            for (int r = 0; r < indexes.rowCount(); ++r)
+                copy->execScript(indexes.text(r, QStringLiteral("sql")));
         } catch (...) {
             server.exec(QStringLiteral("ROLLBACK"));
             throw;

@@ -237,6 +237,13 @@ TEST_F(CliServerTest, ABackupOfTheServerHoldsWhatTheUploadedFileHeldAndRestoresI
         }
     }
     EXPECT_TRUE(changelog::verifyChangeChain(*copy).intact());
+    const QString schema = QStringLiteral("select type, name, sql from sqlite_master order by type, name");
+    const ResultSet originalSchema = archive.db().query(schema);
+    const ResultSet backedUpSchema = copy->query(schema);
+    ASSERT_EQ(backedUpSchema.rowCount(), originalSchema.rowCount()) << "the backup has the file's tables and indexes";
+    for (int r = 0; r < originalSchema.rowCount(); ++r)
+        EXPECT_EQ(backedUpSchema.text(r, QStringLiteral("sql")), originalSchema.text(r, QStringLiteral("sql")))
+            << originalSchema.text(r, QStringLiteral("name")).toStdString();
 
     // Another clerk adds an employee; the restore takes the server back to the backup.
     {
