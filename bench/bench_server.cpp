@@ -382,7 +382,7 @@ void BM_ServerRestore_Floor(benchmark::State &state)
     QProcess::execute(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
                       {QStringLiteral("-Fc"), QStringLiteral("-Z0"), QStringLiteral("-f"), dumpFile, QStringLiteral("-d"),
                        serverBench().server.connectionString()});
-    int round = 0;
+    static int round = 0; // each repetition makes databases of its own
     for (auto _ : state) {
         state.PauseTiming();
         const QString database = QStringLiteral("restored%1").arg(++round);
