@@ -189,6 +189,11 @@ def command_line_rows(build, archive, repetitions, key):
     return rows
 
 
+def shown(ms):
+    """A time with the digits that say something: 0.084, 12.3, 5041.6."""
+    return "%.3f" % ms if ms < 1.0 else "%.1f" % ms
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
@@ -249,7 +254,7 @@ def main():
             continue
         if ratio is None:  # measured apart: the ratio of the medians
             ratio = ours / floor if floor > 0 else float("nan")
-        print("| %s | %.1f | %.1f | %.2f× | %s |" % (operation, floor, ours, ratio,
+        print("| %s | %s | %s | %.2f× | %s |" % (operation, shown(floor), shown(ours), ratio,
                                                     "≤ %.1f×" % target if target else "—"))
 
 

@@ -34,6 +34,7 @@ Database::Database(std::unique_ptr<server::Connection> connection, QString uri, 
     : m_db(nullptr), m_path(connection->displayName()), m_server(std::move(connection)), m_serverUri(std::move(uri)),
       m_serverUser(std::move(user)), m_serverPassword(std::move(password))
 {
+    m_server->setBusyRule([this](qint64 waitedMs) { return keepsWaiting(waitedMs); });
 }
 
 Database::~Database()
@@ -178,6 +179,48 @@ bool beginsTransaction(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
 }
 } // namespace
+
+void Database::beginWrite()
+{
+    if (!m_server) {
+        exec(sql::beginWrite());
+        return;
+    }
+    // The server's write lock travels with the begin: one writer at a time,
+    // as on a file, so new keys and the history's chain are taken in turn.
+    settlePendingReads();
+    execQueued(QStringLiteral("BEGIN"));
+    m_server->queueWriteLock();
+}
+
+QStringList Database::otherProgramsOnServer()
+{
+    requireServer();
+    QStringList others;
+    for (const server::Connection::Holder &holder : m_server->holdersOf(server::kInUseLock, true))
+        others << holder.describe();
+    return others;
+}
+
+void Database::useServerAlone()
+{
+    requireServer();
+    if (m_server->tryAloneInArchive())
+        return;
+    throw DbError(QStringLiteral("还有其他程序在使用服务器上的档案：%1。请他们退出后再做。")
+                      .arg(otherProgramsOnServer().join(QStringLiteral("、"))));
+}
+
+void Database::shareServer()
+{
+    if (m_server)
+        m_server->leaveAloneInArchive();
+}
+
+QString Database::serverBusyHolder()
+{
+    return server::busyHolder();
+}
 
 void Database::execQueued(const QString &sql, const QVariantList &params)
 {

@@ -57,6 +57,15 @@ public:
     std::unique_ptr<Database> openServerAs(const QString &user, const QString &password) const;
     // The login role this connection works as ("" on a file).
     QString serverUser() const;
+    // The other programs connected to this server archive ("操作员“…”（机器，… 起）").
+    QStringList otherProgramsOnServer();
+    // A whole-archive command (restore, initialisation, upgrade) holds the
+    // server archive alone while it runs: DbError naming who else is connected;
+    // meanwhile nobody else connects. shareServer() ends it.
+    void useServerAlone();
+    void shareServer();
+    // Who holds the server archive's write lock while this program waits for it.
+    static QString serverBusyHolder();
     // Many rows into a table of a server archive as one stream (a whole
     // archive moved there): `nextRow` gives one row's values in `columns`'
     // order, false after the last. The lists are not told; returns the rows.
@@ -76,6 +85,10 @@ public:
 
     // One statement per call: text after the first statement is refused, never silently skipped.
     void exec(const QString &sql, const QVariantList &params = {});
+    // Begins a transaction that holds the archive's write lock from its start
+    // (Transaction begins with this): a second writer waits at the start, under
+    // the program's busy rule, rather than failing midway.
+    void beginWrite();
     // A statement inside a transaction whose answer need not be awaited (a
     // write whose rows nobody counts, a savepoint): on a server it travels
     // with the next statement that waits, in the same round trip, and its

@@ -5,11 +5,14 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <algorithm>
 
 #include <cstdlib>
+#include <poll.h>
 #include <utility>
 
 namespace qh::server {
@@ -70,7 +73,31 @@ DbError serverError(pg_conn *connection, pg_result *result)
 
 // ---------------------------------------------------------------- Connection
 
-std::unique_ptr<Connection> Connection::connect(const QString &uri, const QString &user, const QString &password)
+namespace {
+QString &busyHolderSlot()
+{
+    static QString holder;
+    return holder;
+}
+} // namespace
+
+QString busyHolder()
+{
+    return busyHolderSlot();
+}
+
+void setBusyHolder(const QString &holder)
+{
+    busyHolderSlot() = holder;
+}
+
+QString Connection::Holder::describe() const
+{
+    return QStringLiteral("操作员“%1”（%2，%3 起）").arg(role, machine.isEmpty() ? QStringLiteral("未知机器") : machine, since);
+}
+
+std::unique_ptr<Connection> Connection::connect(const QString &uri, const QString &user, const QString &password,
+                                                bool helper)
 {
     // The URI is read as the database's name (expand_dbname); the operator and
     // password given after it win over what it says of them.
@@ -87,6 +114,10 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
         keywords.push_back("password");
         values.push_back(secret.constData());
     }
+    // Who is connected, as the server shows the others (a busy archive, a restore refused).
+    const QByteArray application = kApplicationPrefix + QSysInfo::machineHostName().toUtf8().left(48);
+    keywords.push_back("application_name");
+    values.push_back(application.constData());
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     pg_conn *conn = PQconnectdbParams(keywords.data(), values.data(), 1);
@@ -124,7 +155,135 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
     std::unique_ptr<Connection> connection(new Connection(conn));
     // Dates as the archive writes them, whatever the server's settings.
     connection->execScript(QStringLiteral("SET DateStyle = ISO; SET standard_conforming_strings = on"));
+    // Every program holds the archive-in-use lock shared while connected (a
+    // whole-archive command takes it alone); the server lets it go with the
+    // connection however that ends.
+    if (!helper) {
+        const QByteArray sql = "select pg_try_advisory_lock_shared(" + QByteArray::number(kInUseLock) + ")";
+        pg_result *result = PQexec(connection->m_conn, sql.constData());
+        const bool held = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
+        PQclear(result);
+        if (!held)
+            throw DbError(QStringLiteral("服务器上的档案正在恢复、建立或升级，暂时不能使用，请稍候再试。"));
+    }
     return connection;
+}
+
+QList<Connection::Holder> Connection::holdersOf(qint64 lock, bool exceptThisConnection)
+{
+    settleQueued();
+    const QByteArray key = QByteArray::number(lock);
+    const char *values[] = {key.constData(), exceptThisConnection ? "1" : "0"};
+    // An advisory lock on a number below 2^32 is listed with that number as its objid.
+    pg_result *result = PQexecParams(
+        m_conn,
+        "select a.usename, a.application_name, to_char(a.backend_start, 'YYYY-MM-DD HH24:MI') "
+        "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+        "where l.locktype = 'advisory' and l.granted and l.classid = 0 and l.objid = $1::bigint "
+        "and ($2::int = 0 or l.pid <> pg_backend_pid()) order by a.backend_start",
+        2, nullptr, values, nullptr, nullptr, 0);
+    QList<Holder> holders;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        for (int r = 0; r < PQntuples(result); ++r) {
+            const QString application = QString::fromUtf8(PQgetvalue(result, r, 1));
+            holders.append({QString::fromUtf8(PQgetvalue(result, r, 0)),
+                            application.startsWith(QLatin1String(kApplicationPrefix))
+                                ? application.mid(int(qstrlen(kApplicationPrefix)))
+                                : application,
+                            QString::fromUtf8(PQgetvalue(result, r, 2))});
+        }
+    }
+    PQclear(result);
+    return holders;
+}
+
+bool Connection::tryAloneInArchive()
+{
+    settleQueued();
+    const QByteArray sql = "select pg_try_advisory_lock(" + QByteArray::number(kInUseLock) + ")";
+    pg_result *result = PQexec(m_conn, sql.constData());
+    const bool alone = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
+    PQclear(result);
+    return alone;
+}
+
+void Connection::leaveAloneInArchive()
+{
+    settleQueued();
+    const QByteArray sql = "select pg_advisory_unlock(" + QByteArray::number(kInUseLock) + ")";
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+void Connection::queueWriteLock()
+{
+    // The server waits a moment for the lock itself; a longer wait is this
+    // program's, under its busy rule (waitForWriteLockAndResend).
+    enterPipeline();
+    const auto send = [this](const QByteArray &sql, Answer::Kind kind) {
+        if (!PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw serverError(m_conn, nullptr);
+        Answer answer;
+        answer.kind = kind;
+        m_answers.push_back(std::move(answer));
+    };
+    send("SET LOCAL lock_timeout = '" + QByteArray::number(kServerLockWaitMs) + "ms'", Answer::LockSetting);
+    send("select pg_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")", Answer::WriteLock);
+    send("SET LOCAL lock_timeout TO DEFAULT", Answer::LockSetting);
+}
+
+void Connection::waitForWriteLockAndResend()
+{
+    const auto run = [this](const char *sql) {
+        pg_result *result = PQexec(m_conn, sql);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const DbError error = serverError(m_conn, result);
+            PQclear(result);
+            throw error;
+        }
+        const bool yes = status == PGRES_TUPLES_OK && PQntuples(result) == 1 && PQgetvalue(result, 0, 0)[0] == 't';
+        PQclear(result);
+        return yes;
+    };
+    run("ROLLBACK");
+    run("BEGIN");
+    const QByteArray tryLock = "select pg_try_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")";
+    QElapsedTimer waited;
+    waited.start();
+    QString holder;
+    while (!run(tryLock.constData())) {
+        if (holder.isEmpty()) {
+            const QList<Holder> holders = holdersOf(kWriteLock, true);
+            holder = holders.isEmpty() ? QStringLiteral("另一个程序") : holders.first().describe();
+            setBusyHolder(holder);
+        }
+        if (m_busyRule && !m_busyRule(kServerLockWaitMs + waited.elapsed())) {
+            setBusyHolder({});
+            run("ROLLBACK");
+            m_resend.clear();
+            throw DbError(QStringLiteral("数据库正被其他程序使用，请稍后再试。（%1正在写入档案）").arg(holder));
+        }
+        ::poll(nullptr, 0, 20);
+    }
+    setBusyHolder({});
+    // Nothing queued after the lock ran: it goes again, in the same order.
+    for (const Answer &answer : std::exchange(m_resend, {})) {
+        enterPipeline();
+        std::vector<const char *> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        std::vector<Oid> types;
+        for (const BoundValue &p : answer.values) {
+            values.push_back(p.null ? nullptr : p.value.constData());
+            lengths.push_back(int(p.value.size()));
+            formats.push_back(p.bytes ? 1 : 0);
+            types.push_back(p.bytes ? kBytea : 0);
+        }
+        if (!PQsendQueryParams(m_conn, answer.sql.constData(), int(values.size()), types.data(), values.data(),
+                               lengths.data(), formats.data(), 0))
+            throw serverError(m_conn, nullptr);
+        m_answers.push_back(answer);
+    }
 }
 
 Connection::~Connection()
@@ -332,9 +491,20 @@ void Connection::enterPipeline()
     m_pipeline = true;
 }
 
-void Connection::expectAnswer(const QByteArray &preparedKey)
+void Connection::expectAnswer(const QByteArray &sql, const std::vector<BoundValue> &values)
 {
-    m_answers.push_back(preparedKey);
+    Answer answer;
+    answer.sql = sql;
+    answer.values = values;
+    m_answers.push_back(std::move(answer));
+}
+
+void Connection::expectPreparation(const QByteArray &preparedKey)
+{
+    Answer answer;
+    answer.kind = Answer::Preparation;
+    answer.preparedKey = preparedKey;
+    m_answers.push_back(std::move(answer));
 }
 
 QByteArray Connection::preparedFor(const QByteArray &sql, const std::vector<unsigned int> &types)
@@ -357,7 +527,7 @@ QByteArray Connection::preparedFor(const QByteArray &sql, const std::vector<unsi
     enterPipeline();
     if (!PQsendPrepare(m_conn, name.constData(), sql.constData(), int(types.size()), types.data()))
         throw serverError(m_conn, nullptr);
-    expectAnswer(key);
+    expectPreparation(key);
     m_prepared.insert(key, name);
     return name;
 }
@@ -377,18 +547,30 @@ std::optional<DbError> Connection::readQueuedAnswers()
 {
     std::optional<DbError> failure;
     for (; !m_answers.empty(); m_answers.pop_front()) {
-        const QByteArray &preparedKey = m_answers.front();
+        Answer &answer = m_answers.front();
+        bool answered = true;
         // Each statement's answers end with a null result.
         while (pg_result *result = PQgetResult(m_conn)) {
             const ExecStatusType status = PQresultStatus(result);
             const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-            // After a failure the server skips the rest: those say "aborted", not why.
-            if (!failure && !ok && status != PGRES_PIPELINE_ABORTED)
+            answered = answered && ok;
+            const QByteArray state(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            if (answer.kind == Answer::WriteLock && !ok && state == "55P03") {
+                m_writeLockBusy = true; // not a failure: waited for once the pipeline has ended
+            } else if (!failure && !ok && status != PGRES_PIPELINE_ABORTED) {
+                // After a failure the server skips the rest: those say "aborted", not why.
                 failure = serverError(m_conn, result);
-            if (!ok && !preparedKey.isEmpty())
-                m_prepared.remove(preparedKey); // not made: made again next time
+            }
             PQclear(result);
         }
+        if (!answered && answer.kind == Answer::Preparation)
+            m_prepared.remove(answer.preparedKey); // not made: made again next time
+        if (m_writeLockBusy && answer.kind == Answer::Statement)
+            m_resend.push_back(std::move(answer));
+    }
+    if (failure) {
+        m_writeLockBusy = false;
+        m_resend.clear();
     }
     return failure;
 }
@@ -406,35 +588,44 @@ void Connection::endPipeline()
     m_pipeline = false;
 }
 
-void Connection::sentAfterQueued(bool singleRows)
+bool Connection::sentAfterQueued(bool singleRows)
 {
     if (!m_pipeline)
-        return;
+        return false;
     if (!PQpipelineSync(m_conn))
         throw serverError(m_conn, nullptr);
-    if (std::optional<DbError> failure = readQueuedAnswers()) {
+    const std::optional<DbError> failure = readQueuedAnswers();
+    if (failure || m_writeLockBusy) {
         // The statement just sent did not run: its answer says so, then the sync.
         while (pg_result *skipped = PQgetResult(m_conn))
             PQclear(skipped);
         endPipeline();
-        throw *failure;
+        if (failure)
+            throw *failure;
+        m_writeLockBusy = false;
+        waitForWriteLockAndResend();
+        return true;
     }
     if (singleRows)
         PQsetSingleRowMode(m_conn);
     m_syncPending = true;
+    return false;
 }
 
 void Connection::settleQueued()
 {
     beforeSending(nullptr);
-    if (!m_pipeline)
-        return;
-    if (!PQpipelineSync(m_conn))
-        throw serverError(m_conn, nullptr);
-    std::optional<DbError> failure = readQueuedAnswers();
-    endPipeline();
-    if (failure)
-        throw *failure;
+    while (m_pipeline) {
+        if (!PQpipelineSync(m_conn))
+            throw serverError(m_conn, nullptr);
+        const std::optional<DbError> failure = readQueuedAnswers();
+        endPipeline();
+        if (failure)
+            throw *failure;
+        if (!std::exchange(m_writeLockBusy, false))
+            break;
+        waitForWriteLockAndResend(); // and what it sent again is settled in turn
+    }
 }
 
 // ---------------------------------------------------------------- Statement
@@ -504,7 +695,7 @@ bool Statement::sendQuery()
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<Oid> types;
-    for (const Parameter &p : m_parameters) {
+    for (const BoundValue &p : m_parameters) {
         values.push_back(p.null ? nullptr : p.value.constData());
         lengths.push_back(int(p.value.size()));
         formats.push_back(p.bytes ? 1 : 0);
@@ -522,19 +713,22 @@ void Statement::send()
 {
     m_connection.beforeSending(this);
     pg_conn *conn = m_connection.handle();
-    if (!sendQuery()) {
-        m_connection.finished(this, 0);
-        throw serverError(conn, nullptr);
-    }
-    if (m_connection.hasQueued()) {
+    // Sent again when what was queued before it had to wait for the write lock.
+    for (bool again = true; again;) {
+        if (!sendQuery()) {
+            m_connection.finished(this, 0);
+            throw serverError(conn, nullptr);
+        }
+        if (!m_connection.hasQueued()) {
+            PQsetSingleRowMode(conn);
+            break;
+        }
         try {
-            m_connection.sentAfterQueued(true);
+            again = m_connection.sentAfterQueued(true);
         } catch (...) {
             m_connection.finished(this, 0);
             throw;
         }
-    } else {
-        PQsetSingleRowMode(conn);
     }
     m_sent = true;
 }
@@ -545,7 +739,7 @@ void Statement::queue()
     m_connection.enterPipeline();
     if (!sendQuery())
         throw serverError(m_connection.handle(), nullptr);
-    m_connection.expectAnswer();
+    m_connection.expectAnswer(m_sql, m_parameters);
 }
 
 bool Statement::fetch()

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,13 @@ namespace qh::server {
 
 class Statement;
 
+// A value bound to a statement's $n, as libpq takes it.
+struct BoundValue {
+    QByteArray value;
+    bool null = true;
+    bool bytes = false;
+};
+
 // The server refused the user and password (not: could not be reached).
 class RefusedLogin : public DbError {
 public:
@@ -33,13 +41,32 @@ public:
 // The operator's words for what the server or libpq said, with its own text after them.
 DbError serverError(pg_conn *connection, pg_result *result);
 
+// Who holds the archive's write lock while this program waits for it ("" when
+// it does not wait), for the window that shows the wait.
+QString busyHolder();
+void setBusyHolder(const QString &holder);
+
+// The server's advisory locks of an archive: held shared by every connected
+// program, alone by a whole-archive command; and the write lock, one writer
+// at a time as on a file.
+inline constexpr qint64 kInUseLock = 0x51480001;
+inline constexpr qint64 kWriteLock = 0x51480002;
+// How long the server itself waits for the write lock before this program's
+// busy rule takes over the wait.
+inline constexpr int kServerLockWaitMs = 150;
+// How a program names itself to the server: this, then its machine's name.
+inline constexpr const char kApplicationPrefix[] = "qinghe@";
+
 class Connection {
 public:
     // Connects with a libpq connection string or URI, as `user` with
     // `password` when given (they take the place of the URI's own); DbError
     // in Chinese when it cannot.
+    // A program's connection holds the archive-in-use lock shared; a helper
+    // connection of the program (`helper`) does not. DbError when a
+    // whole-archive command holds the archive alone.
     static std::unique_ptr<Connection> connect(const QString &uri, const QString &user = {},
-                                               const QString &password = {});
+                                               const QString &password = {}, bool helper = false);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -59,6 +86,24 @@ public:
     // false after the last. Returns the rows sent.
     qint64 copyIn(const QString &table, const QStringList &columns, const std::function<bool(QVariantList &)> &nextRow);
 
+    // A program connected to the same archive, as the server lists it.
+    struct Holder {
+        QString role;    // the login role (the operator's name)
+        QString machine; // as its program named itself
+        QString since;   // connected since, "yyyy-MM-dd HH:mm"
+        QString describe() const;
+    };
+    // The connections holding the advisory `lock` (without this one, when asked).
+    QList<Holder> holdersOf(qint64 lock, bool exceptThisConnection);
+    // The archive-in-use lock alone (false: another program is connected),
+    // and back to shared.
+    bool tryAloneInArchive();
+    void leaveAloneInArchive();
+    // The write lock, queued with the transaction's begin: its answer is
+    // awaited under the busy rule (which may give up and cancel the wait).
+    void queueWriteLock();
+    void setBusyRule(std::function<bool(qint64 waitedMs)> rule) { m_busyRule = std::move(rule); }
+
     // A statement is about to be sent: the one still streaming its rows keeps
     // the rest for itself first (libpq drops them otherwise, without a word).
     void beforeSending(Statement *next);
@@ -69,12 +114,16 @@ public:
     // the same round trip, and the first failure among them is thrown there.
     bool hasQueued() const { return m_pipeline; }
     void enterPipeline();
-    // An answer to read before the next waiting statement's: a statement's,
-    // or the preparation of the one `preparedKey` names.
-    void expectAnswer(const QByteArray &preparedKey = {});
-    // The statement just sent follows queued ones: their answers are read
-    // (a failure among them is thrown, the statement then did not run).
-    void sentAfterQueued(bool singleRows);
+    // An answer to read before the next waiting statement's: a queued
+    // statement's (`sql` with `values`, sent again should the write lock
+    // have to be waited for), or the preparation of the one `preparedKey` names.
+    void expectAnswer(const QByteArray &sql, const std::vector<BoundValue> &values);
+    void expectPreparation(const QByteArray &preparedKey);
+    // The statement just sent follows queued ones: their answers are read (a
+    // failure among them is thrown, the statement then did not run). True when
+    // the statement must be sent again: the write lock was waited for and what
+    // was queued before it was sent again.
+    [[nodiscard]] bool sentAfterQueued(bool singleRows);
     // Reads the answers of everything queued now (before a script, a copy,
     // a description), throwing the first failure.
     void settleQueued();
@@ -98,16 +147,29 @@ private:
     explicit Connection(pg_conn *conn) : m_conn(conn) {}
     std::optional<DbError> readQueuedAnswers();
     void endPipeline();
+    // The write lock was not free within the server's short wait: the
+    // transaction begins again, waits for the lock under the busy rule, and
+    // what was queued after the lock is queued again.
+    void waitForWriteLockAndResend();
 
     pg_conn *m_conn;
     Statement *m_streaming = nullptr;
     int m_changes = 0;
     bool m_pipeline = false;    // queued statements are on their way
-    std::deque<QByteArray> m_answers; // of them, those whose answers are still unread
+    struct Answer {
+        enum Kind { Statement, Preparation, LockSetting, WriteLock } kind = Statement;
+        QByteArray preparedKey;          // a preparation's statement and parameter kinds
+        QByteArray sql;                  // a statement's text and values, to be sent again
+        std::vector<BoundValue> values;
+    };
+    std::deque<Answer> m_answers; // of them, those whose answers are still unread
     QHash<QByteArray, QByteArray> m_prepared; // statement and parameter kinds -> prepared name
     QHash<QByteArray, int> m_sightings;       // statements seen, not (yet) prepared
     qint64 m_preparedSerial = 0;
     QHash<QString, Translated> m_translations;
+    std::function<bool(qint64)> m_busyRule;
+    bool m_writeLockBusy = false;   // the queued write lock was not free: see waitForWriteLockAndResend
+    std::vector<Answer> m_resend;   // what was queued after it
     bool m_syncPending = false; // a waiting statement closed the pipeline; its end follows its answers
 };
 
@@ -143,11 +205,6 @@ public:
     void keepTheRest();
 
 private:
-    struct Parameter {
-        QByteArray value;
-        bool null = true;
-        bool bytes = false;
-    };
     bool sendQuery();
     void send();
     void describe();
@@ -159,7 +216,7 @@ private:
     Connection &m_connection;
     QByteArray m_sql;
     int m_marks = 0; // the highest $n of the statement
-    std::vector<Parameter> m_parameters;
+    std::vector<BoundValue> m_parameters;
     bool m_sent = false;
     bool m_done = false;
     bool m_peeked = false;             // m_row holds a row step() has not handed out yet

@@ -15,7 +15,7 @@ Transaction::Transaction(Database &db) : m_db(db), m_owns(!db.inTransaction())
         // The write lock is taken at once, so a busy archive is waited for here
         // (the busy timeout applies); a deferred begin that reads first would
         // fail at its first write without waiting when another program commits.
-        m_db.execQueued(sql::beginWrite());
+        m_db.beginWrite();
     } else {
         m_savepoint = QStringLiteral("qh_step_%1").arg(++g_savepointSerial);
         m_changesMark = m_db.pendingRowChanges();

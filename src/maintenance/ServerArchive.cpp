@@ -73,6 +73,25 @@ void makeRoles(Database &server, const QStringList &operators)
     }
 }
 
+// A whole-archive command holds the server archive alone while it runs.
+class AloneOnServer {
+public:
+    explicit AloneOnServer(Database &server) : m_server(server) { m_server.useServerAlone(); }
+    ~AloneOnServer()
+    {
+        try {
+            m_server.shareServer();
+        } catch (const DbError &) {
+            // The connection is gone, and with it the lock.
+        }
+    }
+    AloneOnServer(const AloneOnServer &) = delete;
+    AloneOnServer &operator=(const AloneOnServer &) = delete;
+
+private:
+    Database &m_server;
+};
+
 } // namespace
 
 QString serverRoleOf(const QString &operatorName)
@@ -96,6 +115,7 @@ void initialiseServerArchive(Database &server)
 QStringList uploadArchive(Database &file, Database &server)
 {
     refuseUnlessEmpty(server);
+    AloneOnServer alone(server);
     const QStringList operators = operatorNames(file);
     Transaction transaction(server);
     createServerSchema(file, server);
@@ -118,6 +138,7 @@ int upgradeServerArchive(Database &server)
                           .arg(kSchemaVersion));
     if (version == kSchemaVersion)
         return version;
+    AloneOnServer alone(server);
     Transaction transaction(server);
     upgradeSchema(server);
     makeRoles(server, operatorNames(server));
@@ -168,6 +189,7 @@ void restoreServerArchive(Database &server, Database &checkedCopy, const QString
         throw DbError(QStringLiteral("备份是第 %1 版的档案，服务器上的档案是第 %2 版，不能恢复。")
                           .arg(schemaVersion(checkedCopy))
                           .arg(schemaVersion(server)));
+    AloneOnServer alone(server);
     Transaction transaction(server);
     emptyTables(server, server.tableNames());
     copyArchiveRows(checkedCopy, server);

@@ -32,8 +32,11 @@ bool keepWaiting(qint64 waitedMs)
     if (waitedMs < kQuietBusyWaitMs)
         return true;
     if (!state.task) {
-        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()),
-                                                QString::fromUtf8(kArchiveBusyText), 0);
+        // On a server the program that writes is known: the window names it.
+        const QString holder = Database::serverBusyHolder();
+        const QString what = holder.isEmpty() ? QString::fromUtf8(kArchiveBusyText)
+                                              : QStringLiteral("档案正由%1写入，正在等待它完成……").arg(holder);
+        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()), what, 0);
         // The timer below deletes this window whenever the wait is over, even
         // while a message runs its own loop: nothing may be put over it.
         state.task->window()->setProperty(kPassingWindowProperty, true);

@@ -1,0 +1,178 @@
+// Several clerks' programs writing one archive on a server at once: the
+// archive's write lock takes them in turn, so every acknowledged save is
+// there, new keys and the history's ids never collide, a number is
+// registered once, and an edit onto a row changed meanwhile is refused.
+#include "support/PgServer.h"
+#include "support/TempArchive.h"
+
+#include "data/ArchiveTransfer.h"
+#include "data/ChangeLog.h"
+#include "data/Database.h"
+#include "data/RowWrites.h"
+#include "data/Transaction.h"
+#include "personnel/PersonEntryRules.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace qh;
+using qh::test::PgServer;
+using qh::test::TempArchive;
+
+namespace {
+
+class SeveralClerks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PgServer::available())
+            GTEST_SKIP() << "PostgreSQL 15 is not installed";
+        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+        file.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
+        file.addPerson(QStringLiteral("0002"), QStringLiteral("李四"));
+        db = Database::openServer(server.connectionString());
+        createServerSchema(file.db(), *db);
+        copyArchiveRows(file.db(), *db);
+    }
+
+    std::unique_ptr<Database> another() { return Database::openServer(server.connectionString()); }
+
+    PgServer server;
+    TempArchive file;
+    std::unique_ptr<Database> db;
+};
+
+struct ClerkLines {
+    QList<QStringList> lines; // each line split at its first two spaces
+    int exitCode = -1;
+};
+
+} // namespace
+
+TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
+{
+    constexpr int kWrites = 60;
+    std::vector<std::unique_ptr<QProcess>> clerks;
+    for (int n = 1; n <= 3; ++n) {
+        auto clerk = std::make_unique<QProcess>();
+        clerk->start(QStringLiteral(QH_CLERK_JOB),
+                     {server.connectionString(), QStringLiteral("clerk%1").arg(n), QString::number(kWrites)});
+        clerks.push_back(std::move(clerk));
+    }
+    QList<ClerkLines> outputs;
+    for (const auto &clerk : clerks) {
+        ASSERT_TRUE(clerk->waitForFinished(60000));
+        ClerkLines out;
+        out.exitCode = clerk->exitCode();
+        for (const QString &line : QString::fromUtf8(clerk->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out.lines << QStringList{line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1, 1),
+                                     line.section(QLatin1Char(' '), 2)};
+        EXPECT_EQ(out.exitCode, 0) << clerk->readAllStandardError().toStdString();
+        outputs << out;
+    }
+
+    QSet<qint64> contracts;
+    QStringList registered;
+    QStringList edits;
+    int duplicatesRefused = 0;
+    for (const ClerkLines &out : std::as_const(outputs)) {
+        for (const QStringList &line : out.lines) {
+            ASSERT_TRUE(line[0] != QLatin1String("failed")) << line.join(QLatin1Char(' ')).toStdString();
+            if (line[0] == QLatin1String("saved") && line[1] == QLatin1String("ldht")) {
+                EXPECT_FALSE(contracts.contains(line[2].toLongLong())) << "two saves were given key " << line[2].toStdString();
+                contracts << line[2].toLongLong();
+            } else if (line[0] == QLatin1String("saved") && line[1] == QLatin1String("person")) {
+                registered << line[2];
+            } else if (line[0] == QLatin1String("saved") && line[1] == QLatin1String("edit")) {
+                edits << line[2];
+            } else if (line[0] == QLatin1String("refused") && line[1] == QLatin1String("person")) {
+                EXPECT_TRUE(line[2].startsWith(QStringLiteral("DUP ")));
+                EXPECT_TRUE(line[2].contains(duplicateNumberRefusal().text)) << line[2].toStdString();
+                ++duplicatesRefused;
+            } else {
+                EXPECT_EQ(line.mid(0, 2), (QStringList{QStringLiteral("refused"), QStringLiteral("edit")}));
+                EXPECT_TRUE(line[2].contains(QStringLiteral("家庭住址"))) << line[2].toStdString();
+            }
+        }
+    }
+    // Every acknowledged contract is there, and nothing else.
+    EXPECT_EQ(contracts.size(), 3 * (kWrites / 3));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from ldht")).toInt(), contracts.size());
+    // A number is held by one current employee, and "DUP" was registered once.
+    EXPECT_EQ(registered.count(QStringLiteral("DUP")), 1);
+    EXPECT_EQ(duplicatesRefused, 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from (select BID from baseinfo where sflz=0 group by BID "
+                                        "having count(*) > 1) twice"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2 + registered.size());
+    // Every acknowledged edit is in the history, and the address is the last one written.
+    const ResultSet addressHistory = db->query(
+        QStringLiteral("select new_value from changelog where tbl='baseinfo' and BID='0001' and field in ('Address', '家庭住址') order by id"));
+    ASSERT_EQ(addressHistory.rowCount(), edits.size());
+    ASSERT_FALSE(edits.isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("select Address from baseinfo where BID='0001'")).toString(),
+              addressHistory.text(addressHistory.rowCount() - 1, QStringLiteral("new_value")));
+    const changelog::ChainCheck chain = changelog::verifyChangeChain(*db);
+    EXPECT_TRUE(chain.intact()) << changelog::brokenChainMessage(chain).toStdString();
+}
+
+// A writer waits for the one holding the write lock, under the program's busy
+// rule, which learns who holds it; giving up is told as the archive being busy.
+TEST_F(SeveralClerks, AWriterWaitsForTheLockAndKnowsWhoHoldsIt)
+{
+    const std::unique_ptr<Database> colleague = another();
+    auto holding = std::make_unique<Transaction>(*colleague);
+    insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+
+    QString holderSeen;
+    qint64 longestWait = 0;
+    Database::setBusyWait([&](qint64 waitedMs) {
+        holderSeen = Database::serverBusyHolder();
+        longestWait = waitedMs;
+        return waitedMs < 300;
+    });
+    try {
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
+        ADD_FAILURE() << "a write went on while another program held the write lock";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("正被其他程序使用"))) << e.message().toStdString();
+    }
+    EXPECT_GE(longestWait, 300);
+    EXPECT_TRUE(holderSeen.contains(colleague->serverUser().isEmpty() ? QString() : colleague->serverUser()))
+        << holderSeen.toStdString();
+    EXPECT_TRUE(holderSeen.contains(QSysInfo::machineHostName())) << holderSeen.toStdString();
+    EXPECT_FALSE(db->inTransaction());
+
+    // Once the colleague commits, the next write goes through at once.
+    holding->commit();
+    holding.reset();
+    Database::setBusyWait([](qint64 waitedMs) { return waitedMs < 5000; });
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
+    Database::setBusyWait({});
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 2);
+}
+
+// A whole-archive command runs alone: refused, naming who is connected, while
+// another program is; while it runs nobody connects.
+TEST_F(SeveralClerks, AWholeArchiveCommandRunsOnlyAlone)
+{
+    {
+        const std::unique_ptr<Database> colleague = another();
+        try {
+            db->useServerAlone();
+            ADD_FAILURE() << "the archive was taken alone while another program was connected";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QSysInfo::machineHostName())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("请他们退出"))) << e.message().toStdString();
+        }
+    }
+    // The colleague's program has ended: its lock went with its connection.
+    db->useServerAlone();
+    EXPECT_THROW(another(), DbError) << "a program connected while the archive was held alone";
+    db->shareServer();
+    EXPECT_NO_THROW(another());
+}
