@@ -119,7 +119,9 @@ RecordEntry aContract()
     return {bid, name, {{QStringLiteral("StartDate"), QStringLiteral("2027-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2029-12-31")}}};
 }
 
-// The bare insert round trip of the same contract, taken back each time.
+// The bare insert round trip of the same contract. The contracts stay, as a
+// clerk's do (one taken back at once would leave the newest keys dead in the
+// index, which every next key is read past).
 void BM_ServerSideRecordSave_Floor(benchmark::State &state)
 {
     if (!serverBench().db)
@@ -127,17 +129,10 @@ void BM_ServerSideRecordSave_Floor(benchmark::State &state)
     const RecordEntry entry = aContract();
     const QByteArray bid = entry.bid.toUtf8();
     const char *values[] = {bid.constData(), "2027-01-01", "2029-12-31"};
-    for (auto _ : state) {
-        PGresult *result = PQexecParams(serverBench().bare,
-                                        "insert into ldht (bid, startdate, enddate) values ($1, $2, $3) returning id", 3,
-                                        nullptr, values, nullptr, nullptr, 0);
-        const QByteArray id(PQgetvalue(result, 0, 0));
-        PQclear(result);
-        state.PauseTiming();
-        const char *key[] = {id.constData()};
-        PQclear(PQexecParams(serverBench().bare, "delete from ldht where id = $1", 1, nullptr, key, nullptr, nullptr, 0));
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        PQclear(PQexecParams(serverBench().bare,
+                             "insert into ldht (bid, startdate, enddate) values ($1, $2, $3) returning id", 3, nullptr,
+                             values, nullptr, nullptr, 0));
 }
 
 void BM_ServerSideRecordSave(benchmark::State &state)
@@ -146,12 +141,8 @@ void BM_ServerSideRecordSave(benchmark::State &state)
         return state.SkipWithError("no server");
     const RecordKind &contracts = *findRecordKind(QStringLiteral("ldht"));
     const RecordEntry entry = aContract();
-    for (auto _ : state) {
-        const qint64 id = addRecord(*serverBench().db, contracts, entry);
-        state.PauseTiming();
-        deleteRecord(*serverBench().db, contracts, id);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(addRecord(*serverBench().db, contracts, entry));
 }
 
 void BM_ServerStatistics_Floor(benchmark::State &state)
@@ -407,8 +398,8 @@ void BM_ServerRestore(benchmark::State &state)
 
 BENCHMARK(BM_ServerPersonnelList_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerPersonnelList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerSideRecordSave_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerSideRecordSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerSideRecordSave_Floor)->Unit(benchmark::kMillisecond)->Iterations(4000);
+BENCHMARK(BM_ServerSideRecordSave)->Unit(benchmark::kMillisecond)->Iterations(4000);
 BENCHMARK(BM_ServerStatistics_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -58,8 +58,8 @@ PAIRS = [
     # The same work on a copy of the archive on a throw-away PostgreSQL server
     # over a Unix socket, against bare libpq (and pg_dump, pg_restore).
     ("服务器：主表格载入", "bench_server", "BM_ServerPersonnelList_Floor", "BM_ServerPersonnelList", 1.2),
-    ("服务器：保存一条附属记录（含变更记录，对一次插入）", "bench_server", "BM_ServerSideRecordSave_Floor",
-     "BM_ServerSideRecordSave", 3.0),
+    ("服务器：保存一条附属记录（含变更记录，对一次插入）", "bench_server", "BM_ServerSideRecordSave_Floor/iterations:4000",
+     "BM_ServerSideRecordSave/iterations:4000", 3.0),
     ("服务器：十三项统计", "bench_server", "BM_ServerStatistics_Floor", "BM_ServerStatistics", 1.2),
     ("服务器：导出人员列表", "bench_server", "BM_ServerExport_Floor/iterations:2", "BM_ServerExport/iterations:2", 1.2),
     ("服务器：数据备份（对 pg_dump -Fc -Z0）", "bench_server", "BM_ServerBackup_Floor/iterations:1",
