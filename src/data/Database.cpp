@@ -6,6 +6,8 @@
 #include "SqliteEngine.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -388,6 +390,79 @@ void Database::watchRowChanges(QObject *owner, RowChangeWatcher watcher)
 {
     std::erase_if(m_rowWatchers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
     m_rowWatchers.emplace_back(owner, std::move(watcher));
+    if (m_server && !m_heardOthersTried)
+        hearOthersCommits();
+}
+
+namespace {
+
+const QString kRowsChannel = QStringLiteral("qinghe_rows");
+// A notification carries at most 8000 bytes: a larger batch is told table by table.
+constexpr qsizetype kNotificationBytes = 7000;
+
+QByteArray rowChangesPayload(const QList<RowChange> &changes)
+{
+    QJsonArray rows;
+    for (const RowChange &change : changes) {
+        const bool number = change.key.typeId() == QMetaType::LongLong || change.key.typeId() == QMetaType::Int;
+        rows.append(QJsonArray{int(change.kind), change.table, change.keyColumn,
+                               number ? QJsonValue(double(change.key.toLongLong())) : QJsonValue(change.key.toString())});
+    }
+    QByteArray payload = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    if (payload.size() <= kNotificationBytes)
+        return payload;
+    QStringList tables;
+    QJsonArray whole;
+    for (const RowChange &change : changes) {
+        if (!tables.contains(change.table, Qt::CaseInsensitive)) {
+            tables << change.table;
+            whole.append(QJsonArray{int(RowChange::TableChanged), change.table, QString(), QJsonValue()});
+        }
+    }
+    return QJsonDocument(whole).toJson(QJsonDocument::Compact);
+}
+
+QList<RowChange> rowChangesOf(const QByteArray &payload)
+{
+    QList<RowChange> changes;
+    for (const QJsonValue &row : QJsonDocument::fromJson(payload).array()) {
+        const QJsonArray cells = row.toArray();
+        if (cells.size() != 4)
+            continue;
+        RowChange change;
+        change.kind = RowChange::Kind(cells[0].toInt());
+        change.table = cells[1].toString();
+        change.keyColumn = cells[2].toString();
+        change.key = cells[3].isDouble() ? QVariant(qint64(cells[3].toDouble())) : QVariant(cells[3].toString());
+        changes << change;
+    }
+    return changes;
+}
+
+} // namespace
+
+void Database::hearOthersCommits()
+{
+    m_heardOthersTried = true;
+    try {
+        m_othersCommits = std::make_unique<server::Notifications>(
+            server::Connection::connect(m_serverUri, m_serverUser, m_serverPassword, true), kRowsChannel,
+            [this](int sender, const QByteArray &payload) {
+                if (sender == m_server->backendPid())
+                    return; // this program's own commit, told as it committed
+                const QList<RowChange> changes = rowChangesOf(payload);
+                if (!changes.isEmpty())
+                    announce(changes);
+            });
+    } catch (const DbError &) {
+        // The lists then follow this program's own writes only.
+    }
+}
+
+void Database::transactionCommitting()
+{
+    if (m_server && !m_pendingChanges.isEmpty())
+        execQueued(QStringLiteral("select pg_notify(?, ?)"), {kRowsChannel, QString::fromUtf8(rowChangesPayload(m_pendingChanges))});
 }
 
 void Database::transactionRolledBack(qsizetype mark)

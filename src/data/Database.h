@@ -21,6 +21,7 @@ struct sqlite3;
 
 namespace qh::server {
 class Connection;
+class Notifications;
 }
 
 namespace qh {
@@ -144,12 +145,16 @@ public:
     void noteRowChange(const RowChange &change);
     // `watcher` hears every committed batch of row changes until `owner` is
     // gone; one watcher per owner (a later one replaces it). It must not throw.
+    // On a server archive it hears other programs' commits too, once the
+    // event loop runs (one notification per committed transaction).
     using RowChangeWatcher = std::function<void(const QList<RowChange> &)>;
     void watchRowChanges(QObject *owner, RowChangeWatcher watcher);
     // Called by Transaction: a savepoint opened when `mark` notes were pending
     // rolled back (or the whole transaction, mark 0), or the transaction committed.
     qsizetype pendingRowChanges() const { return qsizetype(m_pendingChanges.size()); }
     void transactionRolledBack(qsizetype mark);
+    // Before the commit: on a server the rows written are told to the other programs with it.
+    void transactionCommitting();
     void transactionCommitted();
 
     // Reads left open (see PendingRead) register while they last. Before any
@@ -290,6 +295,10 @@ private:
     QString m_serverUri;                           // kept for readers on other threads; never shown
     QString m_serverUser;
     QString m_serverPassword;
+    // Other programs' commits to the server archive, heard for the lists (see watchRowChanges).
+    std::unique_ptr<server::Notifications> m_othersCommits;
+    bool m_heardOthersTried = false;
+    void hearOthersCommits();
 };
 
 } // namespace qh

@@ -296,6 +296,11 @@ Connection::~Connection()
     PQfinish(m_conn);
 }
 
+int Connection::backendPid() const
+{
+    return PQbackendPID(m_conn);
+}
+
 bool Connection::inTransaction() const
 {
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
@@ -625,6 +630,35 @@ void Connection::settleQueued()
         if (!std::exchange(m_writeLockBusy, false))
             break;
         waitForWriteLockAndResend(); // and what it sent again is settled in turn
+    }
+}
+
+// ---------------------------------------------------------------- Notifications
+
+Notifications::Notifications(std::unique_ptr<Connection> connection, const QString &channel,
+                             std::function<void(int, const QByteArray &)> heard)
+    : m_connection(std::move(connection)), m_heard(std::move(heard))
+{
+    m_connection->execScript(QStringLiteral("LISTEN %1").arg(channel));
+    m_notifier = new QSocketNotifier(PQsocket(m_connection->handle()), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Notifications::readSocket);
+}
+
+Notifications::~Notifications() = default;
+
+void Notifications::readSocket()
+{
+    pg_conn *conn = m_connection->handle();
+    if (!PQconsumeInput(conn)) {
+        // The server went away: nothing more will be heard on this connection.
+        m_notifier->setEnabled(false);
+        return;
+    }
+    while (PGnotify *note = PQnotifies(conn)) {
+        const int sender = note->be_pid;
+        const QByteArray payload(note->extra);
+        PQfreemem(note);
+        m_heard(sender, payload);
     }
 }
 

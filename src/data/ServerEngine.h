@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +74,8 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     pg_conn *handle() const { return m_conn; }
+    // The server process of this connection (a notification names its sender's).
+    int backendPid() const;
     // Rows the last completed statement wrote.
     int changes() const { return m_changes; }
     bool inTransaction() const;
@@ -171,6 +175,22 @@ private:
     bool m_writeLockBusy = false;   // the queued write lock was not free: see waitForWriteLockAndResend
     std::vector<Answer> m_resend;   // what was queued after it
     bool m_syncPending = false; // a waiting statement closed the pipeline; its end follows its answers
+};
+
+// The notifications other programs' commits send on a channel, heard on a
+// connection of their own while the event loop runs: `heard` gets each
+// payload with the sending connection's process number (a program skips its own).
+class Notifications : public QObject {
+public:
+    Notifications(std::unique_ptr<Connection> connection, const QString &channel,
+                  std::function<void(int senderPid, const QByteArray &payload)> heard);
+    ~Notifications() override;
+
+private:
+    void readSocket();
+    std::unique_ptr<Connection> m_connection;
+    std::function<void(int, const QByteArray &)> m_heard;
+    QSocketNotifier *m_notifier = nullptr;
 };
 
 // One statement with bound parameters, its rows streamed one at a time

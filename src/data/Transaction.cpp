@@ -51,6 +51,7 @@ void Transaction::commit()
     if (m_done)
         return;
     if (m_owns) {
+        m_db.transactionCommitting();
         m_db.exec(QStringLiteral("COMMIT"));
         m_db.transactionCommitted();
     } else {

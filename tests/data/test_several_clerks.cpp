@@ -8,11 +8,14 @@
 #include "data/ArchiveTransfer.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/ListModel.h"
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
 #include "personnel/PersonEntryRules.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -175,4 +178,73 @@ TEST_F(SeveralClerks, AWholeArchiveCommandRunsOnlyAlone)
     EXPECT_THROW(another(), DbError) << "a program connected while the archive was held alone";
     db->shareServer();
     EXPECT_NO_THROW(another());
+}
+
+namespace {
+
+// Runs the event loop until `done` or the time is up; the milliseconds it took.
+qint64 waitFor(const std::function<bool()> &done, int limitMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return clock.elapsed();
+}
+
+} // namespace
+
+// A colleague's commit reaches my open list (one notification per committed
+// transaction); a rollback sends nothing, and a large transaction makes the
+// list read again once.
+TEST_F(SeveralClerks, AColleaguesCommitReachesMyListAndARollbackSendsNothing)
+{
+    for (int id = 1; id <= 3; ++id)
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("DailyTitle"), QStringLiteral("记事%1").arg(id)}});
+    ListModel list;
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    list.open(*db, QStringLiteral("select id, DailyTitle from daily order by id"));
+    list.setCurrentRow(1);
+    int batches = 0;
+    QObject counter;
+    db->watchRowChanges(&counter, [&](const QList<RowChange> &) { ++batches; });
+    QCoreApplication::processEvents();
+
+    const std::unique_ptr<Database> colleague = another();
+    insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"),
+              {{QStringLiteral("id"), 4}, {QStringLiteral("DailyTitle"), QStringLiteral("同事的记事")}});
+    updateRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"), 1, {{QStringLiteral("DailyTitle"), QStringLiteral("同事改过")}});
+    const qint64 took = waitFor([&] { return list.rowCount() == 4 && batches == 2; });
+    EXPECT_EQ(list.rowCount(), 4) << "the colleague's new row did not appear";
+    EXPECT_EQ(batches, 2) << "one notification per committed transaction";
+    EXPECT_EQ(list.value(0, QStringLiteral("DailyTitle")).toString(), QStringLiteral("同事改过"));
+    EXPECT_EQ(list.currentRow(), 1) << "my current row stays";
+    EXPECT_LT(took, 1000);
+
+    // A rollback sends nothing.
+    {
+        Transaction undone(*colleague);
+        insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 5}});
+    }
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(batches, 2);
+    EXPECT_EQ(list.rowCount(), 4);
+
+    // An import of many rows in one transaction: one notification, one reading of the list.
+    {
+        Transaction import(*colleague);
+        for (int id = 100; id < 1100; ++id)
+            insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), id}},
+                      RowHistory::ByCaller);
+        import.commit();
+    }
+    waitFor([&] { return list.rowCount() == 1004; });
+    EXPECT_EQ(list.rowCount(), 1004);
+    EXPECT_EQ(batches, 3);
+
+    // My own commit is told once, as it commits, not again by the server.
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2000}});
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(batches, 4);
 }
