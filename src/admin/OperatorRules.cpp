@@ -137,7 +137,7 @@ void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &show
             const Permission *permission = findPermission(column);
             items << (permission ? QString::fromUtf8(permission->item) : column);
         }
-        throw DbError(StaleRowError::messageFor(QStringLiteral("权限设置"), items));
+        throw DbError(StaleRowError::messageFor(QStringLiteral("权限设置"), items, stale.changedBy()));
     }
 }
 

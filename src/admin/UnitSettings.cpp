@@ -37,7 +37,7 @@ void saveChangedSettings(Database &db, const Record &read, const Record &shown, 
         QStringList captions;
         for (const QString &column : stale.columns())
             captions << changelog::columnCaption(QStringLiteral("baseset"), column);
-        throw DbError(StaleRowError::messageFor(QStringLiteral("这些设置"), captions));
+        throw DbError(StaleRowError::messageFor(QStringLiteral("这些设置"), captions, stale.changedBy()));
     }
 }
 

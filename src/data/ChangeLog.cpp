@@ -290,6 +290,19 @@ void appendEntry(Database &db, const Entry &entry)
     Writer(db).append(entry);
 }
 
+QString lastChangeOf(Database &db, const QString &table, const QVariant &key)
+{
+    if (!hasTable(db))
+        return {};
+    // The newest entries come first: the colleague's change is found at once.
+    const ResultSet last = db.query(QStringLiteral("select operator, at from changelog where tbl=? and rowkey=? "
+                                                   "order by id desc limit 1"),
+                                    {table, valueText(key)});
+    if (last.isEmpty() || last.text(0, QStringLiteral("operator")).isEmpty())
+        return {};
+    return QStringLiteral("操作员“%1”（%2）").arg(last.text(0, QStringLiteral("operator")), last.text(0, QStringLiteral("at")));
+}
+
 bool isSecretColumn(const QString &column)
 {
     return column.compare(QLatin1String("userpass"), Qt::CaseInsensitive) == 0;

@@ -90,6 +90,10 @@ private:
 // (restore, initialisation, a key change, a recompute).
 void appendEntry(Database &db, const Entry &entry);
 
+// Who changed a row last, as the history records it: "操作员“张三”（时间）",
+// "" when the history holds nothing of the row.
+QString lastChangeOf(Database &db, const QString &table, const QVariant &key);
+
 // Columns whose values never reach the history (an operator's password hash).
 bool isSecretColumn(const QString &column);
 

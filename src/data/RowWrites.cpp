@@ -209,19 +209,20 @@ QVariant valueIn(const Record &record, const QString &column)
 
 } // namespace
 
-StaleRowError::StaleRowError(QStringList columns)
-    : DbError(QStringLiteral("这条记录在显示之后已被改动，没有保存。")), m_columns(std::move(columns))
+StaleRowError::StaleRowError(QStringList columns, QString changedBy)
+    : DbError(QStringLiteral("这条记录在显示之后已被改动，没有保存。")), m_columns(std::move(columns)),
+      m_changedBy(std::move(changedBy))
 {
 }
 
-QString StaleRowError::messageFor(const QString &thing, const QStringList &captions)
+QString StaleRowError::messageFor(const QString &thing, const QStringList &captions, const QString &changedBy)
 {
     QStringList items;
     for (const QString &caption : captions)
         items << QStringLiteral("“%1”").arg(caption);
-    return QStringLiteral("%1的%2在打开之后已被其他操作员或程序改动。为了不覆盖别人的修改，这次没有保存；"
+    return QStringLiteral("%1的%2在打开之后已被%3改动。为了不覆盖别人的修改，这次没有保存；"
                           "您的输入仍在窗口中。请记下要改的内容，关闭窗口重新打开%1后再修改。")
-        .arg(thing, items.join(QStringLiteral("、")));
+        .arg(thing, items.join(QStringLiteral("、")), changedBy.isEmpty() ? QStringLiteral("其他操作员或程序") : changedBy);
 }
 
 namespace {
@@ -259,7 +260,7 @@ QStringList saveChanged(Database &db, const QString &table, const QString &keyCo
             stale << changes[c].first;
     }
     if (!stale.isEmpty())
-        throw StaleRowError(stale);
+        throw StaleRowError(stale, changelog::lastChangeOf(db, checked, key));
     if (keyName.isEmpty())
         updateSoleRow(db, checked, changes);
     else

@@ -77,13 +77,17 @@ public:
 // The row changed since it was shown: the columns whose stored value differs.
 class StaleRowError : public DbError {
 public:
-    explicit StaleRowError(QStringList columns);
+    explicit StaleRowError(QStringList columns, QString changedBy = {});
     const QStringList &columns() const { return m_columns; }
-    // What an entry window says: "这份档案" (`thing`) and the changed items' captions.
-    static QString messageFor(const QString &thing, const QStringList &captions);
+    // Who changed the row last, as its history says ("操作员“张三”（2027-01-03 09:12:05）"), or "".
+    const QString &changedBy() const { return m_changedBy; }
+    // What an entry window says: "这份档案" (`thing`), the changed items'
+    // captions and, when known, who changed them.
+    static QString messageFor(const QString &thing, const QStringList &captions, const QString &changedBy = {});
 
 private:
     QStringList m_columns;
+    QString m_changedBy;
 };
 
 // A set-based change: `column` becomes `to` in every row of the table where it

@@ -319,7 +319,8 @@ void changeDocument(Database &db, qint64 documentId, const Details &shown, const
         changes.append({QLatin1String(field.column), field.entered});
     }
     if (!stale.isEmpty())
-        throw DbError(StaleRowError::messageFor(QStringLiteral("这份附件"), stale));
+        throw DbError(StaleRowError::messageFor(QStringLiteral("这份附件"), stale,
+                                                changelog::lastChangeOf(db, kTableName, documentId)));
     if (changes.isEmpty())
         return;
     updateRow(db, kTableName, QStringLiteral("ID"), documentId, changes, RowHistory::ByCaller);

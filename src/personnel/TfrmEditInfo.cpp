@@ -112,6 +112,7 @@ bool TfrmEditInfo::saveRow()
     if (number != m_loadedNumber && !confirmFormerNumber(m_data.UniCon1(), number, m_form))
         return false;
     QStringList changedElsewhere;
+    QString changedBy;
     bool takenMeanwhile = false;
     const bool saved = runCommand([&] {
         changelog::CommandScope command(QStringLiteral("档案修改"));
@@ -127,6 +128,7 @@ bool TfrmEditInfo::saveRow()
                               m_read, m_shown, record);
         } catch (const StaleRowError &stale) {
             changedElsewhere = stale.columns();
+            changedBy = stale.changedBy();
             return; // the transaction rolls back: nothing of this save is kept
         }
         transaction.commit();
@@ -141,7 +143,8 @@ bool TfrmEditInfo::saveRow()
         QStringList captions;
         for (const QString &column : std::as_const(changedElsewhere))
             captions << changelog::columnCaption(QStringLiteral("baseinfo"), column);
-        Msg::warning(StaleRowError::messageFor(QStringLiteral("这份档案"), captions), QStringLiteral("档案已被改动"), this);
+        Msg::warning(StaleRowError::messageFor(QStringLiteral("这份档案"), captions, changedBy), QStringLiteral("档案已被改动"),
+                     this);
         return false;
     }
     m_loadedNumber = number;

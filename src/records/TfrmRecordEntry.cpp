@@ -191,7 +191,7 @@ void TfrmRecordEntry::rememberShownRow()
     }
 }
 
-bool TfrmRecordEntry::saidChangedMeanwhile(const QStringList &columns)
+bool TfrmRecordEntry::saidChangedMeanwhile(const QStringList &columns, const QString &changedBy)
 {
     if (columns.isEmpty())
         return false;
@@ -200,7 +200,8 @@ bool TfrmRecordEntry::saidChangedMeanwhile(const QStringList &columns)
         if (columns.contains(QLatin1String(f.column)))
             captions << QString::fromUtf8(f.caption);
     }
-    Msg::warning(StaleRowError::messageFor(QStringLiteral("这条记录"), captions), QStringLiteral("记录已被改动"), this);
+    Msg::warning(StaleRowError::messageFor(QStringLiteral("这条记录"), captions, changedBy), QStringLiteral("记录已被改动"),
+                 this);
     return true;
 }
 
@@ -294,6 +295,7 @@ void TfrmRecordEntry::saveStandalone()
     }
     // A failed write leaves the texts for another try.
     QStringList changedMeanwhile;
+    QString changedBy;
     if (!runCommand([&] {
             if (m_mode == Mode::Add) {
                 m_list.setCurrentKey(addStandaloneRecord(m_data.UniCon1(), m_kind, values));
@@ -303,10 +305,11 @@ void TfrmRecordEntry::saveStandalone()
                 changeStandaloneAsShown(m_data.UniCon1(), m_kind, m_recordId, m_read, m_shown, values);
             } catch (const StaleRowError &stale) {
                 changedMeanwhile = stale.columns();
+                changedBy = stale.changedBy();
             }
         }))
         return;
-    if (saidChangedMeanwhile(changedMeanwhile))
+    if (saidChangedMeanwhile(changedMeanwhile, changedBy))
         return;
     if (m_mode == Mode::Add) {
         Msg::info(kindText(m_kind.addedMessage), QStringLiteral("提醒"));
@@ -503,6 +506,7 @@ void TfrmRecordEntry::save()
     }
     // A failed write leaves the texts for correction.
     QStringList changedMeanwhile;
+    QString changedBy;
     if (!runCommand([&] {
             if (m_mode == Mode::Add) {
                 m_list.setCurrentKey(addRecord(m_data.UniCon1(), m_kind, values));
@@ -513,13 +517,14 @@ void TfrmRecordEntry::save()
                     changeRecordAsShown(m_data.UniCon1(), m_kind, m_recordId, m_read, shown, values);
                 } catch (const StaleRowError &stale) {
                     changedMeanwhile = stale.columns();
+                    changedBy = stale.changedBy();
                 }
             } else {
                 saveReturn(m_data.UniCon1(), m_kind, m_recordId, values);
             }
         }))
         return;
-    if (saidChangedMeanwhile(changedMeanwhile))
+    if (saidChangedMeanwhile(changedMeanwhile, changedBy))
         return;
     if (m_mode == Mode::Return) {
         Msg::info(QStringLiteral("保存成功！"));

@@ -52,7 +52,7 @@ private:
     // What a change is compared with: the row's values when shown and the texts the form showed.
     void rememberShownRow();
     // Says which fields another program changed since the form showed them; false for none.
-    bool saidChangedMeanwhile(const QStringList &columns);
+    bool saidChangedMeanwhile(const QStringList &columns, const QString &changedBy);
 
     DM_Data &m_data;
     const RecordKind &m_kind;

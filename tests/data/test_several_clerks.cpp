@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSysInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
             } else {
                 EXPECT_EQ(line.mid(0, 2), (QStringList{QStringLiteral("refused"), QStringLiteral("edit")}));
                 EXPECT_TRUE(line[2].contains(QStringLiteral("家庭住址"))) << line[2].toStdString();
+                // The colleague who changed it is named, from the history.
+                EXPECT_TRUE(line[2].contains(QRegularExpression(QStringLiteral("已被操作员“clerk[123]”（[0-9-]+ [0-9:]+）改动"))))
+                    << line[2].toStdString();
             }
         }
     }

@@ -69,7 +69,7 @@ void editAddress(Database &db, const QString &value)
         QStringList captions;
         for (const QString &column : stale.columns())
             captions << findPersonnelItem(column)->caption;
-        say(QStringLiteral("refused edit ") + StaleRowError::messageFor(QStringLiteral("这份档案"), captions));
+        say(QStringLiteral("refused edit ") + StaleRowError::messageFor(QStringLiteral("这份档案"), captions, stale.changedBy()));
     }
 }
 
