@@ -1,7 +1,8 @@
 // The everyday work on an archive on a PostgreSQL server over the loopback
 // (a Unix socket), each next to bare libpq doing the same work in the same
-// run: the main list, a side-record save with its history, the thirteen
-// statistics, the list's export, and the backup (floor: pg_dump of the same data) and restore
+// run: the main list, a side-record save with its history (also while two
+// other clerks write, as the list is), a colleague's commit reaching an open
+// list, the thirteen statistics, the list's export, and the backup (floor: pg_dump of the same data) and restore
 // (floor: pg_restore of that dump).
 //
 // The server is a throw-away one of this run (tests/support/PgServer); the
@@ -14,6 +15,8 @@
 #include "data/Database.h"
 #include "data/DatabaseKey.h"
 #include "data/ListModel.h"
+#include "data/RowWrites.h"
+#include "data/ServerLocks.h"
 #include "data/SqlCipher.h"
 #include "export/TDBGridToExcel.h"
 #include "personnel/PersonnelColumns.h"
@@ -25,6 +28,7 @@
 #include "stats/Statistics.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,7 +38,10 @@
 #include <libpq-fe.h>
 #include <xlsxwriter.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace qh;
 
@@ -143,6 +150,99 @@ void BM_ServerSideRecordSave(benchmark::State &state)
     const RecordEntry entry = aContract();
     for (auto _ : state)
         benchmark::DoNotOptimize(addRecord(*serverBench().db, contracts, entry));
+}
+
+// Two other clerks writing all along: each its own connection, saving a
+// contract under the archive's write lock every few milliseconds, as the
+// program does.
+class OtherClerks {
+public:
+    explicit OtherClerks(int count)
+    {
+        for (int n = 0; n < count; ++n) {
+            m_threads.emplace_back([this] {
+                const QByteArray info = serverBench().server.connectionString().toUtf8();
+                PGconn *conn = PQconnectdb(info.constData());
+                const QByteArray lock = "select pg_advisory_xact_lock(" + QByteArray::number(server::kWriteLock) + ")";
+                while (!m_stop) {
+                    PQclear(PQexec(conn, "BEGIN"));
+                    PQclear(PQexec(conn, lock.constData()));
+                    PQclear(PQexec(conn, "insert into ldht (bid, startdate) values ('0001', '2027-01-01')"));
+                    PQclear(PQexec(conn, "COMMIT"));
+                    ++m_saves;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                PQfinish(conn);
+            });
+        }
+    }
+    ~OtherClerks()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    qint64 saves() const { return m_saves; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_saves{0};
+    std::vector<std::thread> m_threads;
+};
+
+void BM_ServerSideRecordSaveWhileTwoOthersWrite(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    const RecordKind &contracts = *findRecordKind(QStringLiteral("ldht"));
+    const RecordEntry entry = aContract();
+    OtherClerks others(2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(addRecord(*serverBench().db, contracts, entry));
+    state.counters["others_saves"] = double(others.saves());
+}
+
+void BM_ServerPersonnelListWhileTwoOthersWrite(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    OtherClerks others(2);
+    ListModel list;
+    for (auto _ : state) {
+        loadPersonnelList(*serverBench().db, list);
+        list.completeFill();
+    }
+    state.counters["rows"] = double(list.rowCount());
+}
+
+// A colleague's commit until my open list shows the row: the time from the
+// commit's return to the list's change, one sample per iteration.
+void BM_ServerColleaguesCommitToMyList(benchmark::State &state)
+{
+    if (!serverBench().db)
+        return state.SkipWithError("no server");
+    Database &mine = *serverBench().db;
+    const std::unique_ptr<Database> colleague = Database::openServer(serverBench().server.connectionString());
+    ListModel list;
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    list.open(mine, QStringLiteral("select id, DailyTitle from daily order by id"));
+    qint64 next = colleague->nextId(QStringLiteral("daily")) + 1000;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const int before = list.rowCount();
+        insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"),
+                  {{QStringLiteral("id"), ++next}, {QStringLiteral("DailyTitle"), QStringLiteral("同事的记事")}});
+        QElapsedTimer clock;
+        clock.start();
+        while (list.rowCount() == before && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
 }
 
 void BM_ServerStatistics_Floor(benchmark::State &state)
@@ -400,6 +500,9 @@ BENCHMARK(BM_ServerPersonnelList_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerPersonnelList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerSideRecordSave_Floor)->Unit(benchmark::kMillisecond)->Iterations(4000);
 BENCHMARK(BM_ServerSideRecordSave)->Unit(benchmark::kMillisecond)->Iterations(4000);
+BENCHMARK(BM_ServerSideRecordSaveWhileTwoOthersWrite)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_ServerPersonnelListWhileTwoOthersWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerColleaguesCommitToMyList)->Unit(benchmark::kMillisecond)->Iterations(200)->UseManualTime();
 BENCHMARK(BM_ServerStatistics_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerExport_Floor)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -5,6 +5,7 @@
 
 #include "DbError.h"
 #include "RowBuffer.h"
+#include "ServerLocks.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,11 +49,6 @@ DbError serverError(pg_conn *connection, pg_result *result);
 QString busyHolder();
 void setBusyHolder(const QString &holder);
 
-// The server's advisory locks of an archive: held shared by every connected
-// program, alone by a whole-archive command; and the write lock, one writer
-// at a time as on a file.
-inline constexpr qint64 kInUseLock = 0x51480001;
-inline constexpr qint64 kWriteLock = 0x51480002;
 // How long the server itself waits for the write lock before this program's
 // busy rule takes over the wait.
 inline constexpr int kServerLockWaitMs = 150;
