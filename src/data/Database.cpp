@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 namespace qh {
@@ -190,9 +191,61 @@ void Database::beginWrite()
     }
     // The server's write lock travels with the begin: one writer at a time,
     // as on a file, so new keys and the history's chain are taken in turn.
+    reconnectServerIfLost();
     settlePendingReads();
     execQueued(QStringLiteral("BEGIN"));
     m_server->queueWriteLock();
+    ++m_writeTransactions;
+}
+
+void Database::writeTransactionEnded()
+{
+    if (m_writeTransactions > 0)
+        --m_writeTransactions;
+}
+
+bool Database::serverConnectionLost() const
+{
+    return m_server && m_server->lost();
+}
+
+void Database::reconnectServerIfLost()
+{
+    if (!m_server || !m_server->lost() || m_writeTransactions > 0)
+        return;
+    // The reads left open belonged to the lost connection; the lists read again when asked.
+    abandonPendingReads();
+    std::unique_ptr<server::Connection> fresh = server::Connection::connect(m_serverUri, m_serverUser, m_serverPassword);
+    fresh->setBusyRule([this](qint64 waitedMs) { return keepsWaiting(waitedMs); });
+    m_server = std::move(fresh);
+    // Other programs' commits are heard on a connection of its own, lost too.
+    m_othersCommits.reset();
+    m_heardOthersTried = false;
+    if (!m_rowWatchers.empty())
+        hearOthersCommits();
+}
+
+Database::CommitFate Database::commitFateAfterLostConnection()
+{
+    const QByteArray transaction = m_server ? m_server->writeTransactionId() : QByteArray();
+    m_writeTransactions = 0;
+    if (transaction.isEmpty())
+        return CommitFate::Unknown;
+    try {
+        reconnectServerIfLost();
+        // The old server process may still be finishing the commit: asked again for a moment.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const QString status = scalar(QStringLiteral("select pg_xact_status(?::xid8)"), {QString::fromLatin1(transaction)}).toString();
+            if (status == QLatin1String("committed"))
+                return CommitFate::Committed;
+            if (status == QLatin1String("aborted"))
+                return CommitFate::NotCommitted;
+            ::usleep(100 * 1000);
+        }
+    } catch (const DbError &) {
+        // The server cannot be reached yet: nobody can say.
+    }
+    return CommitFate::Unknown;
 }
 
 QStringList Database::otherProgramsOnServer()
@@ -261,25 +314,41 @@ void Database::execScript(const QString &sql)
     m_tableCache.clear();
 }
 
+template<typename Read>
+auto Database::readAgainIfConnectionLost(Read read)
+{
+    try {
+        return read();
+    } catch (const DbError &) {
+        // A read outside any transaction that found the server connection
+        // gone is read again on a new one; inside a transaction it may not be.
+        if (!serverConnectionLost() || m_writeTransactions > 0)
+            throw;
+        return read();
+    }
+}
+
 ResultSet Database::query(const QString &sql, const QVariantList &params)
 {
-    reopenIfNeeded();
-    Statement st(*this, sql);
-    st.bindAll(params);
-    ResultSet rows = ResultSet::shapeOf(st);
-    while (st.step())
-        rows.appendStatementRow(st);
-    return rows;
+    return readAgainIfConnectionLost([&] {
+        reopenIfNeeded();
+        Statement st(*this, sql);
+        st.bindAll(params);
+        ResultSet rows = ResultSet::shapeOf(st);
+        while (st.step())
+            rows.appendStatementRow(st);
+        return rows;
+    });
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    reopenIfNeeded();
-    Statement st(*this, sql);
-    st.bindAll(params);
-    if (!st.step())
-        return {};
-    return st.column(0);
+    return readAgainIfConnectionLost([&] {
+        reopenIfNeeded();
+        Statement st(*this, sql);
+        st.bindAll(params);
+        return st.step() ? st.column(0) : QVariant();
+    });
 }
 
 int Database::changes() const
@@ -461,6 +530,10 @@ void Database::hearOthersCommits()
 
 void Database::transactionCommitting()
 {
+    // The transaction's id is known before its commit is sent (a transaction
+    // of queued writes alone has not been answered yet).
+    if (m_server && m_server->writeTransactionId().isEmpty())
+        m_server->settleQueued();
     if (m_server && !m_pendingChanges.isEmpty())
         execQueued(QStringLiteral("select pg_notify(?, ?)"), {kRowsChannel, QString::fromUtf8(rowChangesPayload(m_pendingChanges))});
 }
@@ -617,6 +690,7 @@ bool Database::fileOpensWith(const QString &key) const
 
 void Database::reopenIfNeeded()
 {
+    reconnectServerIfLost();
     if (m_reopenKeys.isEmpty())
         return;
     for (const QString &key : std::as_const(m_reopenKeys)) {

@@ -90,6 +90,15 @@ public:
     // (Transaction begins with this): a second writer waits at the start, under
     // the program's busy rule, rather than failing midway.
     void beginWrite();
+    // The end of a transaction begun by beginWrite (committed or not): only
+    // between transactions does a server archive whose connection was lost
+    // connect again, so no half of a transaction runs on a new connection.
+    void writeTransactionEnded();
+    // A server's commit whose answer was lost with the connection: connected
+    // again, the server says what became of it.
+    enum class CommitFate { Committed, NotCommitted, Unknown };
+    CommitFate commitFateAfterLostConnection();
+    bool serverConnectionLost() const;
     // A statement inside a transaction whose answer need not be awaited (a
     // write whose rows nobody counts, a savepoint): on a server it travels
     // with the next statement that waits, in the same round trip, and its
@@ -299,6 +308,11 @@ private:
     std::unique_ptr<server::Notifications> m_othersCommits;
     bool m_heardOthersTried = false;
     void hearOthersCommits();
+    int m_writeTransactions = 0; // begun by beginWrite and not ended
+    template<typename Read>
+    auto readAgainIfConnectionLost(Read read);
+    // A lost server connection is made again (between transactions).
+    void reconnectServerIfLost();
 };
 
 } // namespace qh

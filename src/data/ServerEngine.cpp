@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -39,7 +40,7 @@ QString serverText(const char *text)
 const char *meaningOf(const QByteArray &state)
 {
     if (state.startsWith("08"))
-        return "与数据库服务器的连接中断，请检查网络后重新登录。";
+        return "与数据库服务器的连接中断，请检查网络后再试。";
     if (state.startsWith("28"))
         return "数据库服务器拒绝了登录：用户名或口令不对。";
     if (state == "42501")
@@ -47,7 +48,7 @@ const char *meaningOf(const QByteArray &state)
     if (state == "40001" || state == "40P01")
         return "另一位操作员同时修改了这些数据，这次没有保存，请重试。";
     if (state.startsWith("57P"))
-        return "数据库服务器已关闭或正在重新启动，请稍后重新登录。";
+        return "数据库服务器已关闭或正在重新启动，请稍后再试。";
     if (state.startsWith("53"))
         return "数据库服务器的磁盘空间或内存不足，修改无法保存。";
     if (state == "23505")
@@ -57,15 +58,29 @@ const char *meaningOf(const QByteArray &state)
 
 } // namespace
 
+namespace {
+// Connections whose server went away, as their failures said (libpq does not
+// always mark the connection bad before it is used again).
+QSet<pg_conn *> &lostConnections()
+{
+    static QSet<pg_conn *> lost;
+    return lost;
+}
+} // namespace
+
 DbError serverError(pg_conn *connection, pg_result *result)
 {
     QString text = serverText(result ? PQresultErrorMessage(result) : nullptr);
     if (text.isEmpty())
         text = serverText(PQerrorMessage(connection));
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    const bool gone = PQstatus(connection) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P") ||
+                      (state.isEmpty() && text.contains(QLatin1String("server closed the connection")));
+    if (gone)
+        lostConnections().insert(connection);
     const char *meaning = meaningOf(state);
-    if (!meaning && PQstatus(connection) == CONNECTION_BAD)
-        meaning = "与数据库服务器的连接已断开，请检查网络或服务器后重新登录。";
+    if (!meaning && gone)
+        meaning = "与数据库服务器的连接已断开，请检查网络或服务器。";
     if (!meaning)
         return DbError(QStringLiteral("数据库服务器报告错误（%1）").arg(text));
     return DbError(QString::fromUtf8(meaning) + QStringLiteral("（") + text + QStringLiteral("）"));
@@ -229,6 +244,10 @@ void Connection::queueWriteLock()
     send("SET LOCAL lock_timeout = '" + QByteArray::number(kServerLockWaitMs) + "ms'", Answer::LockSetting);
     send("select pg_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")", Answer::WriteLock);
     send("SET LOCAL lock_timeout TO DEFAULT", Answer::LockSetting);
+    // Known before the commit is sent: should its answer be lost with the
+    // connection, the server can still say whether it committed.
+    m_writeXact.clear();
+    send("select pg_current_xact_id()::text", Answer::TransactionId);
 }
 
 void Connection::waitForWriteLockAndResend()
@@ -247,6 +266,7 @@ void Connection::waitForWriteLockAndResend()
     };
     run("ROLLBACK");
     run("BEGIN");
+    m_writeXact.clear();
     const QByteArray tryLock = "select pg_try_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")";
     QElapsedTimer waited;
     waited.start();
@@ -266,6 +286,12 @@ void Connection::waitForWriteLockAndResend()
         ::poll(nullptr, 0, 20);
     }
     setBusyHolder({});
+    {
+        pg_result *id = PQexec(m_conn, "select pg_current_xact_id()::text");
+        if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1)
+            m_writeXact = PQgetvalue(id, 0, 0);
+        PQclear(id);
+    }
     // Nothing queued after the lock ran: it goes again, in the same order.
     for (const Answer &answer : std::exchange(m_resend, {})) {
         enterPipeline();
@@ -293,12 +319,18 @@ Connection::~Connection()
     } catch (const DbError &) {
         // Closing: a transaction left open is rolled back by the server anyway.
     }
+    lostConnections().remove(m_conn);
     PQfinish(m_conn);
 }
 
 int Connection::backendPid() const
 {
     return PQbackendPID(m_conn);
+}
+
+bool Connection::lost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD || lostConnections().contains(m_conn);
 }
 
 bool Connection::inTransaction() const
@@ -560,6 +592,8 @@ std::optional<DbError> Connection::readQueuedAnswers()
             const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
             answered = answered && ok;
             const QByteArray state(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            if (answer.kind == Answer::TransactionId && status == PGRES_TUPLES_OK && PQntuples(result) == 1)
+                m_writeXact = PQgetvalue(result, 0, 0);
             if (answer.kind == Answer::WriteLock && !ok && state == "55P03") {
                 m_writeLockBusy = true; // not a failure: waited for once the pipeline has ended
             } else if (!failure && !ok && status != PGRES_PIPELINE_ABORTED) {
@@ -571,7 +605,7 @@ std::optional<DbError> Connection::readQueuedAnswers()
         if (!answered && answer.kind == Answer::Preparation)
             m_prepared.remove(answer.preparedKey); // not made: made again next time
         if (m_writeLockBusy && answer.kind == Answer::Statement)
-            m_resend.push_back(std::move(answer));
+            m_resend.push_back(std::move(answer)); // (its transaction id is asked again after the wait)
     }
     if (failure) {
         m_writeLockBusy = false;

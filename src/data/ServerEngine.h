@@ -72,6 +72,11 @@ public:
     pg_conn *handle() const { return m_conn; }
     // The server process of this connection (a notification names its sender's).
     int backendPid() const;
+    // The connection to the server is gone (a restart, the network, a killed process).
+    bool lost() const;
+    // The id of the write transaction now open, known once the first statement
+    // after its begin was answered ("" before); see Database::commitFate.
+    const QByteArray &writeTransactionId() const { return m_writeXact; }
     // Rows the last completed statement wrote.
     int changes() const { return m_changes; }
     bool inTransaction() const;
@@ -157,7 +162,7 @@ private:
     int m_changes = 0;
     bool m_pipeline = false;    // queued statements are on their way
     struct Answer {
-        enum Kind { Statement, Preparation, LockSetting, WriteLock } kind = Statement;
+        enum Kind { Statement, Preparation, LockSetting, WriteLock, TransactionId } kind = Statement;
         QByteArray preparedKey;          // a preparation's statement and parameter kinds
         QByteArray sql;                  // a statement's text and values, to be sent again
         std::vector<BoundValue> values;
@@ -169,6 +174,7 @@ private:
     QHash<QString, Translated> m_translations;
     std::function<bool(qint64)> m_busyRule;
     bool m_writeLockBusy = false;   // the queued write lock was not free: see waitForWriteLockAndResend
+    QByteArray m_writeXact;         // see writeTransactionId
     std::vector<Answer> m_resend;   // what was queued after it
     bool m_syncPending = false; // a waiting statement closed the pipeline; its end follows its answers
 };

@@ -94,6 +94,7 @@ Statement::Statement(Database &db, const QString &sql)
     }
     if (const auto &observer = Database::statementObserver())
         observer(sql);
+    db.reconnectServerIfLost();
     // One statement at a time on a server connection: a list still filling reads its rest first.
     db.settlePendingReads();
     m_server = std::make_unique<server::Statement>(*db.m_server, sql);

@@ -43,6 +43,8 @@ Transaction::~Transaction()
             // The engine may already have rolled back on its own; nothing is left to undo.
         }
     }
+    if (m_owns)
+        m_db.writeTransactionEnded();
     m_db.transactionRolledBack(m_owns ? 0 : m_changesMark);
 }
 
@@ -50,14 +52,34 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    if (m_owns) {
-        m_db.transactionCommitting();
-        m_db.exec(QStringLiteral("COMMIT"));
-        m_db.transactionCommitted();
-    } else {
+    if (!m_owns) {
         // The step's failures, if any, are told by the outer transaction's next statement or its commit.
         m_db.execQueued(QStringLiteral("RELEASE ") + m_savepoint);
+        m_done = true;
+        return;
     }
+    try {
+        m_db.transactionCommitting();
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        if (!m_db.serverConnectionLost())
+            throw;
+        // The answer was lost with the connection: the server, reached again,
+        // says whether the commit was made. A save nobody can confirm is never told as saved.
+        m_done = true;
+        const Database::CommitFate fate = m_db.commitFateAfterLostConnection();
+        if (fate == Database::CommitFate::Committed) {
+            m_db.transactionCommitted();
+            return;
+        }
+        m_db.transactionRolledBack(0);
+        if (fate == Database::CommitFate::NotCommitted)
+            throw DbError(QStringLiteral("与数据库服务器的连接中断了，这次的修改没有保存。已重新连接服务器，请再保存一次。"));
+        throw DbError(QStringLiteral("与数据库服务器的连接中断了，无法确认这次的修改是否已经保存。"
+                                     "请在服务器恢复后重新打开窗口查看，再决定是否重新保存。"));
+    }
+    m_db.writeTransactionEnded();
+    m_db.transactionCommitted();
     m_done = true;
 }
 

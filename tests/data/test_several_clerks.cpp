@@ -252,3 +252,60 @@ TEST_F(SeveralClerks, AColleaguesCommitReachesMyListAndARollbackSendsNothing)
     waitFor([] { return false; }, 300);
     EXPECT_EQ(batches, 4);
 }
+
+// A connection lost in the middle of a save: the save is told as not made,
+// nothing of it is on the server, and the next one works on a new connection.
+TEST_F(SeveralClerks, AServerProcessKilledMidSaveLosesTheWholeSaveAndTheNextWorks)
+{
+    const std::unique_ptr<Database> administrator = another();
+    bool told = false;
+    try {
+        Transaction save(*db);
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+        const QVariant mine = db->scalar(QStringLiteral("select pg_backend_pid()"));
+        administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {mine});
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
+        save.commit();
+    } catch (const DbError &e) {
+        told = true;
+        EXPECT_TRUE(e.message().contains(QStringLiteral("数据库服务器"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(told) << "a save on a lost connection was told as made";
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 0) << "half a save is on the server";
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 3}});
+    EXPECT_EQ(administrator->scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+    EXPECT_TRUE(changelog::verifyChangeChain(*db).intact());
+}
+
+// Whether a commit whose answer was lost was made is asked of the server
+// once it can be reached; until then nobody says it was saved.
+TEST_F(SeveralClerks, ACommitsFateIsAskedOfTheServerOnceItIsBack)
+{
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+    // The commit was made; then the connection went before anything else was said.
+    const std::unique_ptr<Database> administrator = another();
+    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
+    waitFor([&] { return false; }, 100);
+    EXPECT_EQ(db->commitFateAfterLostConnection(), Database::CommitFate::Committed);
+    // A read after the loss is read on a new connection.
+    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+
+    // The server stops at once in the middle of a save: it cannot say, so the save is not told as made.
+    bool told = false;
+    try {
+        Transaction save(*db);
+        insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
+        server.stopAtOnce();
+        save.commit();
+    } catch (const DbError &e) {
+        told = true;
+        EXPECT_TRUE(e.message().contains(QStringLiteral("无法确认"))) << e.message().toUtf8().constData();
+    }
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(server.startAgain()) << server.failure().toStdString();
+    // Back again: the program connects anew, and the unconfirmed save is not there.
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 3}});
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 2);
+}

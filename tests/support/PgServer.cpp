@@ -145,20 +145,27 @@ PgServer::PgServer()
         return;
     }
     m_port = 5432; // a socket of its own folder: no other server shares the name
-    const QString options = QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off -c full_page_writes=off")
-                                .arg(m_socketDir)
-                                .arg(m_port);
-    if (!runAs(user, program("pg_ctl"),
-               {QStringLiteral("-D"), m_dataDir, QStringLiteral("-o"), options, QStringLiteral("-l"),
+    m_options = QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off -c full_page_writes=off")
+                    .arg(m_socketDir)
+                    .arg(m_port);
+    m_running = startAgain();
+}
+
+bool PgServer::startAgain()
+{
+    QString output;
+    if (!runAs(serverUser(), program("pg_ctl"),
+               {QStringLiteral("-D"), m_dataDir, QStringLiteral("-o"), m_options, QStringLiteral("-l"),
                 QDir(m_folder.path()).filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
                &output)) {
         m_failure = QStringLiteral("pg_ctl start: ") + output;
-        return;
+        return false;
     }
     m_running = true;
+    return true;
 }
 
-PgServer::~PgServer()
+void PgServer::stopAtOnce()
 {
     if (!m_running)
         return;
@@ -167,6 +174,12 @@ PgServer::~PgServer()
           {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
            QStringLiteral("stop")},
           &output);
+    m_running = false;
+}
+
+PgServer::~PgServer()
+{
+    stopAtOnce();
 }
 
 QString PgServer::connectionString(const QString &database) const

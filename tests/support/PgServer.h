@@ -24,6 +24,10 @@ public:
     const QString &failure() const { return m_failure; }
     // The libpq connection string of a database on this server, as its superuser.
     QString connectionString(const QString &database = QStringLiteral("postgres")) const;
+    // Stops the server at once, as a crash or a power cut would (its clients
+    // lose their connections, nothing uncommitted survives), and starts it again.
+    void stopAtOnce();
+    bool startAgain();
     // Runs psql with the script on a database; returns its output, empty text and `ok` false on failure.
     QString psql(const QString &database, const QString &script, bool *ok = nullptr) const;
 
@@ -33,6 +37,7 @@ private:
     QString m_dataDir;
     QString m_user;
     int m_port = 0;
+    QString m_options;
     bool m_running = false;
     QString m_failure;
 };
