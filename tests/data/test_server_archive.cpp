@@ -301,3 +301,38 @@ TEST_F(ServerArchive, ADocumentsBytesTravelInChunksAndComeBackWhole)
     deleteRow(*db, QStringLiteral("fujian"), QStringLiteral("ID"), id);
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from fujian_part")).toInt(), 0);
 }
+
+// An office's server reached from another machine: TLS verified against the
+// office's own certificate authority is taken; a certificate of another
+// authority and a plain connection are refused, in the operator's words.
+TEST(ServerConnection, OnlyAVerifiedTlsConnectionIsTakenFromTheNetwork)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    PgServer server(PgServer::Reach::TlsOnLoopback);
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+
+    const std::unique_ptr<Database> verified =
+        Database::openServer(server.tcpConnectionString(QStringLiteral("verify-full"), server.authorityFile()));
+    EXPECT_TRUE(verified->scalar(QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")).toBool());
+
+    struct Refused {
+        const char *what;
+        QString connection;
+        const char *serverSays;
+    };
+    const Refused refused[] = {
+        {"a certificate of another authority", server.tcpConnectionString(QStringLiteral("verify-full"), server.otherAuthorityFile()),
+         "certificate verify failed"},
+        {"plain TCP", server.tcpConnectionString(QStringLiteral("disable")), "no encryption"},
+    };
+    for (const Refused &c : refused) {
+        try {
+            Database::openServer(c.connection);
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("数据库服务器"))) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.serverSays))) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -123,7 +127,58 @@ bool PgServer::available()
            QFileInfo(QStringLiteral("/usr/bin/psql")).isExecutable();
 }
 
-PgServer::PgServer()
+namespace {
+
+// A port of 127.0.0.1 nothing listens on now.
+int freeLoopbackPort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+}
+
+// A certificate authority and a server certificate for 127.0.0.1 signed by it,
+// and a second authority that signed nothing; the key readable by the server alone.
+bool makeCertificates(const ServerUser &user, const QString &folder, QString *output)
+{
+    const auto in = [&folder](const char *name) { return QDir(folder).filePath(QLatin1String(name)); };
+    QFile extension(in("server.ext"));
+    if (!extension.open(QIODevice::WriteOnly) || extension.write("subjectAltName=IP:127.0.0.1\n") < 0)
+        return false;
+    extension.close();
+    extension.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    const QString openssl = QStringLiteral("/usr/bin/openssl");
+    const QList<QStringList> steps = {
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), in("ca.key"), QStringLiteral("-out"), in("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+         QStringLiteral("-subj"), QStringLiteral("/CN=test office CA")},
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), in("other-ca.key"), QStringLiteral("-out"), in("other-ca.pem"), QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=another CA")},
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+         in("server.key"), QStringLiteral("-out"), in("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), in("server.csr"), QStringLiteral("-CA"), in("ca.pem"),
+         QStringLiteral("-CAkey"), in("ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), in("server.crt"),
+         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), in("server.ext")},
+    };
+    for (const QStringList &step : steps) {
+        if (!runAs(user, openssl, step, output))
+            return false;
+    }
+    return runAs(user, QStringLiteral("/bin/chmod"), {QStringLiteral("600"), in("server.key")}, output);
+}
+
+} // namespace
+
+PgServer::PgServer(Reach reach)
 {
     if (!available()) {
         m_failure = QStringLiteral("PostgreSQL 15 is not installed");
@@ -148,6 +203,30 @@ PgServer::PgServer()
     m_options = QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off -c full_page_writes=off")
                     .arg(m_socketDir)
                     .arg(m_port);
+    if (reach == Reach::TlsOnLoopback) {
+        m_tcpPort = freeLoopbackPort();
+        if (m_tcpPort == 0 || !makeCertificates(user, m_folder.path(), &output)) {
+            m_failure = QStringLiteral("certificates: ") + output;
+            return;
+        }
+        // The Unix socket and 127.0.0.1 share one port number: a server has one.
+        m_port = m_tcpPort;
+        m_options = QStringLiteral("-c listen_addresses=127.0.0.1 -k %1 -p %2 -c fsync=off -c full_page_writes=off "
+                                   "-c ssl=on -c ssl_cert_file=%3 -c ssl_key_file=%4")
+                        .arg(m_socketDir)
+                        .arg(m_port)
+                        .arg(QDir(m_folder.path()).filePath(QStringLiteral("server.crt")),
+                             QDir(m_folder.path()).filePath(QStringLiteral("server.key")));
+        // Over TCP only TLS, and the test's superuser only.
+        QFile rules(QDir(m_dataDir).filePath(QStringLiteral("pg_hba.conf")));
+        if (!rules.open(QIODevice::Append) ||
+            rules.write(QStringLiteral("hostssl all %1 127.0.0.1/32 trust\nhostnossl all all 127.0.0.1/32 reject\n")
+                            .arg(m_user)
+                            .toUtf8()) < 0) {
+            m_failure = QStringLiteral("pg_hba.conf: ") + rules.errorString();
+            return;
+        }
+    }
     m_running = startAgain();
 }
 
@@ -185,6 +264,24 @@ PgServer::~PgServer()
 QString PgServer::connectionString(const QString &database) const
 {
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(m_socketDir).arg(m_port).arg(m_user, database);
+}
+
+QString PgServer::tcpConnectionString(const QString &sslmode, const QString &authority) const
+{
+    QString text = QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=postgres sslmode=%3").arg(m_tcpPort).arg(m_user, sslmode);
+    if (!authority.isEmpty())
+        text += QStringLiteral(" sslrootcert=") + authority;
+    return text;
+}
+
+QString PgServer::authorityFile() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("ca.pem"));
+}
+
+QString PgServer::otherAuthorityFile() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("other-ca.pem"));
 }
 
 QString PgServer::psql(const QString &database, const QString &script, bool *ok) const

@@ -14,7 +14,11 @@ public:
     // Whether the server programs are installed.
     static bool available();
 
-    PgServer();
+    // Where the server can be reached: its Unix socket only, or also TLS on
+    // 127.0.0.1 (a certificate of a certificate authority made for the test;
+    // plain TCP refused), as an office's server is reached from other machines.
+    enum class Reach { UnixSocket, TlsOnLoopback };
+    explicit PgServer(Reach reach = Reach::UnixSocket);
     ~PgServer();
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;
@@ -24,6 +28,11 @@ public:
     const QString &failure() const { return m_failure; }
     // The libpq connection string of a database on this server, as its superuser.
     QString connectionString(const QString &database = QStringLiteral("postgres")) const;
+    // With TLS: the connection string over 127.0.0.1 with `sslmode`, trusting
+    // `authority` (a CA certificate file; empty: none), and the test's CA and another one.
+    QString tcpConnectionString(const QString &sslmode, const QString &authority = {}) const;
+    QString authorityFile() const;
+    QString otherAuthorityFile() const;
     // Stops the server at once, as a crash or a power cut would (its clients
     // lose their connections, nothing uncommitted survives), and starts it again.
     void stopAtOnce();
@@ -37,6 +46,7 @@ private:
     QString m_dataDir;
     QString m_user;
     int m_port = 0;
+    int m_tcpPort = 0;
     QString m_options;
     bool m_running = false;
     QString m_failure;
