@@ -2,6 +2,7 @@
 // its floor: libxlsxwriter writing the same cells in a bare loop.
 
 #include "BenchArchive.h"
+#include "ExportColumns.h"
 
 #include "personnel/PersonnelColumns.h"
 #include "export/TDBGridToExcel.h"
@@ -77,13 +78,7 @@ BENCHMARK(BM_ExportFloor_BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iter
 void BM_ExportPersonnelList(benchmark::State &state)
 {
     ListModel &list = personnel();
-    QStringList fields, captions;
-    QVector<int> widths;
-    for (const GridColumn &c : personnelDesignColumns()) {
-        fields << c.field;
-        captions << c.caption;
-        widths << c.width / 7;
-    }
+    const bench::ExportColumns columns = bench::personnelExportColumns();
     bench::resetPeak(); // this measurement's own peak
     const long before = bench::peakKilobytes();
     int rows = 0;
@@ -91,7 +86,7 @@ void BM_ExportPersonnelList(benchmark::State &state)
         TDBGridToExcel exporter;
         exporter.Grid = true;
         exporter.FileName = target("qinghe-export.xlsx");
-        rows = exporter.ExportDataSet(list, fields, widths, captions);
+        rows = exporter.ExportDataSet(list, columns.fields, columns.widths, columns.captions);
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_rss_growth_MB"] = double(bench::peakKilobytes() - before) / 1024.0;

@@ -9,6 +9,7 @@
 // archive is the benchmark archive copied onto it first.
 
 #include "BenchArchive.h"
+#include "ExportColumns.h"
 #include "support/PgServer.h"
 
 #include "data/ArchiveTransfer.h"
@@ -323,13 +324,7 @@ void BM_ServerExport(benchmark::State &state)
 {
     if (!serverBench().db)
         return state.SkipWithError("no server");
-    QStringList fields, captions;
-    QVector<int> widths;
-    for (const GridColumn &c : personnelDesignColumns()) {
-        fields << c.field;
-        captions << c.caption;
-        widths << c.width / 7;
-    }
+    const bench::ExportColumns columns = bench::personnelExportColumns();
     QTemporaryDir folder;
     int rows = 0;
     for (auto _ : state) {
@@ -339,7 +334,7 @@ void BM_ServerExport(benchmark::State &state)
         TDBGridToExcel exporter;
         exporter.Grid = true;
         exporter.FileName = QDir(folder.path()).filePath(QStringLiteral("export.xlsx"));
-        rows = exporter.ExportDataSet(list, fields, widths, captions);
+        rows = exporter.ExportDataSet(list, columns.fields, columns.widths, columns.captions);
     }
     state.counters["rows"] = double(rows);
 }

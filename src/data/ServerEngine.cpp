@@ -86,6 +86,28 @@ DbError serverError(pg_conn *connection, pg_result *result)
     return DbError(QString::fromUtf8(meaning) + QStringLiteral("（") + text + QStringLiteral("）"));
 }
 
+namespace {
+
+// Bound values as libpq's arrays take them (they point into the values, which outlive the call).
+struct LibpqValues {
+    explicit LibpqValues(const std::vector<BoundValue> &bound)
+    {
+        for (const BoundValue &p : bound) {
+            values.push_back(p.null ? nullptr : p.value.constData());
+            lengths.push_back(int(p.value.size()));
+            formats.push_back(p.bytes ? 1 : 0);
+            types.push_back(p.bytes ? kBytea : 0); // 0: the server infers the type from where the value stands
+        }
+    }
+    int count() const { return int(values.size()); }
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- Connection
 
 namespace {
@@ -295,18 +317,9 @@ void Connection::waitForWriteLockAndResend()
     // Nothing queued after the lock ran: it goes again, in the same order.
     for (const Answer &answer : std::exchange(m_resend, {})) {
         enterPipeline();
-        std::vector<const char *> values;
-        std::vector<int> lengths;
-        std::vector<int> formats;
-        std::vector<Oid> types;
-        for (const BoundValue &p : answer.values) {
-            values.push_back(p.null ? nullptr : p.value.constData());
-            lengths.push_back(int(p.value.size()));
-            formats.push_back(p.bytes ? 1 : 0);
-            types.push_back(p.bytes ? kBytea : 0);
-        }
-        if (!PQsendQueryParams(m_conn, answer.sql.constData(), int(values.size()), types.data(), values.data(),
-                               lengths.data(), formats.data(), 0))
+        const LibpqValues values(answer.values);
+        if (!PQsendQueryParams(m_conn, answer.sql.constData(), values.count(), values.types.data(), values.values.data(),
+                               values.lengths.data(), values.formats.data(), 0))
             throw serverError(m_conn, nullptr);
         m_answers.push_back(answer);
     }
@@ -759,22 +772,13 @@ void Statement::bindBytes(int index, const QByteArray &bytes)
 
 bool Statement::sendQuery()
 {
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
-    for (const BoundValue &p : m_parameters) {
-        values.push_back(p.null ? nullptr : p.value.constData());
-        lengths.push_back(int(p.value.size()));
-        formats.push_back(p.bytes ? 1 : 0);
-        types.push_back(p.bytes ? kBytea : 0); // 0: the server infers the type from where the value stands
-    }
-    const QByteArray prepared = m_connection.preparedFor(m_sql, types);
+    const LibpqValues values(m_parameters);
+    const QByteArray prepared = m_connection.preparedFor(m_sql, values.types);
     if (!prepared.isEmpty())
-        return PQsendQueryPrepared(m_connection.handle(), prepared.constData(), int(values.size()), values.data(),
-                                   lengths.data(), formats.data(), 0) == 1;
-    return PQsendQueryParams(m_connection.handle(), m_sql.constData(), int(values.size()), types.data(), values.data(),
-                             lengths.data(), formats.data(), 0) == 1;
+        return PQsendQueryPrepared(m_connection.handle(), prepared.constData(), values.count(), values.values.data(),
+                                   values.lengths.data(), values.formats.data(), 0) == 1;
+    return PQsendQueryParams(m_connection.handle(), m_sql.constData(), values.count(), values.types.data(),
+                             values.values.data(), values.lengths.data(), values.formats.data(), 0) == 1;
 }
 
 void Statement::send()

@@ -2,6 +2,7 @@
 // writes, transactions and lists as on a file, on a throw-away server that
 // holds a copy of the delivered archive.
 #include "support/PgServer.h"
+#include "support/ServerArchiveTest.h"
 #include "support/TempArchive.h"
 
 #include "data/ArchiveTransfer.h"
@@ -22,27 +23,8 @@ using qh::test::TempArchive;
 
 namespace {
 
-class ServerArchive : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!PgServer::available())
-            GTEST_SKIP() << "PostgreSQL 15 is not installed";
-        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
-        file.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
-        file.addPerson(QStringLiteral("0002"), QStringLiteral("李四"));
-        file.db().exec(QStringLiteral("update baseinfo set gl='' where BID='0002'")); // a file keeps what it is given
-        db = Database::openServer(server.connectionString());
-        createServerSchema(file.db(), *db);
-        copyArchiveRows(file.db(), *db);
-    }
-
-    std::unique_ptr<Database> another() { return Database::openServer(server.connectionString()); }
-
-    PgServer server;
-    TempArchive file;
-    std::unique_ptr<Database> db;
-};
+// The data layer's tests on a server archive.
+class ServerArchive : public qh::test::ServerArchiveTest {};
 
 } // namespace
 

@@ -2,8 +2,7 @@
 // archive's write lock takes them in turn, so every acknowledged save is
 // there, new keys and the history's ids never collide, a number is
 // registered once, and an edit onto a row changed meanwhile is refused.
-#include "support/PgServer.h"
-#include "support/TempArchive.h"
+#include "support/ServerArchiveTest.h"
 
 #include "data/ArchiveTransfer.h"
 #include "data/ChangeLog.h"
@@ -28,26 +27,8 @@ using qh::test::TempArchive;
 
 namespace {
 
-class SeveralClerks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!PgServer::available())
-            GTEST_SKIP() << "PostgreSQL 15 is not installed";
-        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
-        file.addPerson(QStringLiteral("0001"), QStringLiteral("张三"));
-        file.addPerson(QStringLiteral("0002"), QStringLiteral("李四"));
-        db = Database::openServer(server.connectionString());
-        createServerSchema(file.db(), *db);
-        copyArchiveRows(file.db(), *db);
-    }
-
-    std::unique_ptr<Database> another() { return Database::openServer(server.connectionString()); }
-
-    PgServer server;
-    TempArchive file;
-    std::unique_ptr<Database> db;
-};
+// Several programs on one server archive.
+class SeveralClerks : public qh::test::ServerArchiveTest {};
 
 struct ClerkLines {
     QList<QStringList> lines; // each line split at its first two spaces
