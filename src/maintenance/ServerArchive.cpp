@@ -50,6 +50,8 @@ void makeRoles(Database &server, const QStringList &operators)
             .toInt() > 0;
     if (!managesRoles)
         return;
+    // Nobody but the owner defines tables in the archive's schema.
+    server.execScript(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
     // The login window's role: the operators' names and the archive's version, nothing else.
     const QString lister = Database::quoteIdentifier(QLatin1String(sql::kServerListerRole));
     if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {QLatin1String(sql::kServerListerRole)})
@@ -67,8 +69,11 @@ void makeRoles(Database &server, const QStringList &operators)
                 server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
                                       .arg(Database::quoteIdentifier(role), literal(initialAdministratorPassword())));
         }
+        // The history is appended to, never rewritten: no operator's role may
+        // change or remove an entry (a whole-archive restore replaces it all).
         server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
-                                         "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                                         "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
+                                         "REVOKE UPDATE, DELETE ON changelog FROM %1")
                               .arg(Database::quoteIdentifier(role)));
     }
 }

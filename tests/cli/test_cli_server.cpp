@@ -10,6 +10,7 @@
 #include "cli/CliCommands.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "maintenance/ServerArchive.h"
 #include "data/SchemaUpgrade.h"
 
 #include <QDir>
@@ -171,6 +172,37 @@ TEST_F(CliServerTest, InitGivesTheDeliveredArchiveAndTheAdministratorsInitialPas
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("已经有档案"))) << again.err.toStdString();
     EXPECT_EQ(run({QStringLiteral("server"), QStringLiteral("init")}).status, 2);
+}
+
+// What the server itself refuses a clerk who connects with another SQL
+// client and their own password: rewriting or removing history entries, and
+// defining or altering tables. Appending to the history stays allowed.
+TEST_F(CliServerTest, AClerksOwnSqlClientCannotRewriteTheHistoryOrTheTables)
+{
+    ASSERT_EQ(run({QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), uri()}).status, 0);
+    const std::unique_ptr<Database> clerk =
+        Database::openServer(clerkUri(), serverRoleOf(administratorName()), initialAdministratorPassword());
+    clerk->exec(QStringLiteral("insert into changelog (id, at, hash) values (999, '2027-01-03 10:00:00', 'x')"));
+    const char *const refused[] = {
+        "update changelog set operator='别人' where id=999",
+        "delete from changelog where id=999",
+        "create table mine (id integer)",
+        "alter table baseinfo add column extra text",
+        "drop table daily",
+    };
+    for (const char *sql : refused) {
+        try {
+            clerk->exec(QString::fromLatin1(sql));
+            ADD_FAILURE() << "the server let a clerk run: " << sql;
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("权限")) || e.message().contains(QStringLiteral("owner")) ||
+                        e.message().contains(QStringLiteral("permission")))
+                << sql << ": " << e.message().toStdString();
+        }
+    }
+    const std::unique_ptr<Database> owner = Database::openServer(uri());
+    EXPECT_EQ(owner->scalar(QStringLiteral("select operator from changelog where id=999")).toString(), QString());
+    EXPECT_FALSE(owner->hasTable(QStringLiteral("mine")));
 }
 
 // A clerk's program refuses a server archive of another version; the
