@@ -731,7 +731,7 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     if (upgrade) {
         const int was = upgradeServerArchive(*server);
         if (was == kSchemaVersion)
-            *context.out << "数据库服务器上的档案已是第 " << kSchemaVersion << " 版，不需要升级。\n";
+            *context.out << "数据库服务器上的档案已是第 " << kSchemaVersion << " 版，不需要升级；操作员角色的权限已按本程序核对。\n";
         else
             *context.out << "数据库服务器上的档案已从第 " << was << " 版升级到第 " << kSchemaVersion << " 版。\n";
         return 0;

@@ -141,8 +141,13 @@ int upgradeServerArchive(Database &server)
         throw DbError(QStringLiteral("数据库服务器上的档案是第 %1 版，比本程序的第 %2 版新，请换用新版本的程序。")
                           .arg(version)
                           .arg(kSchemaVersion));
-    if (version == kSchemaVersion)
+    if (version == kSchemaVersion) {
+        // The tables are this version's; the roles' grants are made as this program makes them.
+        Transaction transaction(server);
+        makeRoles(server, operatorNames(server));
+        transaction.commit();
         return version;
+    }
     AloneOnServer alone(server);
     Transaction transaction(server);
     upgradeSchema(server);

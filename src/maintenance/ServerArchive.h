@@ -32,8 +32,9 @@ QStringList uploadArchive(Database &file, Database &server);
 // Brings the server archive to the version this program uses (the steps of
 // SchemaUpgrade), with the database owner's rights, and grants every
 // operator's role the tables a step added; a clerk's program never upgrades
-// a server archive. Returns the version it had. DbError for an archive of a
-// later version than the program's.
+// a server archive (an archive of this version has its roles' grants made as
+// this program makes them). Returns the version it had. DbError for an archive
+// of a later version than the program's.
 int upgradeServerArchive(Database &server);
 
 // Writes `target`, an encrypted archive file under `key` that the program
