@@ -130,7 +130,11 @@ void setBusyHolder(const QString &holder)
 
 QString Connection::Holder::describe() const
 {
-    return QStringLiteral("操作员“%1”（%2，%3 起）").arg(role, machine.isEmpty() ? QStringLiteral("未知机器") : machine, since);
+    const QString where = machine.isEmpty() ? QStringLiteral("未知机器") : machine;
+    // The server shows another role's connection time to its owner and administrators only.
+    if (since.isEmpty())
+        return QStringLiteral("操作员“%1”（%2）").arg(role, where);
+    return QStringLiteral("操作员“%1”（%2，%3 起）").arg(role, where, since);
 }
 
 std::unique_ptr<Connection> Connection::connect(const QString &uri, const QString &user, const QString &password,

@@ -378,9 +378,12 @@ const QList<InitialisedTable> &initialisedTables()
 
 void initialiseArchive(Database &db)
 {
-    // A file is held alone meanwhile; a server's transaction keeps others' writes apart.
+    // The archive is held alone meanwhile, a file as a server one.
     std::optional<SoleArchiveUse> sole;
-    if (!db.isServer())
+    std::optional<AloneOnServer> alone;
+    if (db.isServer())
+        alone.emplace(db);
+    else
         sole.emplace(db.path());
     Transaction transaction(db);
     for (const InitialisedTable &t : initialisedTables()) {

@@ -78,26 +78,21 @@ void makeRoles(Database &server, const QStringList &operators)
     }
 }
 
-// A whole-archive command holds the server archive alone while it runs.
-class AloneOnServer {
-public:
-    explicit AloneOnServer(Database &server) : m_server(server) { m_server.useServerAlone(); }
-    ~AloneOnServer()
-    {
-        try {
-            m_server.shareServer();
-        } catch (const DbError &) {
-            // The connection is gone, and with it the lock.
-        }
-    }
-    AloneOnServer(const AloneOnServer &) = delete;
-    AloneOnServer &operator=(const AloneOnServer &) = delete;
-
-private:
-    Database &m_server;
-};
-
 } // namespace
+
+AloneOnServer::AloneOnServer(Database &server) : m_server(server)
+{
+    m_server.useServerAlone();
+}
+
+AloneOnServer::~AloneOnServer()
+{
+    try {
+        m_server.shareServer();
+    } catch (const DbError &) {
+        // The connection is gone, and with it the lock.
+    }
+}
 
 QString serverRoleOf(const QString &operatorName)
 {

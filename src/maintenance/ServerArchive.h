@@ -12,6 +12,20 @@ class Database;
 // operator is a login role of the server, which checks the password; the
 // program's own permissions stay in table operator.
 
+// A whole-archive command (restore, initialisation, upgrade, emptying the
+// archive) holds the server archive alone while it runs: DbError naming who
+// else is connected; meanwhile nobody else connects.
+class AloneOnServer {
+public:
+    explicit AloneOnServer(Database &server);
+    ~AloneOnServer();
+    AloneOnServer(const AloneOnServer &) = delete;
+    AloneOnServer &operator=(const AloneOnServer &) = delete;
+
+private:
+    Database &m_server;
+};
+
 // The server's name of an operator's login role.
 QString serverRoleOf(const QString &operatorName);
 

@@ -10,6 +10,8 @@
 #include "data/ListModel.h"
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/ServerArchive.h"
 #include "personnel/PersonEntryRules.h"
 
 #include <QCoreApplication>
@@ -150,13 +152,21 @@ TEST_F(SeveralClerks, AWholeArchiveCommandRunsOnlyAlone)
 {
     {
         const std::unique_ptr<Database> colleague = another();
-        try {
-            db->useServerAlone();
-            ADD_FAILURE() << "the archive was taken alone while another program was connected";
-        } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().contains(QSysInfo::machineHostName())) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("请他们退出"))) << e.message().toStdString();
+        const std::function<void()> wholeArchiveCommands[] = {
+            [&] { restoreServerArchive(*db, file.db(), QStringLiteral("P20270103.mdb")); },
+            [&] { initialiseArchive(*db); },
+            [&] { db->useServerAlone(); },
+        };
+        for (const auto &command : wholeArchiveCommands) {
+            try {
+                command();
+                ADD_FAILURE() << "the archive was taken alone while another program was connected";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.message().contains(QSysInfo::machineHostName())) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("请他们退出"))) << e.message().toStdString();
+            }
         }
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2) << "a refused command changed the archive";
     }
     // The colleague's program has ended: its lock went with its connection.
     db->useServerAlone();
@@ -289,4 +299,35 @@ TEST_F(SeveralClerks, ACommitsFateIsAskedOfTheServerOnceItIsBack)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
     insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 3}});
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 2);
+}
+
+// Between operators' own roles (not the database owner) the waiting one still
+// learns who writes: the server shows every program's name to every role.
+TEST(SeveralOperators, TheWaitingOperatorLearnsWhichColleagueWrites)
+{
+    if (!PgServer::available())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    PgServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    {
+        const std::unique_ptr<Database> owner = Database::openServer(server.connectionString());
+        initialiseServerArchive(*owner);
+        // A second operator's role, as the server's administrator makes one.
+        owner->execScript(QStringLiteral("CREATE ROLE \"张三\" LOGIN PASSWORD 'zhang'; "
+                                         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"张三\""));
+    }
+    const QString operatorRole = serverRoleOf(QStringLiteral("张三"));
+    const std::unique_ptr<Database> writing = Database::openServer(server.connectionString(), operatorRole, QStringLiteral("zhang"));
+    const std::unique_ptr<Database> waiting =
+        Database::openServer(server.connectionString(), serverRoleOf(QStringLiteral("管理员")), QStringLiteral("888"));
+    Transaction holding(*writing);
+    insertRow(*writing, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+    QString holder;
+    Database::setBusyWait([&](qint64 waitedMs) {
+        holder = Database::serverBusyHolder();
+        return waitedMs < 250;
+    });
+    EXPECT_THROW(insertRow(*waiting, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}}), DbError);
+    Database::setBusyWait({});
+    EXPECT_EQ(holder, QStringLiteral("操作员“%1”（%2）").arg(operatorRole, QSysInfo::machineHostName()));
 }
