@@ -2,6 +2,7 @@
 // archive's write lock takes them in turn, so every acknowledged save is
 // there, new keys and the history's ids never collide, a number is
 // registered once, and an edit onto a row changed meanwhile is refused.
+#include "support/ImportBooks.h"
 #include "support/ServerArchiveTest.h"
 
 #include "data/ArchiveTransfer.h"
@@ -42,11 +43,20 @@ struct ClerkLines {
 TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
 {
     constexpr int kWrites = 60;
+    constexpr int kImported = 300;
+    // The first clerk also imports a workbook of new employees while the others write.
+    QList<QHash<QString, QString>> newcomers;
+    for (int n = 1; n <= kImported; ++n)
+        newcomers.append({{QStringLiteral("编号"), QStringLiteral("I%1").arg(n, 4, 10, QLatin1Char('0'))},
+                          {QStringLiteral("姓名"), QStringLiteral("新员工%1").arg(n)}});
+    const QString workbook = qh::test::writeImportBook(file.file(QStringLiteral("新员工.xlsx")), newcomers);
     std::vector<std::unique_ptr<QProcess>> clerks;
     for (int n = 1; n <= 3; ++n) {
         auto clerk = std::make_unique<QProcess>();
-        clerk->start(QStringLiteral(QH_CLERK_JOB),
-                     {server.connectionString(), QStringLiteral("clerk%1").arg(n), QString::number(kWrites)});
+        QStringList arguments{server.connectionString(), QStringLiteral("clerk%1").arg(n), QString::number(kWrites)};
+        if (n == 1)
+            arguments << workbook;
+        clerk->start(QStringLiteral(QH_CLERK_JOB), arguments);
         clerks.push_back(std::move(clerk));
     }
     QList<ClerkLines> outputs;
@@ -65,6 +75,7 @@ TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
     QStringList registered;
     QStringList edits;
     int duplicatesRefused = 0;
+    int imports = 0;
     for (const ClerkLines &out : std::as_const(outputs)) {
         for (const QStringList &line : out.lines) {
             ASSERT_TRUE(line[0] != QLatin1String("failed")) << line.join(QLatin1Char(' ')).toStdString();
@@ -75,6 +86,9 @@ TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
                 registered << line[2];
             } else if (line[0] == QLatin1String("saved") && line[1] == QLatin1String("edit")) {
                 edits << line[2];
+            } else if (line[0] == QLatin1String("saved") && line[1] == QLatin1String("import")) {
+                EXPECT_EQ(line[2].toInt(), kImported);
+                ++imports;
             } else if (line[0] == QLatin1String("refused") && line[1] == QLatin1String("person")) {
                 EXPECT_TRUE(line[2].startsWith(QStringLiteral("DUP ")));
                 EXPECT_TRUE(line[2].contains(duplicateNumberRefusal().text)) << line[2].toStdString();
@@ -98,7 +112,9 @@ TEST_F(SeveralClerks, ThreeAtOnceKeepEverySaveTheirKeysApartAndTheChainWhole)
                                         "having count(*) > 1) twice"))
                   .toInt(),
               0);
-    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2 + registered.size());
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo where BID like 'I%'")).toInt(), kImported);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 2 + registered.size() + kImported);
     // Every acknowledged edit is in the history, and the address is the last one written.
     const ResultSet addressHistory = db->query(
         QStringLiteral("select new_value from changelog where tbl='baseinfo' and BID='0001' and field in ('Address', '家庭住址') order by id"));

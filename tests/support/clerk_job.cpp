@@ -8,8 +8,9 @@
 //   saved edit 3            an edit of the shared employee's address (the value written)
 //   refused person DUP …    the message the clerk would see
 //   refused edit …
+//   saved import 300        an import of a workbook's employees, in one transaction
 //
-//   qh_clerk_job URI OPERATOR COUNT
+//   qh_clerk_job URI OPERATOR COUNT [WORKBOOK]
 //
 // Every clerk also registers the number "DUP" once, all at about the same time.
 
@@ -18,6 +19,7 @@
 #include "data/PersonnelItems.h"
 #include "data/RowWrites.h"
 #include "data/Transaction.h"
+#include "personnel/ExcelImport.h"
 #include "personnel/PersonEntryRules.h"
 #include "personnel/PersonRules.h"
 #include "records/RecordKinds.h"
@@ -79,12 +81,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fputs("usage: qh_clerk_job URI OPERATOR COUNT\n", stderr);
+    if (args.size() != 4 && args.size() != 5) {
+        std::fputs("usage: qh_clerk_job URI OPERATOR COUNT [WORKBOOK]\n", stderr);
         return 2;
     }
     const QString clerk = args[2];
     const int count = args[3].toInt();
+    const QString workbook = args.value(4);
     try {
         const std::unique_ptr<Database> db = Database::openServer(args[1]);
         changelog::setOperator(clerk);
@@ -92,6 +95,16 @@ int main(int argc, char **argv)
         for (int i = 0; i < count; ++i) {
             if (i == count / 2)
                 registerPerson(*db, QStringLiteral("DUP"));
+            if (i == count / 3 && !workbook.isEmpty()) {
+                // As the import window does: the sheet checked, then written in one transaction.
+                const ImportCheck check = checkImportFile(*db, workbook);
+                if (check.refusal) {
+                    say(QStringLiteral("refused import ") + *check.refusal);
+                } else {
+                    const ImportOutcome outcome = importChecked(*db, check, QStringLiteral("新员工.xlsx"), tableInserter(*db));
+                    say(QStringLiteral("saved import %1").arg(outcome.imported));
+                }
+            }
             switch (i % 3) {
             case 0: {
                 const RecordEntry entry{QStringLiteral("0002"), QStringLiteral("李四"),
@@ -107,7 +120,7 @@ int main(int argc, char **argv)
                 editAddress(*db, QStringLiteral("%1-%2").arg(clerk).arg(i));
             }
         }
-    } catch (const DbError &e) {
+    } catch (const AppError &e) {
         say(QStringLiteral("failed ") + e.message());
         return 1;
     }
