@@ -62,11 +62,10 @@ void setOperatorPassword(Database &db, const QString &operatorName, const QStrin
     changelog::CommandScope command(QStringLiteral("修改口令"));
     if (db.isServer()) {
         // The role's own password, which the server keeps as its verifier; the history says that it changed.
-        QString quoted = password;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         Transaction transaction(db);
+        const QString role = sql::serverRole(operatorName);
         db.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
-                          .arg(Database::quoteIdentifier(sql::serverRole(operatorName)), quoted));
+                          .arg(Database::quoteIdentifier(role), db.serverPasswordVerifier(role, password)));
         changelog::Entry entry;
         entry.table = QStringLiteral("operator");
         entry.field = QStringLiteral("口令");
@@ -92,19 +91,38 @@ void openPermissionList(Database &db, ListModel &list)
     list.setWriteTarget(QStringLiteral("operator"), QStringLiteral("id"));
 }
 
+
 qint64 addOperator(Database &db, const QString &name, const QString &password)
 {
     changelog::CommandScope command(QStringLiteral("添加操作员"));
-    return insertRow(db, QStringLiteral("operator"), QStringLiteral("id"),
-                     {{QStringLiteral("username"), name},
-                      {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}})
-        .toLongLong();
+    if (!db.isServer())
+        return insertRow(db, QStringLiteral("operator"), QStringLiteral("id"),
+                         {{QStringLiteral("username"), name},
+                          {QStringLiteral("userpass"), hashPassword(password, defaultHashCost())}})
+            .toLongLong();
+    // On a server the operator is a login role the server checks the password
+    // of, made in the same transaction as the row (no hash is kept in the table).
+    Transaction transaction(db);
+    const qint64 id = insertRow(db, QStringLiteral("operator"), QStringLiteral("id"), {{QStringLiteral("username"), name}})
+                          .toLongLong();
+    const QString role = sql::serverRole(name);
+    db.execScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
+                      .arg(Database::quoteIdentifier(role), db.serverPasswordVerifier(role, password),
+                           Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole))));
+    transaction.commit();
+    return id;
 }
 
 void deleteOperator(Database &db, qint64 id)
 {
     changelog::CommandScope command(QStringLiteral("删除操作员"));
+    Transaction transaction(db);
+    const QString name = db.scalar(QStringLiteral("select username from operator where id=?"), {id}).toString();
     deleteRow(db, QStringLiteral("operator"), QStringLiteral("id"), id);
+    // The operator's login role goes with the operator.
+    if (db.isServer() && !name.isEmpty())
+        db.execScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Database::quoteIdentifier(sql::serverRole(name))));
+    transaction.commit();
 }
 
 QSet<QString> grantedPermissions(Database &db, const QString &operatorName)

@@ -248,6 +248,12 @@ Database::CommitFate Database::commitFateAfterLostConnection()
     return CommitFate::Unknown;
 }
 
+QString Database::serverPasswordVerifier(const QString &role, const QString &password)
+{
+    requireServer();
+    return m_server->passwordVerifier(role, password);
+}
+
 QStringList Database::otherProgramsOnServer()
 {
     requireServer();

@@ -58,6 +58,10 @@ public:
     std::unique_ptr<Database> openServerAs(const QString &user, const QString &password) const;
     // The login role this connection works as ("" on a file).
     QString serverUser() const;
+    // What a role's password statement carries instead of the password: the
+    // server's SCRAM verifier of it, made here (only its letters, digits and
+    // "+/=$:" go into the statement; the password never reaches the server).
+    QString serverPasswordVerifier(const QString &role, const QString &password);
     // The other programs connected to this server archive ("操作员“…”（机器，… 起）").
     QStringList otherProgramsOnServer();
     // A whole-archive command (restore, initialisation, upgrade) holds the

@@ -340,6 +340,23 @@ Connection::~Connection()
     PQfinish(m_conn);
 }
 
+QString Connection::passwordVerifier(const QString &role, const QString &password)
+{
+    settleQueued();
+    const QByteArray secret = password.toUtf8();
+    const QByteArray user = role.toUtf8();
+    char *made = PQencryptPasswordConn(m_conn, secret.constData(), user.constData(), "scram-sha-256");
+    if (!made)
+        throw serverError(m_conn, nullptr);
+    const QString verifier = QString::fromLatin1(made);
+    PQfreemem(made);
+    // A verifier is base64 and separators only: nothing in it can end the quoted text.
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9+/=$:-]+$"));
+    if (!safe.match(verifier).hasMatch())
+        throw DbError(QStringLiteral("无法为口令生成服务器的校验值。"));
+    return verifier;
+}
+
 int Connection::backendPid() const
 {
     return PQbackendPID(m_conn);

@@ -91,6 +91,9 @@ public:
     // false after the last. Returns the rows sent.
     qint64 copyIn(const QString &table, const QStringList &columns, const std::function<bool(QVariantList &)> &nextRow);
 
+    // The SCRAM verifier of `password` for `role`, as libpq makes it for this server.
+    QString passwordVerifier(const QString &role, const QString &password);
+
     // A program connected to the same archive, as the server lists it.
     struct Holder {
         QString role;    // the login role (the operator's name)

@@ -68,6 +68,8 @@ inline QString serverRole(const QString &operatorName)
 // The role the login window lists the operators through: it may read their
 // names and the archive's version, nothing else.
 inline constexpr const char *kServerListerRole = "qinghe_login";
+// The group role every operator's role is a member of: it holds the archive's tables.
+inline constexpr const char *kServerOperatorsRole = "qinghe_operators";
 
 // The server's catalogue, as tableNames(), tableNamed() and columnsOf() are the file's.
 QString serverTableNames();

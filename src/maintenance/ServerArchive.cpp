@@ -22,15 +22,6 @@ namespace qh {
 
 namespace {
 
-// A text as a literal of the server's statements (no value of a role
-// statement can be bound): quotes doubled, standard strings.
-QString literal(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 void refuseUnlessEmpty(Database &server)
 {
     if (!server.isServer())
@@ -59,6 +50,17 @@ void makeRoles(Database &server, const QStringList &operators)
         server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(lister));
     server.execScript(QStringLiteral("GRANT SELECT (id, username) ON operator TO %1; GRANT SELECT ON schema_version TO %1")
                           .arg(lister));
+    // The archive's tables are granted to one group role; each operator's role
+    // is a member. The history is appended to, never rewritten: no member may
+    // change or remove an entry (a whole-archive restore replaces it all).
+    const QString group = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole));
+    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {QLatin1String(sql::kServerOperatorsRole)})
+            .toInt() == 0)
+        server.execScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group));
+    server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
+                                     "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
+                                     "REVOKE UPDATE, DELETE ON changelog FROM %1")
+                          .arg(group));
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
         const bool exists = server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() > 0;
@@ -66,15 +68,16 @@ void makeRoles(Database &server, const QStringList &operators)
             server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Database::quoteIdentifier(role)));
             // A role of its own the administrator gets with the initial password; one the server had keeps its own.
             if (name == administratorName())
-                server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
-                                      .arg(Database::quoteIdentifier(role), literal(initialAdministratorPassword())));
+                server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
+                                      .arg(Database::quoteIdentifier(role),
+                                           server.serverPasswordVerifier(role, initialAdministratorPassword())));
         }
-        // The history is appended to, never rewritten: no operator's role may
-        // change or remove an entry (a whole-archive restore replaces it all).
-        server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
-                                         "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
-                                         "REVOKE UPDATE, DELETE ON changelog FROM %1")
-                              .arg(Database::quoteIdentifier(role)));
+        // A role given the tables directly by an earlier version keeps no more than the group's.
+        server.execScript(QStringLiteral("GRANT %1 TO %2; REVOKE UPDATE, DELETE ON changelog FROM %2")
+                              .arg(group, Database::quoteIdentifier(role)));
+        // The administrator adds and removes the operators' roles from the program.
+        if (name == administratorName())
+            server.execScript(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(Database::quoteIdentifier(role)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/PgServer.h"
 #include "support/TempArchive.h"
 
+#include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
 #include "data/ChangeLog.h"
@@ -203,6 +204,38 @@ TEST_F(CliServerTest, AClerksOwnSqlClientCannotRewriteTheHistoryOrTheTables)
     const std::unique_ptr<Database> owner = Database::openServer(uri());
     EXPECT_EQ(owner->scalar(QStringLiteral("select operator from changelog where id=999")).toString(), QString());
     EXPECT_FALSE(owner->hasTable(QStringLiteral("mine")));
+}
+
+// An operator the administrator adds in the program is a login role of the
+// server with the password given, a member of the operators' group; changing
+// the password changes the role's; removing the operator removes the role.
+TEST_F(CliServerTest, AnOperatorAddedOnAServerLogsInAndOneRemovedNoLonger)
+{
+    ASSERT_EQ(run({QStringLiteral("server"), QStringLiteral("init"), QStringLiteral("--server"), uri()}).status, 0);
+    const std::unique_ptr<Database> administrator =
+        Database::openServer(clerkUri(), serverRoleOf(administratorName()), initialAdministratorPassword());
+    const QString name = QStringLiteral("王五");
+    const qint64 id = addOperator(*administrator, name, QStringLiteral("wang'5"));
+    EXPECT_TRUE(passwordMatches(*administrator, name, QStringLiteral("wang'5")));
+    EXPECT_FALSE(passwordMatches(*administrator, name, QStringLiteral("wang")));
+    {
+        const std::unique_ptr<Database> wang = Database::openServer(clerkUri(), serverRoleOf(name), QStringLiteral("wang'5"));
+        EXPECT_EQ(wang->scalar(QStringLiteral("select count(*) from operator where username=?"), {name}).toInt(), 1);
+        EXPECT_THROW(wang->exec(QStringLiteral("delete from changelog")), DbError) << "the group's history stays append-only";
+        setOperatorPassword(*wang, name, QStringLiteral("新口令"));
+    }
+    EXPECT_TRUE(passwordMatches(*administrator, name, QStringLiteral("新口令")));
+    const std::unique_ptr<Database> owner = Database::openServer(uri());
+    EXPECT_TRUE(owner->scalar(QStringLiteral("select rolpassword like 'SCRAM-SHA-256$%' from pg_authid where rolname=?"),
+                              {serverRoleOf(name)})
+                    .toBool())
+        << "the server keeps a verifier, never the password";
+    EXPECT_TRUE(owner->query(QStringLiteral("select userpass from operator where id=?"), {id}).value(0, 0).isNull())
+        << "no hash of a server operator's password is kept in the table";
+
+    deleteOperator(*administrator, id);
+    EXPECT_THROW(Database::openServer(clerkUri(), serverRoleOf(name), QStringLiteral("新口令")), DbError);
+    EXPECT_EQ(owner->scalar(QStringLiteral("select count(*) from pg_roles where rolname=?"), {serverRoleOf(name)}).toInt(), 0);
 }
 
 // A clerk's program refuses a server archive of another version; the

@@ -25,6 +25,7 @@
 #include "data/RowWrites.h"
 #include "documents/DocumentRules.h"
 #include "history/HistoryRules.h"
+#include "maintenance/ServerArchive.h"
 #include "maintenance/ArchiveCheck.h"
 #include "personnel/PersonEntryRules.h"
 #include "personnel/PersonRules.h"
@@ -262,8 +263,7 @@ TEST(PortableStatements, ADaysWorkOnAServerArchiveLeavesWhatItLeavesOnAFile)
     PgServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
     const std::unique_ptr<Database> onServer = Database::openServer(server.connectionString());
-    createServerSchema(archive.db(), *onServer);
-    copyArchiveRows(archive.db(), *onServer);
+    uploadArchive(archive.db(), *onServer); // with the operators' roles, as an office's archive has them
 
     const QStringList onFile = workOn(archive.db());
     const QStringList there = workOn(*onServer);
@@ -304,8 +304,7 @@ TEST(PortableStatements, AGeneratedArchiveAnswersTheSameOnAServer)
     PgServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
     const std::unique_ptr<Database> onServer = Database::openServer(server.connectionString());
-    createServerSchema(*onFile, *onServer);
-    copyArchiveRows(*onFile, *onServer);
+    uploadArchive(*onFile, *onServer);
 
     const QStringList here = workOn(*onFile, false);
     const QStringList there = workOn(*onServer, false);
