@@ -266,10 +266,16 @@ QStringList Database::otherProgramsOnServer()
 void Database::useServerAlone()
 {
     requireServer();
-    if (m_server->tryAloneInArchive())
-        return;
+    // A program that has just closed its connection lets its lock go a moment
+    // later, when its server process has ended: it is given that moment.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (m_server->tryAloneInArchive())
+            return;
+        ::usleep(50 * 1000);
+    }
+    const QStringList others = otherProgramsOnServer();
     throw DbError(QStringLiteral("还有其他程序在使用服务器上的档案：%1。请他们退出后再做。")
-                      .arg(otherProgramsOnServer().join(QStringLiteral("、"))));
+                      .arg(others.isEmpty() ? QStringLiteral("一个正在退出的程序") : others.join(QStringLiteral("、"))));
 }
 
 void Database::shareServer()
