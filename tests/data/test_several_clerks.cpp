@@ -270,7 +270,7 @@ TEST_F(SeveralClerks, AServerProcessKilledMidSaveLosesTheWholeSaveAndTheNextWork
         Transaction save(*db);
         insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
         const QVariant mine = db->scalar(QStringLiteral("select pg_backend_pid()"));
-        administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {mine});
+        administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int, 5000)"), {mine});
         insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
         save.commit();
     } catch (const DbError &e) {
@@ -291,11 +291,11 @@ TEST_F(SeveralClerks, ACommitsFateIsAskedOfTheServerOnceItIsBack)
     insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
     // The commit was made; then the connection went before anything else was said.
     const std::unique_ptr<Database> administrator = another();
-    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
+    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int, 5000)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
     waitFor([&] { return false; }, 100);
     EXPECT_EQ(db->commitFateAfterLostConnection(), Database::CommitFate::Committed);
     // A read after the loss is read on a new connection.
-    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
+    administrator->scalar(QStringLiteral("select pg_terminate_backend(?::int, 5000)"), {db->scalar(QStringLiteral("select pg_backend_pid()"))});
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 1);
 
     // The server stops at once in the middle of a save: it cannot say, so the save is not told as made.
