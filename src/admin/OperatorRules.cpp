@@ -147,6 +147,8 @@ void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &show
         after.append({column, granted.contains(column) ? 1 : 0});
     }
     changelog::CommandScope command(QStringLiteral("设置操作员权限"));
+    // The server's grants change in the same transaction as the ticks.
+    Transaction transaction(db);
     try {
         saveChangedFields(db, QStringLiteral("operator"), QStringLiteral("id"), operatorId, before, before, after);
     } catch (const StaleRowError &stale) {
@@ -157,6 +159,25 @@ void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &show
         }
         throw DbError(StaleRowError::messageFor(QStringLiteral("权限设置"), items, stale.changedBy()));
     }
+    if (db.isServer())
+        matchOperatorRoleRights(db, db.scalar(QStringLiteral("select username from operator where id=?"), {operatorId}).toString());
+    transaction.commit();
+}
+
+void matchOperatorRoleRights(Database &db, const QString &operatorName)
+{
+    if (!db.isServer() || operatorName.isEmpty())
+        return;
+    const bool managesOperators =
+        db.scalar(QStringLiteral("select count(*) from operator where username=? and (addordeloper=1 or quanxianset=1)"),
+                  {operatorName})
+            .toInt() > 0;
+    const QString role = Database::quoteIdentifier(sql::serverRole(operatorName));
+    const QString admins = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorAdminsRole));
+    if (managesOperators)
+        db.execScript(QStringLiteral("GRANT %1 TO %2; ALTER ROLE %2 CREATEROLE").arg(admins, role));
+    else
+        db.execScript(QStringLiteral("REVOKE %1 FROM %2; ALTER ROLE %2 NOCREATEROLE").arg(admins, role));
 }
 
 } // namespace qh

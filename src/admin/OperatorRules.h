@@ -35,4 +35,9 @@ QSet<QString> grantedPermissions(Database &db, const QString &operatorName);
 // changed meanwhile and nothing is written.
 void storePermissions(Database &db, qint64 operatorId, const QSet<QString> &shown, const QSet<QString> &granted);
 
+// On a server archive: the operator's login role may write table operator and
+// create roles exactly while the operator may add operators or set
+// permissions (the server's own check of what 设置操作员权限 gives).
+void matchOperatorRoleRights(Database &db, const QString &operatorName);
+
 } // namespace qh

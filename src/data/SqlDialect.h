@@ -70,6 +70,9 @@ inline QString serverRole(const QString &operatorName)
 inline constexpr const char *kServerListerRole = "qinghe_login";
 // The group role every operator's role is a member of: it holds the archive's tables.
 inline constexpr const char *kServerOperatorsRole = "qinghe_operators";
+// The group role of the operators who may add operators or set permissions:
+// it alone may write table operator (and its members may create roles).
+inline constexpr const char *kServerOperatorAdminsRole = "qinghe_operator_admins";
 
 // The server's catalogue, as tableNames(), tableNamed() and columnsOf() are the file's.
 QString serverTableNames();

@@ -59,8 +59,16 @@ void makeRoles(Database &server, const QStringList &operators)
         server.execScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group));
     server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
                                      "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
-                                     "REVOKE UPDATE, DELETE ON changelog FROM %1")
+                                     "REVOKE UPDATE, DELETE ON changelog FROM %1; "
+                                     "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %1")
                           .arg(group));
+    // Operators and their permissions are written by those who may manage them alone.
+    const QString admins = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorAdminsRole));
+    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"),
+                      {QLatin1String(sql::kServerOperatorAdminsRole)})
+            .toInt() == 0)
+        server.execScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(admins));
+    server.execScript(QStringLiteral("GRANT INSERT, UPDATE, DELETE, TRUNCATE ON operator TO %1").arg(admins));
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
         const bool exists = server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() > 0;
@@ -73,11 +81,11 @@ void makeRoles(Database &server, const QStringList &operators)
                                            server.serverPasswordVerifier(role, initialAdministratorPassword())));
         }
         // A role given the tables directly by an earlier version keeps no more than the group's.
-        server.execScript(QStringLiteral("GRANT %1 TO %2; REVOKE UPDATE, DELETE ON changelog FROM %2")
+        server.execScript(QStringLiteral("GRANT %1 TO %2; REVOKE UPDATE, DELETE ON changelog FROM %2; "
+                                         "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %2")
                               .arg(group, Database::quoteIdentifier(role)));
-        // The administrator adds and removes the operators' roles from the program.
-        if (name == administratorName())
-            server.execScript(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(Database::quoteIdentifier(role)));
+        // Those who may add operators or set permissions write table operator and make roles.
+        matchOperatorRoleRights(server, name);
     }
 }
 

@@ -223,6 +223,30 @@ TEST_F(CliServerTest, AnOperatorAddedOnAServerLogsInAndOneRemovedNoLonger)
         EXPECT_EQ(wang->scalar(QStringLiteral("select count(*) from operator where username=?"), {name}).toInt(), 1);
         EXPECT_THROW(wang->exec(QStringLiteral("delete from changelog")), DbError) << "the group's history stays append-only";
         setOperatorPassword(*wang, name, QStringLiteral("新口令"));
+        // Operators and permissions are the administrator's: the server refuses 王五 writing them.
+        EXPECT_THROW(wang->exec(QStringLiteral("update operator set addordeloper=1 where username=?"), {name}), DbError);
+        EXPECT_THROW(addOperator(*wang, QStringLiteral("赵六"), QStringLiteral("zhao")), DbError);
+    }
+    // Given 添加或删除操作员, 王五's role may write them, in the same step; taken back, no longer.
+    const auto setManaging = [&](bool managing) {
+        QSet<QString> granted = grantedPermissions(*administrator, name);
+        const QSet<QString> shown = granted;
+        if (managing)
+            granted.insert(QStringLiteral("addordeloper"));
+        else
+            granted.remove(QStringLiteral("addordeloper"));
+        storePermissions(*administrator, id, shown, granted);
+    };
+    setManaging(true);
+    {
+        const std::unique_ptr<Database> wang = Database::openServer(clerkUri(), serverRoleOf(name), QStringLiteral("新口令"));
+        const qint64 zhao = addOperator(*wang, QStringLiteral("赵六"), QStringLiteral("zhao"));
+        deleteOperator(*wang, zhao);
+    }
+    setManaging(false);
+    {
+        const std::unique_ptr<Database> wang = Database::openServer(clerkUri(), serverRoleOf(name), QStringLiteral("新口令"));
+        EXPECT_THROW(addOperator(*wang, QStringLiteral("赵六"), QStringLiteral("zhao")), DbError);
     }
     EXPECT_TRUE(passwordMatches(*administrator, name, QStringLiteral("新口令")));
     const std::unique_ptr<Database> owner = Database::openServer(uri());
