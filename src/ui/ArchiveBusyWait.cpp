@@ -33,10 +33,8 @@ bool keepWaiting(qint64 waitedMs)
         return true;
     if (!state.task) {
         // On a server the program that writes is known: the window names it.
-        const QString holder = Database::serverBusyHolder();
-        const QString what = holder.isEmpty() ? QString::fromUtf8(kArchiveBusyText)
-                                              : QStringLiteral("档案正由%1写入，正在等待它完成……").arg(holder);
-        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()), what, 0);
+        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()),
+                                                archiveBusyText(Database::serverBusyHolder()), 0);
         // The timer below deletes this window whenever the wait is over, even
         // while a message runs its own loop: nothing may be put over it.
         state.task->window()->setProperty(kPassingWindowProperty, true);
@@ -53,6 +51,11 @@ bool keepWaiting(qint64 waitedMs)
 }
 
 } // namespace
+
+QString archiveBusyText(const QString &holder)
+{
+    return holder.isEmpty() ? QString::fromUtf8(kArchiveBusyText) : QStringLiteral("档案正由%1写入，正在等待它完成……").arg(holder);
+}
 
 QWidget *lastingWindow(QWidget *window)
 {

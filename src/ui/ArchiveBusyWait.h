@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace qh {
@@ -14,6 +16,8 @@ void installArchiveBusyWait();
 
 inline constexpr int kQuietBusyWaitMs = 5000;
 inline constexpr const char *kArchiveBusyText = "档案正被其他程序使用（例如正在备份或压缩），正在等待它完成……";
+// The wait window's text: on a server, naming who writes ("操作员“张三”（hr-pc2）").
+QString archiveBusyText(const QString &holder);
 
 // A window that goes by itself at any moment (the waiting window) carries this
 // property; messages, choosers and further windows are owned by the window under it.

@@ -68,6 +68,7 @@
 #include <QComboBox>
 #include "personnel/TfrmEditInfo.h"
 #include <QBuffer>
+#include "ui/ArchiveBusyWait.h"
 #include "ui/LongTask.h"
 #include "support/TestRecorder.h"
 
@@ -594,6 +595,16 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         task.window()->grab().save(out.filePath(QStringLiteral("export-progress.png")));
         std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("export-progress.png"))));
+    }
+    {
+        // The wait for a colleague who writes to a server archive.
+        qh::TfrmCodeSet list(archive.dm(), qh::codeTableKinds().front());
+        list.show();
+        qh::LongTask task(&list, qh::archiveBusyText(QStringLiteral("操作员“张三”（hr-pc2）")), 0);
+        task.advance(0);
+        QApplication::processEvents();
+        task.window()->grab().save(out.filePath(QStringLiteral("server-busy.png")));
+        std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("server-busy.png"))));
     }
     {
         // The program's own file dialog, as every chooser shows it.
