@@ -164,10 +164,11 @@ public:
             m_threads.emplace_back([this] {
                 const QByteArray info = serverBench().server.connectionString().toUtf8();
                 PGconn *conn = PQconnectdb(info.constData());
-                const QByteArray lock = "select pg_advisory_xact_lock(" + QByteArray::number(server::kWriteLock) + ")";
+                const QByteArray lock = QByteArray::number(server::kWriteLock);
+                const char *values[] = {lock.constData()};
                 while (!m_stop) {
                     PQclear(PQexec(conn, "BEGIN"));
-                    PQclear(PQexec(conn, lock.constData()));
+                    PQclear(PQexecParams(conn, "select pg_advisory_xact_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0));
                     PQclear(PQexec(conn, "insert into ldht (bid, startdate) values ('0001', '2027-01-01')"));
                     PQclear(PQexec(conn, "COMMIT"));
                     ++m_saves;

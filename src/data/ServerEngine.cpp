@@ -199,14 +199,8 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
     // Every program holds the archive-in-use lock shared while connected (a
     // whole-archive command takes it alone); the server lets it go with the
     // connection however that ends.
-    if (!helper) {
-        const QByteArray sql = "select pg_try_advisory_lock_shared(" + QByteArray::number(kInUseLock) + ")";
-        pg_result *result = PQexec(connection->m_conn, sql.constData());
-        const bool held = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
-        PQclear(result);
-        if (!held)
-            throw DbError(QStringLiteral("服务器上的档案正在恢复、建立或升级，暂时不能使用，请稍候再试。"));
-    }
+    if (!helper && !connection->runNow("select pg_try_advisory_lock_shared($1::bigint)", {QByteArray::number(kInUseLock)}))
+        throw DbError(QStringLiteral("服务器上的档案正在恢复、建立或升级，暂时不能使用，请稍候再试。"));
     return connection;
 }
 
@@ -238,21 +232,33 @@ QList<Connection::Holder> Connection::holdersOf(qint64 lock, bool exceptThisConn
     return holders;
 }
 
+bool Connection::runNow(const char *sql, std::initializer_list<QByteArray> values)
+{
+    std::vector<const char *> texts;
+    for (const QByteArray &value : values)
+        texts.push_back(value.constData());
+    pg_result *result = PQexecParams(m_conn, sql, int(texts.size()), nullptr, texts.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const DbError error = serverError(m_conn, result);
+        PQclear(result);
+        throw error;
+    }
+    const bool yes = status == PGRES_TUPLES_OK && PQntuples(result) == 1 && PQgetvalue(result, 0, 0)[0] == 't';
+    PQclear(result);
+    return yes;
+}
+
 bool Connection::tryAloneInArchive()
 {
     settleQueued();
-    const QByteArray sql = "select pg_try_advisory_lock(" + QByteArray::number(kInUseLock) + ")";
-    pg_result *result = PQexec(m_conn, sql.constData());
-    const bool alone = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
-    PQclear(result);
-    return alone;
+    return runNow("select pg_try_advisory_lock($1::bigint)", {QByteArray::number(kInUseLock)});
 }
 
 void Connection::leaveAloneInArchive()
 {
     settleQueued();
-    const QByteArray sql = "select pg_advisory_unlock(" + QByteArray::number(kInUseLock) + ")";
-    PQclear(PQexec(m_conn, sql.constData()));
+    runNow("select pg_advisory_unlock($1::bigint)", {QByteArray::number(kInUseLock)});
 }
 
 void Connection::queueWriteLock()
@@ -260,15 +266,17 @@ void Connection::queueWriteLock()
     // The server waits a moment for the lock itself; a longer wait is this
     // program's, under its busy rule (waitForWriteLockAndResend).
     enterPipeline();
-    const auto send = [this](const QByteArray &sql, Answer::Kind kind) {
-        if (!PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+    const auto send = [this](const char *sql, Answer::Kind kind, const QByteArray &value = {}) {
+        const char *values[] = {value.constData()};
+        if (!PQsendQueryParams(m_conn, sql, value.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0))
             throw serverError(m_conn, nullptr);
         Answer answer;
         answer.kind = kind;
         m_answers.push_back(std::move(answer));
     };
-    send("SET LOCAL lock_timeout = '" + QByteArray::number(kServerLockWaitMs) + "ms'", Answer::LockSetting);
-    send("select pg_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")", Answer::WriteLock);
+    // set_config(…, true) is SET LOCAL with a bound value.
+    send("select set_config('lock_timeout', $1, true)", Answer::LockSetting, QByteArray::number(kServerLockWaitMs) + "ms");
+    send("select pg_advisory_xact_lock($1::bigint)", Answer::WriteLock, QByteArray::number(kWriteLock));
     send("SET LOCAL lock_timeout TO DEFAULT", Answer::LockSetting);
     // Known before the commit is sent: should its answer be lost with the
     // connection, the server can still say whether it committed.
@@ -278,26 +286,13 @@ void Connection::queueWriteLock()
 
 void Connection::waitForWriteLockAndResend()
 {
-    const auto run = [this](const char *sql) {
-        pg_result *result = PQexec(m_conn, sql);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const DbError error = serverError(m_conn, result);
-            PQclear(result);
-            throw error;
-        }
-        const bool yes = status == PGRES_TUPLES_OK && PQntuples(result) == 1 && PQgetvalue(result, 0, 0)[0] == 't';
-        PQclear(result);
-        return yes;
-    };
-    run("ROLLBACK");
-    run("BEGIN");
+    runNow("ROLLBACK");
+    runNow("BEGIN");
     m_writeXact.clear();
-    const QByteArray tryLock = "select pg_try_advisory_xact_lock(" + QByteArray::number(kWriteLock) + ")";
     QElapsedTimer waited;
     waited.start();
     QString holder;
-    while (!run(tryLock.constData())) {
+    while (!runNow("select pg_try_advisory_xact_lock($1::bigint)", {QByteArray::number(kWriteLock)})) {
         if (holder.isEmpty()) {
             const QList<Holder> holders = holdersOf(kWriteLock, true);
             holder = holders.isEmpty() ? QStringLiteral("另一个程序") : holders.first().describe();
@@ -305,7 +300,7 @@ void Connection::waitForWriteLockAndResend()
         }
         if (m_busyRule && !m_busyRule(kServerLockWaitMs + waited.elapsed())) {
             setBusyHolder({});
-            run("ROLLBACK");
+            runNow("ROLLBACK");
             m_resend.clear();
             throw DbError(QStringLiteral("数据库正被其他程序使用，请稍后再试。（%1正在写入档案）").arg(holder));
         }

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,6 +156,9 @@ private:
     explicit Connection(pg_conn *conn) : m_conn(conn) {}
     std::optional<DbError> readQueuedAnswers();
     void endPipeline();
+    // Runs a statement with its values bound, waiting for it; true when its
+    // one cell is true. DbError when it fails.
+    bool runNow(const char *sql, std::initializer_list<QByteArray> values = {});
     // The write lock was not free within the server's short wait: the
     // transaction begins again, waits for the lock under the busy rule, and
     // what was queued after the lock is queued again.
