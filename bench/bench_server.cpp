@@ -78,8 +78,9 @@ ServerBench &serverBench()
     return made;
 }
 
-// Bare libpq: the statement in single-row mode, every value touched, nothing kept.
-qint64 stepBare(const char *sql, int params = 0, const char *const *values = nullptr)
+// Bare libpq: the statement in single-row mode, `row` given each row as it comes.
+template<typename Row>
+qint64 forEachBareRow(const char *sql, Row row, int params = 0, const char *const *values = nullptr)
 {
     PGconn *conn = serverBench().bare;
     PQsendQueryParams(conn, sql, params, nullptr, values, nullptr, nullptr, 0);
@@ -87,13 +88,32 @@ qint64 stepBare(const char *sql, int params = 0, const char *const *values = nul
     qint64 rows = 0;
     while (PGresult *result = PQgetResult(conn)) {
         if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
-            for (int c = 0; c < PQnfields(result); ++c)
-                benchmark::DoNotOptimize(PQgetlength(result, 0, c));
+            row(result);
             ++rows;
         }
         PQclear(result);
     }
     return rows;
+}
+
+// The statement's rows, every value touched, nothing kept.
+qint64 stepBare(const char *sql)
+{
+    return forEachBareRow(sql, [](PGresult *result) {
+        for (int c = 0; c < PQnfields(result); ++c)
+            benchmark::DoNotOptimize(PQgetlength(result, 0, c));
+    });
+}
+
+// The main list loaded again and again, as a clerk opens it.
+void loadTheListRepeatedly(benchmark::State &state)
+{
+    ListModel list;
+    for (auto _ : state) {
+        loadPersonnelList(*serverBench().db, list);
+        list.completeFill();
+    }
+    state.counters["rows"] = double(list.rowCount());
 }
 
 void BM_ServerPersonnelList_Floor(benchmark::State &state)
@@ -111,12 +131,7 @@ void BM_ServerPersonnelList(benchmark::State &state)
 {
     if (!serverBench().db)
         return state.SkipWithError("no server");
-    ListModel list;
-    for (auto _ : state) {
-        loadPersonnelList(*serverBench().db, list);
-        list.completeFill();
-    }
-    state.counters["rows"] = double(list.rowCount());
+    loadTheListRepeatedly(state);
 }
 
 RecordEntry aContract()
@@ -209,12 +224,7 @@ void BM_ServerPersonnelListWhileTwoOthersWrite(benchmark::State &state)
     if (!serverBench().db)
         return state.SkipWithError("no server");
     OtherClerks others(2);
-    ListModel list;
-    for (auto _ : state) {
-        loadPersonnelList(*serverBench().db, list);
-        list.completeFill();
-    }
-    state.counters["rows"] = double(list.rowCount());
+    loadTheListRepeatedly(state);
 }
 
 // A colleague's commit until my open list shows the row: the time from the
@@ -273,7 +283,6 @@ void BM_ServerExport_Floor(benchmark::State &state)
     const QByteArray sql = personnelListSql(QString()).toLower().toUtf8();
     QTemporaryDir folder;
     const QByteArray file = QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("floor.xlsx")));
-    PGconn *conn = serverBench().bare;
     std::vector<int> sources;
     std::string text;
     qint64 rows = 0;
@@ -286,36 +295,31 @@ void BM_ServerExport_Floor(benchmark::State &state)
         lxw_worksheet *sheet = nullptr;
         int sheetRow = 65536;
         rows = 0;
-        PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQsetSingleRowMode(conn);
-        while (PGresult *result = PQgetResult(conn)) {
-            if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
-                if (sources.empty()) {
-                    for (const GridColumn &c : personnelDesignColumns())
-                        sources.push_back(PQfnumber(result, c.field.toLower().toUtf8().constData()));
-                }
-                if (sheetRow >= 65536) {
-                    sheet = workbook_add_worksheet(workbook, nullptr);
-                    sheetRow = 1;
-                }
-                for (size_t c = 0; c < sources.size(); ++c) {
-                    const int column = sources[c];
-                    if (column < 0 || PQgetisnull(result, 0, column))
-                        continue;
-                    const Oid type = PQftype(result, column);
-                    if (type == 20 || type == 21 || type == 23 || type == 701) {
-                        worksheet_write_number(sheet, lxw_row_t(sheetRow), lxw_col_t(c),
-                                               std::strtod(PQgetvalue(result, 0, column), nullptr), nullptr);
-                    } else {
-                        text.assign(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column)));
-                        worksheet_write_string(sheet, lxw_row_t(sheetRow), lxw_col_t(c), text.c_str(), format);
-                    }
-                }
-                ++sheetRow;
-                ++rows;
+        forEachBareRow(sql.constData(), [&](PGresult *result) {
+            if (sources.empty()) {
+                for (const GridColumn &c : personnelDesignColumns())
+                    sources.push_back(PQfnumber(result, c.field.toLower().toUtf8().constData()));
             }
-            PQclear(result);
-        }
+            if (sheetRow >= 65536) {
+                sheet = workbook_add_worksheet(workbook, nullptr);
+                sheetRow = 1;
+            }
+            for (size_t c = 0; c < sources.size(); ++c) {
+                const int column = sources[c];
+                if (column < 0 || PQgetisnull(result, 0, column))
+                    continue;
+                const Oid type = PQftype(result, column);
+                if (type == 20 || type == 21 || type == 23 || type == 701) {
+                    worksheet_write_number(sheet, lxw_row_t(sheetRow), lxw_col_t(c),
+                                           std::strtod(PQgetvalue(result, 0, column), nullptr), nullptr);
+                } else {
+                    text.assign(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column)));
+                    worksheet_write_string(sheet, lxw_row_t(sheetRow), lxw_col_t(c), text.c_str(), format);
+                }
+            }
+            ++sheetRow;
+            ++rows;
+        });
         workbook_close(workbook);
     }
     state.counters["rows"] = double(rows);
@@ -367,7 +371,6 @@ void BM_ServerBackup_FloorEncryptedFile(benchmark::State &state)
         return state.SkipWithError("no server");
     QTemporaryDir folder;
     const QString file = QDir(folder.path()).filePath(QStringLiteral("floor.mdb"));
-    PGconn *conn = serverBench().bare;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(file);
@@ -393,54 +396,49 @@ void BM_ServerBackup_FloorEncryptedFile(benchmark::State &state)
         sqlite3_exec(out, "PRAGMA cipher_page_size = 4096; BEGIN", nullptr, nullptr, nullptr);
         for (const QString &table : std::as_const(tables)) {
             const QByteArray select = QStringLiteral("select * from %1").arg(table.toLower()).toUtf8();
-            PQsendQueryParams(conn, select.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-            PQsetSingleRowMode(conn);
             sqlite3_stmt *insert = nullptr;
-            while (PGresult *result = PQgetResult(conn)) {
-                if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
-                    const int columns = PQnfields(result);
-                    if (!insert) {
-                        QStringList names, marks;
-                        for (int c = 0; c < columns; ++c) {
-                            names << QLatin1Char('"') + QString::fromUtf8(PQfname(result, c)) + QLatin1Char('"');
-                            marks << QStringLiteral("?");
-                        }
-                        const QByteArray sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                                   .toUtf8();
-                        sqlite3_prepare_v2(out, sql.constData(), -1, &insert, nullptr);
-                    }
-                    sqlite3_reset(insert);
+            forEachBareRow(select.constData(), [&](PGresult *result) {
+                const int columns = PQnfields(result);
+                if (!insert) {
+                    QStringList names, marks;
                     for (int c = 0; c < columns; ++c) {
-                        if (PQgetisnull(result, 0, c)) {
-                            sqlite3_bind_null(insert, c + 1);
-                            continue;
-                        }
-                        const char *value = PQgetvalue(result, 0, c);
-                        switch (PQftype(result, c)) {
-                        case 20:
-                        case 21:
-                        case 23:
-                            sqlite3_bind_int64(insert, c + 1, std::strtoll(value, nullptr, 10));
-                            break;
-                        case 701:
-                            sqlite3_bind_double(insert, c + 1, std::strtod(value, nullptr));
-                            break;
-                        case 17: {
-                            size_t length = 0;
-                            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);
-                            sqlite3_bind_blob(insert, c + 1, bytes, int(length), SQLITE_TRANSIENT);
-                            PQfreemem(bytes);
-                            break;
-                        }
-                        default:
-                            sqlite3_bind_text(insert, c + 1, value, PQgetlength(result, 0, c), SQLITE_STATIC);
-                        }
+                        names << QLatin1Char('"') + QString::fromUtf8(PQfname(result, c)) + QLatin1Char('"');
+                        marks << QStringLiteral("?");
                     }
-                    sqlite3_step(insert);
+                    const QByteArray sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                               .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                               .toUtf8();
+                    sqlite3_prepare_v2(out, sql.constData(), -1, &insert, nullptr);
                 }
-                PQclear(result);
-            }
+                sqlite3_reset(insert);
+                for (int c = 0; c < columns; ++c) {
+                    if (PQgetisnull(result, 0, c)) {
+                        sqlite3_bind_null(insert, c + 1);
+                        continue;
+                    }
+                    const char *value = PQgetvalue(result, 0, c);
+                    switch (PQftype(result, c)) {
+                    case 20:
+                    case 21:
+                    case 23:
+                        sqlite3_bind_int64(insert, c + 1, std::strtoll(value, nullptr, 10));
+                        break;
+                    case 701:
+                        sqlite3_bind_double(insert, c + 1, std::strtod(value, nullptr));
+                        break;
+                    case 17: {
+                        size_t length = 0;
+                        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);
+                        sqlite3_bind_blob(insert, c + 1, bytes, int(length), SQLITE_TRANSIENT);
+                        PQfreemem(bytes);
+                        break;
+                    }
+                    default:
+                        sqlite3_bind_text(insert, c + 1, value, PQgetlength(result, 0, c), SQLITE_STATIC);
+                    }
+                }
+                sqlite3_step(insert);
+            });
             sqlite3_finalize(insert);
         }
         for (const QString &index : std::as_const(indexes))

@@ -30,12 +30,22 @@ void refuseUnlessEmpty(Database &server)
         throw DbError(QStringLiteral("数据库服务器上的“%1”已经有档案，没有改动。请换一个空的数据库。").arg(server.path()));
 }
 
+// Makes the role when the server has none of that name; true when it did.
+bool ensureRole(Database &server, const QString &name, const char *attributes)
+{
+    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {name}).toInt() > 0)
+        return false;
+    server.execScript(QStringLiteral("CREATE ROLE %1 %2").arg(Database::quoteIdentifier(name), QLatin1String(attributes)));
+    return true;
+}
+
 // A login role for each operator (made when missing), allowed the archive's
 // tables and the keys they give; the administrator's gets the initial password.
 void makeRoles(Database &server, const QStringList &operators)
 {
-    // Only a role that manages roles (the database owner setting up) makes
-    // them; an operator's restore leaves the server's roles as they are.
+    // Only a role that manages roles makes them: the database owner setting
+    // up, or an operator who may manage operators restoring (whose grants the
+    // server then leaves as the owner made them).
     const bool managesRoles =
         server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = current_user and (rolcreaterole or rolsuper)"))
             .toInt() > 0;
@@ -44,42 +54,31 @@ void makeRoles(Database &server, const QStringList &operators)
     // Nobody but the owner defines tables in the archive's schema.
     server.execScript(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
     // The login window's role: the operators' names and the archive's version, nothing else.
+    ensureRole(server, QLatin1String(sql::kServerListerRole), "LOGIN");
     const QString lister = Database::quoteIdentifier(QLatin1String(sql::kServerListerRole));
-    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {QLatin1String(sql::kServerListerRole)})
-            .toInt() == 0)
-        server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(lister));
     server.execScript(QStringLiteral("GRANT SELECT (id, username) ON operator TO %1; GRANT SELECT ON schema_version TO %1")
                           .arg(lister));
     // The archive's tables are granted to one group role; each operator's role
     // is a member. The history is appended to, never rewritten: no member may
     // change or remove an entry (a whole-archive restore replaces it all).
+    ensureRole(server, QLatin1String(sql::kServerOperatorsRole), "NOLOGIN");
     const QString group = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole));
-    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {QLatin1String(sql::kServerOperatorsRole)})
-            .toInt() == 0)
-        server.execScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group));
     server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
                                      "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
                                      "REVOKE UPDATE, DELETE ON changelog FROM %1; "
                                      "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %1")
                           .arg(group));
     // Operators and their permissions are written by those who may manage them alone.
+    ensureRole(server, QLatin1String(sql::kServerOperatorAdminsRole), "NOLOGIN");
     const QString admins = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorAdminsRole));
-    if (server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"),
-                      {QLatin1String(sql::kServerOperatorAdminsRole)})
-            .toInt() == 0)
-        server.execScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(admins));
     server.execScript(QStringLiteral("GRANT INSERT, UPDATE, DELETE, TRUNCATE ON operator TO %1").arg(admins));
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
-        const bool exists = server.scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() > 0;
-        if (!exists) {
-            server.execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Database::quoteIdentifier(role)));
-            // A role of its own the administrator gets with the initial password; one the server had keeps its own.
-            if (name == administratorName())
-                server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
-                                      .arg(Database::quoteIdentifier(role),
-                                           server.serverPasswordVerifier(role, initialAdministratorPassword())));
-        }
+        // A role of its own the administrator gets with the initial password; one the server had keeps its own.
+        if (ensureRole(server, role, "LOGIN") && name == administratorName())
+            server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
+                                  .arg(Database::quoteIdentifier(role),
+                                       server.serverPasswordVerifier(role, initialAdministratorPassword())));
         // A role given the tables directly by an earlier version keeps no more than the group's.
         server.execScript(QStringLiteral("GRANT %1 TO %2; REVOKE UPDATE, DELETE ON changelog FROM %2; "
                                          "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %2")
