@@ -109,6 +109,7 @@ qint64 addOperator(Database &db, const QString &name, const QString &password)
     db.execScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
                       .arg(Database::quoteIdentifier(role), db.serverPasswordVerifier(role, password),
                            Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole))));
+    matchOperatorRoleRights(db, name);
     transaction.commit();
     return id;
 }
@@ -119,9 +120,11 @@ void deleteOperator(Database &db, qint64 id)
     Transaction transaction(db);
     const QString name = db.scalar(QStringLiteral("select username from operator where id=?"), {id}).toString();
     deleteRow(db, QStringLiteral("operator"), QStringLiteral("id"), id);
-    // The operator's login role goes with the operator.
-    if (db.isServer() && !name.isEmpty())
+    // The operator's login role goes with the operator, once it holds nothing.
+    if (db.isServer() && !name.isEmpty()) {
+        matchOperatorRoleRights(db, name);
         db.execScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Database::quoteIdentifier(sql::serverRole(name))));
+    }
     transaction.commit();
 }
 
@@ -178,6 +181,12 @@ void matchOperatorRoleRights(Database &db, const QString &operatorName)
         db.execScript(QStringLiteral("GRANT %1 TO %2; ALTER ROLE %2 CREATEROLE").arg(admins, role));
     else
         db.execScript(QStringLiteral("REVOKE %1 FROM %2; ALTER ROLE %2 NOCREATEROLE").arg(admins, role));
+    // The tables: what the ticks give, made by the owner's function from table operator itself.
+    if (db.scalar(QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                                 "where n.nspname = 'qinghe_rights' and p.proname = 'match_operator'"))
+            .toInt() == 0)
+        throw DbError(QStringLiteral("服务器上的档案还没有按本程序划分操作员的权限，请数据库管理员先运行“qinghe-cli server upgrade”。"));
+    db.exec(QStringLiteral("select qinghe_rights.match_operator(?)"), {sql::serverRole(operatorName)});
 }
 
 } // namespace qh

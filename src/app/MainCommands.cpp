@@ -316,7 +316,15 @@ std::vector<MainCommand> declareCommands()
         {"backup", kMaintenance, nullptr, "数据备份(&B)", "databuckup", "media-floppy", nullptr, false, false,
          opens<TfrmBackup>()},
         {"restore", kMaintenance, nullptr, "数据恢复(&R)", "datarestore", "edit-undo", nullptr, false, false,
-         opens<TfrmRestore>()}, // a restore ends the program
+         [](CommandContext &c) {
+             // On a server the owner restores, with the command line.
+             if (c.data().UniCon1().isServer() && !mayRestoreServerArchive(c.data().UniCon1())) {
+                 Msg::info(serverRestoreMeaning(), QStringLiteral("提示"), c.owner());
+                 return;
+             }
+             TfrmRestore window(c.data(), c.owner());
+             runModal(&window); // a restore ends the program
+         }},
         {"compact", kMaintenance, nullptr, "数据压缩和修复(&C)", "datacomp", "package-x-generic", nullptr, true, false,
          [](CommandContext &c) { compactCommand(c.data(), c.owner()); }},
         {"initialise", kMaintenance, nullptr, "数据初始化(&D)", "datastart", "edit-clear", nullptr, false, false,

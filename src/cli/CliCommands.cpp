@@ -721,13 +721,24 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     const bool init = action == QLatin1String("init") && args.positional.size() == 1;
     const bool upload = action == QLatin1String("upload") && args.positional.size() == 2;
     const bool upgrade = action == QLatin1String("upgrade") && args.positional.size() == 1;
-    if (uri.isEmpty() || (!init && !upload && !upgrade)) {
+    const bool restore = action == QLatin1String("restore") && args.positional.size() == 2;
+    if (uri.isEmpty() || (!init && !upload && !upgrade && !restore)) {
         *context.err << "用法：qinghe-cli server init --server 连接地址\n"
                         "      qinghe-cli server upload 档案文件 --server 连接地址\n"
-                        "      qinghe-cli server upgrade --server 连接地址\n";
+                        "      qinghe-cli server upgrade --server 连接地址\n"
+                        "      qinghe-cli server restore 备份文件 --server 连接地址 [--accept-broken-history]\n";
         return 2;
     }
     const std::unique_ptr<Database> server = Database::openServer(uri);
+    if (restore) {
+        // The history is replaced with the backup's: only the archive's owner may do that.
+        const QString safety = restoreWithSafetyCopy(
+            *server, args.positional[1], databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini"))),
+            backupFolderShown(*server, context.appDir), QDateTime::currentDateTime(),
+            args.options.contains(QStringLiteral("accept-broken-history")));
+        *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
+        return 0;
+    }
     if (upgrade) {
         const int was = upgradeServerArchive(*server);
         if (was == kSchemaVersion)
@@ -771,8 +782,8 @@ const std::map<QString, Subcommand> &subcommands()
     static const std::map<QString, Subcommand> commands = {
         {QStringLiteral("idcard"), {QStringLiteral("idcard 身份证号码"), {}, nullptr, idcard}},
         {QStringLiteral("server"),
-         {QStringLiteral("server init|upload 档案文件|upgrade --server 连接地址"), {QStringLiteral("server")}, nullptr,
-          serverArchive}},
+         {QStringLiteral("server init|upload 档案文件|upgrade|restore 备份文件 --server 连接地址"), {QStringLiteral("server")},
+          nullptr, serverArchive, {QStringLiteral("accept-broken-history")}}},
         {QStringLiteral("lunar"),
          {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),

@@ -618,10 +618,13 @@ std::optional<DbError> Connection::readQueuedAnswers()
         // Each statement's answers end with a null result.
         while (pg_result *result = PQgetResult(m_conn)) {
             const ExecStatusType status = PQresultStatus(result);
-            const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            // libpq keeps single-row mode set after a statement read row by row
+            // until the next statement starts: a queued one may answer in rows.
+            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            const bool ok = status == PGRES_COMMAND_OK || rows;
             answered = answered && ok;
             const QByteArray state(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-            if (answer.kind == Answer::TransactionId && status == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            if (answer.kind == Answer::TransactionId && rows && PQntuples(result) == 1)
                 m_writeXact = PQgetvalue(result, 0, 0);
             if (answer.kind == Answer::WriteLock && !ok && state == "55P03") {
                 m_writeLockBusy = true; // not a failure: waited for once the pipeline has ended

@@ -280,6 +280,8 @@ QString restoreWithSafetyCopy(Database &live, const QString &file, const QString
                               const QDateTime &now, bool acceptBrokenHistory)
 {
     if (live.isServer()) {
+        if (!mayRestoreServerArchive(live))
+            throw AppError(serverRestoreMeaning());
         // A server archive: the backup checked whole, the archive copied aside, then replaced in one transaction.
         const CheckedBackup checked = checkBackupFile(file, key);
         if (!checked.copy)
@@ -353,6 +355,19 @@ void compactArchive(Database &db)
 QString serverCompactMeaning()
 {
     return QStringLiteral("档案在数据库服务器上：服务器自己整理和修复它的存储，不需要在这里压缩。");
+}
+
+bool mayRestoreServerArchive(Database &db)
+{
+    return db.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = current_schema() and tablename = 'baseinfo' "
+                                    "and pg_has_role(current_user, tableowner, 'USAGE')"))
+               .toInt() > 0;
+}
+
+QString serverRestoreMeaning()
+{
+    return QStringLiteral("服务器上的数据恢复会用备份替换全部数据和变更记录，只能由档案的所有者（数据库管理员）进行："
+                          "qinghe-cli server restore 备份文件 --server 连接地址");
 }
 
 QString serverKeyMeaning()

@@ -67,6 +67,9 @@ void compactArchive(Database &db);
 // What 数据压缩和修复 and 数据库密钥设置 mean for an archive on a server, in place of acting on a file.
 QString serverCompactMeaning();
 QString serverKeyMeaning();
+// A restore onto a server replaces the change history too: the archive's owner does it, not an operator.
+bool mayRestoreServerArchive(Database &db);
+QString serverRestoreMeaning();
 
 // The fourteen tables of personnel data emptied in one transaction, in the
 // order of their messages; a failure rolls all back and throws AppError with

@@ -1,6 +1,8 @@
 #include "ServerArchive.h"
 
 #include "DatabaseBuilder.h"
+#include "Maintenance.h"
+#include "ServerRights.h"
 
 #include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
@@ -58,20 +60,18 @@ void makeRoles(Database &server, const QStringList &operators)
     const QString lister = Database::quoteIdentifier(QLatin1String(sql::kServerListerRole));
     server.execScript(QStringLiteral("GRANT SELECT (id, username) ON operator TO %1; GRANT SELECT ON schema_version TO %1")
                           .arg(lister));
-    // The archive's tables are granted to one group role; each operator's role
-    // is a member. The history is appended to, never rewritten: no member may
-    // change or remove an entry (a whole-archive restore replaces it all).
+    // The archive's tables are granted to one group role (what every operator
+    // may do) and to each operator's role (what its permissions add). The
+    // history is appended to, never rewritten: no operator may change or
+    // remove an entry (a whole-archive restore is the owner's step).
     ensureRole(server, QLatin1String(sql::kServerOperatorsRole), "NOLOGIN");
-    const QString group = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole));
-    server.execScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA public TO %1; "
-                                     "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
-                                     "REVOKE UPDATE, DELETE ON changelog FROM %1; "
-                                     "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %1")
-                          .arg(group));
+    installServerRights(server);
     // Operators and their permissions are written by those who may manage them alone.
     ensureRole(server, QLatin1String(sql::kServerOperatorAdminsRole), "NOLOGIN");
     const QString admins = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorAdminsRole));
-    server.execScript(QStringLiteral("GRANT INSERT, UPDATE, DELETE, TRUNCATE ON operator TO %1").arg(admins));
+    server.execScript(QStringLiteral("REVOKE ALL ON operator FROM %1; GRANT SELECT, INSERT, UPDATE, DELETE ON operator TO %1")
+                          .arg(admins));
+    const QString group = Database::quoteIdentifier(QLatin1String(sql::kServerOperatorsRole));
     for (const QString &name : operators) {
         const QString role = serverRoleOf(name);
         // A role of its own the administrator gets with the initial password; one the server had keeps its own.
@@ -79,11 +79,9 @@ void makeRoles(Database &server, const QStringList &operators)
             server.execScript(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
                                   .arg(Database::quoteIdentifier(role),
                                        server.serverPasswordVerifier(role, initialAdministratorPassword())));
-        // A role given the tables directly by an earlier version keeps no more than the group's.
-        server.execScript(QStringLiteral("GRANT %1 TO %2; REVOKE UPDATE, DELETE ON changelog FROM %2; "
-                                         "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON operator FROM %2")
-                              .arg(group, Database::quoteIdentifier(role)));
-        // Those who may add operators or set permissions write table operator and make roles.
+        server.execScript(QStringLiteral("GRANT %1 TO %2").arg(group, Database::quoteIdentifier(role)));
+        // The tables its permissions give; those who may add operators or set
+        // permissions also write table operator and make roles.
         matchOperatorRoleRights(server, name);
     }
 }
@@ -204,6 +202,8 @@ void restoreServerArchive(Database &server, Database &checkedCopy, const QString
         throw DbError(QStringLiteral("备份是第 %1 版的档案，服务器上的档案是第 %2 版，不能恢复。")
                           .arg(schemaVersion(checkedCopy))
                           .arg(schemaVersion(server)));
+    if (!mayRestoreServerArchive(server))
+        throw DbError(serverRestoreMeaning());
     AloneOnServer alone(server);
     Transaction transaction(server);
     emptyTables(server, server.tableNames());

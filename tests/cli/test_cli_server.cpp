@@ -11,6 +11,7 @@
 #include "cli/CliCommands.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "maintenance/Maintenance.h"
 #include "maintenance/ServerArchive.h"
 #include "data/SchemaUpgrade.h"
 
@@ -298,7 +299,7 @@ TEST_F(CliServerTest, AnOlderServerArchiveIsUpgradedOnlyByTheAdministratorsStep)
 }
 
 // A file moved to a server and backed up again is the same archive; the
-// backup restores into the server in one step, keeping a copy of what was there.
+// backup restores into the server in one step by its owner, keeping a copy of what was there.
 TEST_F(CliServerTest, ABackupOfTheServerHoldsWhatTheUploadedFileHeldAndRestoresIntoIt)
 {
     ASSERT_EQ(run({QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(), QStringLiteral("--server"), uri()}).status,
@@ -339,7 +340,11 @@ TEST_F(CliServerTest, ABackupOfTheServerHoldsWhatTheUploadedFileHeldAndRestoresI
         const std::unique_ptr<Database> onServer = Database::openServer(uri());
         onServer->exec(QStringLiteral("insert into baseinfo (id, BID, Name, sflz) values (99, '0099', '后来的', 0)"));
     }
-    const CliRun restore = run(QStringList{QStringLiteral("restore"), file} + asAdministrator, password);
+    // The restore replaces the history: an operator, even the administrator, is sent to the owner.
+    const CliRun refused = run(QStringList{QStringLiteral("restore"), file} + asAdministrator, password);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.trimmed(), serverRestoreMeaning());
+    const CliRun restore = run({QStringLiteral("server"), QStringLiteral("restore"), file, QStringLiteral("--server"), uri()});
     ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
     const std::unique_ptr<Database> onServer = Database::openServer(uri());
     EXPECT_EQ(onServer->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(),
