@@ -132,9 +132,12 @@ QString Connection::Holder::describe() const
 {
     const QString where = machine.isEmpty() ? QStringLiteral("未知机器") : machine;
     // The server shows another role's connection time to its owner and administrators only.
-    if (since.isEmpty())
-        return QStringLiteral("操作员“%1”（%2）").arg(role, where);
-    return QStringLiteral("操作员“%1”（%2，%3 起）").arg(role, where, since);
+    QStringList about{where};
+    if (!since.isEmpty())
+        about << QStringLiteral("%1 起").arg(since);
+    if (writingFor >= 0)
+        about << QStringLiteral("已写入 %1 秒").arg(writingFor);
+    return QStringLiteral("操作员“%1”（%2）").arg(role, about.join(QStringLiteral("，")));
 }
 
 std::unique_ptr<Connection> Connection::connect(const QString &uri, const QString &user, const QString &password,
@@ -156,7 +159,8 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
         values.push_back(secret.constData());
     }
     // Who is connected, as the server shows the others (a busy archive, a restore refused).
-    const QByteArray application = kApplicationPrefix + QSysInfo::machineHostName().toUtf8().left(48);
+    // (Short enough for the server's 63 bytes with a write's start beside it: see markWriteStart.)
+    const QByteArray application = kApplicationPrefix + QSysInfo::machineHostName().toUtf8().left(44);
     keywords.push_back("application_name");
     values.push_back(application.constData());
     keywords.push_back(nullptr);
@@ -194,6 +198,7 @@ std::unique_ptr<Connection> Connection::connect(const QString &uri, const QStrin
     // the operator, and a scheduled job must not print them.
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     std::unique_ptr<Connection> connection(new Connection(conn));
+    connection->m_application = application;
     // Dates as the archive writes them, whatever the server's settings.
     connection->execScript(QStringLiteral("SET DateStyle = ISO; SET standard_conforming_strings = on"));
     // Every program holds the archive-in-use lock shared while connected (a
@@ -212,7 +217,8 @@ QList<Connection::Holder> Connection::holdersOf(qint64 lock, bool exceptThisConn
     // An advisory lock on a number below 2^32 is listed with that number as its objid.
     pg_result *result = PQexecParams(
         m_conn,
-        "select a.usename, a.application_name, to_char(a.backend_start, 'YYYY-MM-DD HH24:MI') "
+        "select a.usename, a.application_name, to_char(a.backend_start, 'YYYY-MM-DD HH24:MI'), "
+        "extract(epoch from clock_timestamp())::bigint "
         "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
         "where l.locktype = 'advisory' and l.granted and l.classid = 0 and l.objid = $1::bigint "
         "and ($2::int = 0 or l.pid <> pg_backend_pid()) order by a.backend_start",
@@ -220,12 +226,17 @@ QList<Connection::Holder> Connection::holdersOf(qint64 lock, bool exceptThisConn
     QList<Holder> holders;
     if (PQresultStatus(result) == PGRES_TUPLES_OK) {
         for (int r = 0; r < PQntuples(result); ++r) {
-            const QString application = QString::fromUtf8(PQgetvalue(result, r, 1));
-            holders.append({QString::fromUtf8(PQgetvalue(result, r, 0)),
-                            application.startsWith(QLatin1String(kApplicationPrefix))
-                                ? application.mid(int(qstrlen(kApplicationPrefix)))
-                                : application,
-                            QString::fromUtf8(PQgetvalue(result, r, 2))});
+            QString application = QString::fromUtf8(PQgetvalue(result, r, 1));
+            if (application.startsWith(QLatin1String(kApplicationPrefix)))
+                application = application.mid(int(qstrlen(kApplicationPrefix)));
+            Holder holder{QString::fromUtf8(PQgetvalue(result, r, 0)), application, QString::fromUtf8(PQgetvalue(result, r, 2))};
+            // A program that writes says since when, by the server's clock, after its machine's name.
+            static const QRegularExpression writing(QStringLiteral("#(\\d{9,12})$"));
+            if (const QRegularExpressionMatch m = writing.match(application); m.hasMatch()) {
+                holder.machine = application.left(m.capturedStart());
+                holder.writingFor = std::max<qint64>(0, QByteArray(PQgetvalue(result, r, 3)).toLongLong() - m.captured(1).toLongLong());
+            }
+            holders.append(holder);
         }
     }
     PQclear(result);
@@ -261,6 +272,12 @@ void Connection::leaveAloneInArchive()
     runNow("select pg_advisory_unlock($1::bigint)", {QByteArray::number(kInUseLock)});
 }
 
+// While it holds the write lock the program's name carries the server's time
+// its write began ("qinghe@hr-pc2#1798000000"): others who wait see for how
+// long. SET LOCAL: the name is as before once the transaction ends.
+constexpr const char kMarkWriteStart[] =
+    "select set_config('application_name', $1 || '#' || extract(epoch from now())::bigint, true)";
+
 void Connection::queueWriteLock()
 {
     // The server waits a moment for the lock itself; a longer wait is this
@@ -278,6 +295,7 @@ void Connection::queueWriteLock()
     send("select set_config('lock_timeout', $1, true)", Answer::LockSetting, QByteArray::number(kServerLockWaitMs) + "ms");
     send("select pg_advisory_xact_lock($1::bigint)", Answer::WriteLock, QByteArray::number(kWriteLock));
     send("SET LOCAL lock_timeout TO DEFAULT", Answer::LockSetting);
+    send(kMarkWriteStart, Answer::LockSetting, m_application);
     // Known before the commit is sent: should its answer be lost with the
     // connection, the server can still say whether it committed.
     m_writeXact.clear();
@@ -292,8 +310,11 @@ void Connection::waitForWriteLockAndResend()
     QElapsedTimer waited;
     waited.start();
     QString holder;
+    QElapsedTimer asked;
     while (!runNow("select pg_try_advisory_xact_lock($1::bigint)", {QByteArray::number(kWriteLock)})) {
-        if (holder.isEmpty()) {
+        // Who writes, and for how long, asked again each second.
+        if (holder.isEmpty() || asked.hasExpired(1000)) {
+            asked.start();
             const QList<Holder> holders = holdersOf(kWriteLock, true);
             holder = holders.isEmpty() ? QStringLiteral("另一个程序") : holders.first().describe();
             setBusyHolder(holder);
@@ -307,6 +328,7 @@ void Connection::waitForWriteLockAndResend()
         ::poll(nullptr, 0, 20);
     }
     setBusyHolder({});
+    runNow(kMarkWriteStart, {m_application});
     {
         pg_result *id = PQexec(m_conn, "select pg_current_xact_id()::text");
         if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1)

@@ -100,6 +100,7 @@ public:
         QString role;    // the login role (the operator's name)
         QString machine; // as its program named itself
         QString since;   // connected since, "yyyy-MM-dd HH:mm"
+        qint64 writingFor = -1; // seconds since its write began (-1: it is not writing)
         QString describe() const;
     };
     // The connections holding the advisory `lock` (without this one, when asked).
@@ -168,6 +169,7 @@ private:
     Statement *m_streaming = nullptr;
     int m_changes = 0;
     bool m_pipeline = false;    // queued statements are on their way
+    QByteArray m_application;   // the name the program gave itself on connecting
     struct Answer {
         enum Kind { Statement, Preparation, LockSetting, WriteLock, TransactionId } kind = Statement;
         QByteArray preparedKey;          // a preparation's statement and parameter kinds

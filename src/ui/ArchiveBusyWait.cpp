@@ -17,6 +17,7 @@ struct WaitWindow {
     std::unique_ptr<LongTask> task;
     QElapsedTimer lastAsked;
     QTimer *closer = nullptr; // owned by the application
+    QString shown;            // the window's text
 };
 
 WaitWindow &waitWindow()
@@ -33,12 +34,17 @@ bool keepWaiting(qint64 waitedMs)
         return true;
     if (!state.task) {
         // On a server the program that writes is known: the window names it.
-        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()),
-                                                archiveBusyText(Database::serverBusyHolder()), 0);
+        state.shown = archiveBusyText(Database::serverBusyHolder());
+        state.task = std::make_unique<LongTask>(lastingWindow(QApplication::activeWindow()), state.shown, 0);
         // The timer below deletes this window whenever the wait is over, even
         // while a message runs its own loop: nothing may be put over it.
         state.task->window()->setProperty(kPassingWindowProperty, true);
         state.closer->start();
+    }
+    // Who writes, and for how long, as the engine last asked.
+    if (const QString text = archiveBusyText(Database::serverBusyHolder()); text != state.shown) {
+        state.shown = text;
+        state.task->beginStage(text, 0);
     }
     try {
         state.task->advance(0);

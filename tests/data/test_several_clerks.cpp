@@ -318,7 +318,8 @@ TEST_F(SeveralClerks, ACommitsFateIsAskedOfTheServerOnceItIsBack)
 }
 
 // Between operators' own roles (not the database owner) the waiting one still
-// learns who writes: the server shows every program's name to every role.
+// learns who writes and since when: the server shows every program's name to
+// every role, and a writing program's name carries the start of its write.
 TEST(SeveralOperators, TheWaitingOperatorLearnsWhichColleagueWrites)
 {
     if (!PgServer::available())
@@ -338,6 +339,7 @@ TEST(SeveralOperators, TheWaitingOperatorLearnsWhichColleagueWrites)
         Database::openServer(server.connectionString(), serverRoleOf(QStringLiteral("管理员")), QStringLiteral("888"));
     Transaction holding(*writing);
     insertRow(*writing, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+    QThread::msleep(1100); // a write that has gone on for a while
     QString holder;
     Database::setBusyWait([&](qint64 waitedMs) {
         holder = Database::serverBusyHolder();
@@ -345,5 +347,8 @@ TEST(SeveralOperators, TheWaitingOperatorLearnsWhichColleagueWrites)
     });
     EXPECT_THROW(insertRow(*waiting, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}}), DbError);
     Database::setBusyWait({});
-    EXPECT_EQ(holder, QStringLiteral("操作员“%1”（%2）").arg(operatorRole, QSysInfo::machineHostName()));
+    // Who, from where, and for how long by the server's clock.
+    const QRegularExpression described(QStringLiteral("^操作员“%1”（%2，已写入 [1-9][0-9]* 秒）$")
+                                           .arg(operatorRole, QRegularExpression::escape(QSysInfo::machineHostName())));
+    EXPECT_TRUE(described.match(holder).hasMatch()) << holder.toStdString();
 }
