@@ -13,6 +13,7 @@
 #include "personnel/PersonnelColumns.h"
 #include "TfrmGridSet.h"
 #include "admin/CheckPermission.h"
+#include "maintenance/Maintenance.h"
 #include "admin/Session.h"
 #include "app/StartupReminders.h"
 #include "app/TfrmBirthday.h"
@@ -69,6 +70,8 @@ TfrmMain::TfrmMain(DM_Data &data, QWidget *parent) : QMainWindow(parent), m_data
     buildStatusBar();
     wireCommands();
     setLunarText(lunarStatusText);
+    // The server went away and came back: the lists have read again; the operator is told.
+    Database::setReconnectedNotice([this] { statusBar()->showMessage(serverReconnectedMeaning(), 30000); });
     Database::setArchiveReplacedHandler([this] {
         if (m_returningToLogin)
             return;
@@ -505,6 +508,7 @@ void TfrmMain::warnOfBrokenHistory()
 
 TfrmMain::~TfrmMain()
 {
+    Database::setReconnectedNotice({});
     Database::setArchiveReplacedHandler({});
 }
 

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <QTimer>
+
 #include "OutputFile.h"
 #include "SqlDialect.h"
 #include "ServerEngine.h"
@@ -17,6 +19,12 @@
 namespace qh {
 
 namespace {
+
+std::function<void()> &reconnectedNotice()
+{
+    static std::function<void()> notice;
+    return notice;
+}
 
 Database::BusyWait &busyWaitRule()
 {
@@ -221,8 +229,21 @@ void Database::reconnectServerIfLost()
     // Other programs' commits are heard on a connection of its own, lost too.
     m_othersCommits.reset();
     m_heardOthersTried = false;
-    if (!m_rowWatchers.empty())
-        hearOthersCommits();
+    if (m_rowWatchers.empty())
+        return;
+    hearOthersCommits();
+    // What colleagues committed meanwhile was not heard: every list reads
+    // again, from the event loop (not inside the statement that reconnected).
+    if (m_othersCommits) {
+        QTimer::singleShot(0, m_othersCommits.get(), [this] {
+            QList<RowChange> everything;
+            for (const QString &table : tableNames())
+                everything.append({table, QString(), QVariant(), RowChange::TableChanged});
+            announce(everything);
+            if (reconnectedNotice())
+                reconnectedNotice()();
+        });
+    }
 }
 
 Database::CommitFate Database::commitFateAfterLostConnection()
@@ -437,6 +458,11 @@ const std::function<void(const QString &)> &Database::statementObserver()
 void Database::setArchiveReplacedHandler(std::function<void()> handler)
 {
     engine::archiveReplacedHandler() = std::move(handler);
+}
+
+void Database::setReconnectedNotice(std::function<void()> notice)
+{
+    reconnectedNotice() = std::move(notice);
 }
 
 void Database::setBusyWait(BusyWait rule)

@@ -140,6 +140,11 @@ public:
     // Whether a wait of `waitedMs` goes on under this connection's rule.
     bool keepsWaiting(qint64 waitedMs) const;
 
+    // Told (from the event loop, once the statement that found out has ended)
+    // when a lost connection to the server was made again: the window program
+    // says so. Must not throw.
+    static void setReconnectedNotice(std::function<void()> notice);
+
     // Hears the text of every statement prepared on any connection (the tests
     // collect what the program says to check it on another engine). Not for
     // the program itself: it must not throw.

@@ -370,6 +370,11 @@ QString serverRestoreMeaning()
                           "qinghe-cli server restore 备份文件 --server 连接地址");
 }
 
+QString serverReconnectedMeaning()
+{
+    return QStringLiteral("与数据库服务器的连接中断过，现已重新连接，各列表已重新读取。");
+}
+
 QString serverKeyMeaning()
 {
     return QStringLiteral("档案在数据库服务器上，没有数据库密钥：它由服务器的加密连接（TLS）和服务器自己的磁盘加密保护。"

@@ -70,6 +70,8 @@ QString serverKeyMeaning();
 // A restore onto a server replaces the change history too: the archive's owner does it, not an operator.
 bool mayRestoreServerArchive(Database &db);
 QString serverRestoreMeaning();
+// What the main window's status bar says once a lost connection to the server is made again.
+QString serverReconnectedMeaning();
 
 // The fourteen tables of personnel data emptied in one transaction, in the
 // order of their messages; a failure rolls all back and throws AppError with

@@ -260,6 +260,32 @@ TEST_F(SeveralClerks, AColleaguesCommitReachesMyListAndARollbackSendsNothing)
     EXPECT_EQ(batches, 4);
 }
 
+// The server restarted while my list was open: what a colleague committed
+// meanwhile was heard by nobody, so once my program is connected again every
+// list reads again, and the window is told.
+TEST_F(SeveralClerks, AfterTheServerCameBackMyListsReadAgainAndTheWindowIsTold)
+{
+    insertRow(*db, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 1}});
+    ListModel list;
+    list.setWriteTarget(QStringLiteral("daily"), QStringLiteral("id"));
+    list.open(*db, QStringLiteral("select id, DailyTitle from daily order by id"));
+    QObject watcher;
+    db->watchRowChanges(&watcher, [](const QList<RowChange> &) {});
+    int told = 0;
+    Database::setReconnectedNotice([&] { ++told; });
+    server.stopAtOnce();
+    ASSERT_TRUE(server.startAgain()) << server.failure().toStdString();
+    {
+        const std::unique_ptr<Database> colleague = another();
+        insertRow(*colleague, QStringLiteral("daily"), QStringLiteral("id"), {{QStringLiteral("id"), 2}});
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from daily")).toInt(), 2) << "read on a new connection";
+    waitFor([&] { return list.rowCount() == 2 && told == 1; });
+    Database::setReconnectedNotice({});
+    EXPECT_EQ(list.rowCount(), 2) << "the colleague's row, committed while nobody listened";
+    EXPECT_EQ(told, 1);
+}
+
 // A connection lost in the middle of a save: the save is told as not made,
 // nothing of it is on the server, and the next one works on a new connection.
 TEST_F(SeveralClerks, AServerProcessKilledMidSaveLosesTheWholeSaveAndTheNextWorks)
