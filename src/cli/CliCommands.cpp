@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,6 +105,10 @@ struct Subcommand {
     std::function<const char *(const Arguments &)> permissionFor = {};
 };
 
+// The terminal as it was before a password prompt turned its echo off.
+termios g_terminalBeforePrompt{};
+volatile std::sig_atomic_t g_echoTakenAway = 0;
+
 // One line of standard input, at most kMaxPasswordLength characters: a longer
 // line is no password and is not read further into memory.
 std::optional<QString> readPassword(CliContext &context)
@@ -117,11 +122,15 @@ std::optional<QString> readPassword(CliContext &context)
         if (terminal) {
             termios quiet = saved;
             quiet.c_lflag &= ~tcflag_t(ECHO);
+            g_terminalBeforePrompt = saved;
+            g_echoTakenAway = 1;
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
         }
         line = readCapped();
-        if (terminal)
+        if (terminal) {
             tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            g_echoTakenAway = 0;
+        }
         *context.err << "\n";
     } else {
         line = readCapped();
@@ -217,8 +226,8 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
     }
     TRegionCodeTransArray regions;
     // Delivered with the program; an installed copy's data folder has none of its own.
-    QString table = QDir(context.appDir).filePath(QStringLiteral("regioncode.dat"));
-    if (!QFileInfo::exists(table))
+    QString table = context.appDir.isEmpty() ? QString() : QDir(context.appDir).filePath(QStringLiteral("regioncode.dat"));
+    if (table.isEmpty() || !QFileInfo::exists(table))
         table = paths::inDeliveredDir(QStringLiteral("regioncode.dat"));
     regions.LoadRegionTable(table);
     const QString region = regions.RegionName(info.regionCode);
@@ -247,7 +256,8 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
     int rows = 0;
     try {
         rows = writer.write(list.rows(), fields, widths, titles, file, [&context](int count) {
-            if (count % 10000 == 0)
+            // On a terminal only: a scheduled job's standard error is mailed.
+            if (context.progressShown && count % 10000 == 0)
                 *context.err << "已导出 " << count << " 行\n" << Qt::flush;
         });
     } catch (const AppError &e) {
@@ -265,17 +275,25 @@ int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &w
 }
 
 // A side-record list as its window shows it: every record joined to its employee.
+// --dept: the department of that path and those under it ("技术部" takes
+// "技术部/软件组", not "研发技术部"); compared as text, so a name may hold % or _.
+void addDepartmentCondition(const Arguments &args, const QString &column, QStringList &conditions, QVariantList &params)
+{
+    const QString dept = args.option(QStringLiteral("dept")).trimmed();
+    if (dept.isEmpty())
+        return;
+    conditions << QStringLiteral("(%1 = ? or substr(%1, 1, length(?) + 1) = ? || '/')").arg(column);
+    params << dept << dept << dept;
+}
+
 int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &context, DM_Data *dm)
 {
     Database &db = dm->UniCon1();
-    QString condition;
+    QStringList conditions;
     QVariantList params;
-    if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        condition = sql::containsText(QStringLiteral("baseinfo.Department"));
-        params << dept;
-    }
+    addDepartmentCondition(args, QStringLiteral("baseinfo.Department"), conditions, params);
     ListModel &list = dm->UniQuery8();
-    list.open(db, recordListSql(kind, condition), params);
+    list.open(db, recordListSql(kind, conditions.join(QStringLiteral(" and "))), params);
     QStringList fields;
     QVector<int> widths;
     QSet<QString> dates;
@@ -313,13 +331,10 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
     if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
         return exportRecords(findRecordKind(table) ? *findRecordKind(table) : *findHistoryKind(table), args, context, dm);
     Database &db = dm->UniCon1();
-    // The same filters as the navigation tree: a department path by containment, other fields exactly.
+    // A department with those under it, other fields exactly.
     QStringList conditions;
     QVariantList params;
-    if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        conditions << sql::containsText(QStringLiteral("Department"));
-        params << dept;
-    }
+    addDepartmentCondition(args, QStringLiteral("Department"), conditions, params);
     for (const QString &where : args.options.values(QStringLiteral("where"))) {
         const qsizetype eq = where.indexOf(QLatin1Char('='));
         const GridColumn *column = eq > 0 ? personnelDesignColumn(where.left(eq)) : nullptr;
@@ -378,6 +393,15 @@ const char *exportPermission(const Arguments &args)
     return kind ? kind->permission : nullptr;
 }
 
+// The folder whose backup folder an archive's copies go to by default: the
+// archive named with --db has its own, beside it, so that a backup of one
+// archive never replaces the day's backup of another.
+QString archiveFolder(const Arguments &args, const CliContext &context)
+{
+    const QString file = args.option(QStringLiteral("db"));
+    return file.isEmpty() ? context.appDir : QFileInfo(file).absolutePath();
+}
+
 int backup(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() > 1) {
@@ -390,7 +414,7 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         const QString backPath = folder.isEmpty() ? readBaseSettings(db).backPath : folder;
-        *context.out << backupDatabaseForDay(db, backPath, context.appDir, QDate::currentDate()) << "\n";
+        *context.out << backupDatabaseForDay(db, backPath, archiveFolder(args, context), QDate::currentDate()) << "\n";
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
         return 1;
@@ -436,7 +460,7 @@ int restore(const Arguments &args, CliContext &context, DM_Data *dm)
     Database &live = dm->UniCon1();
     try {
         const QString safety =
-            restoreWithSafetyCopy(live, args.positional[0], key, backupFolderShown(live, context.appDir),
+            restoreWithSafetyCopy(live, args.positional[0], key, backupFolderShown(live, archiveFolder(args, context)),
                                   QDateTime::currentDateTime(), args.options.contains(QStringLiteral("accept-broken-history")));
         *context.out << "数据恢复成功！恢复前的数据已另存为：" << safety << "\n";
     } catch (const AppError &e) {
@@ -607,10 +631,10 @@ int report(const Arguments &args, CliContext &context, DM_Data *dm)
     applyRecordCardCaptions(engine, db);
     QString sql = printed->sql;
     QVariantList params;
-    if (const QString dept = args.option(QStringLiteral("dept")); !dept.isEmpty()) {
-        sql += QStringLiteral(" and ") + sql::containsText(printed->departmentColumn);
-        params << dept;
-    }
+    QStringList conditions;
+    addDepartmentCondition(args, printed->departmentColumn, conditions, params);
+    for (const QString &condition : std::as_const(conditions))
+        sql += QStringLiteral(" and ") + condition;
     ListModel list;
     list.open(db, sql + QStringLiteral(" order by 1"), params);
     if (list.isEmpty()) {
@@ -899,6 +923,12 @@ void printUsage(QTextStream &out)
 
 } // namespace
 
+void restoreTerminalNow()
+{
+    if (g_echoTakenAway)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBeforePrompt);
+}
+
 int runCli(const QStringList &args, CliContext &context)
 {
     installHistoryCaptions();
@@ -940,6 +970,15 @@ int runCli(const QStringList &args, CliContext &context)
     if (parsed.help) {
         printCommandHelp(*context.out, command);
         return 0;
+    }
+    // Only a subcommand that works on an archive makes the data folder.
+    if (context.appDir.isEmpty() && context.prepareAppDir && (command.permission || args[0] == QLatin1String("server"))) {
+        QString folderError;
+        context.appDir = context.prepareAppDir(&folderError);
+        if (context.appDir.isEmpty()) {
+            *context.err << folderError << "\n";
+            return 1;
+        }
     }
     try {
         if (!command.permission)

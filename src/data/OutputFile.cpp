@@ -17,12 +17,43 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qh {
 
 namespace {
+
+// The partial files being written, as bytes a signal handler can use: no
+// allocation, no lock; a slot is taken and let go with an atomic flag.
+struct UnfinishedOutput {
+    std::atomic<bool> used{false};
+    char path[4096];
+};
+constexpr int kUnfinishedSlots = 32;
+UnfinishedOutput g_unfinished[kUnfinishedSlots];
+
+int holdUnfinished(const QByteArray &path)
+{
+    if (path.size() + sizeof("-journal") > sizeof(UnfinishedOutput::path))
+        return -1;
+    for (int i = 0; i < kUnfinishedSlots; ++i) {
+        bool expected = false;
+        if (g_unfinished[i].used.load() || !g_unfinished[i].used.compare_exchange_strong(expected, true))
+            continue;
+        std::memcpy(g_unfinished[i].path, path.constData(), size_t(path.size()) + 1);
+        return i;
+    }
+    return -1;
+}
+
+void releaseUnfinished(int slot)
+{
+    if (slot >= 0)
+        g_unfinished[slot].used.store(false);
+}
 
 // The open databases' files; a reader on another thread opens and closes one too.
 std::mutex &openDatabasesLock()
@@ -135,6 +166,7 @@ OutputFile::OutputFile(const QString &target, Target kind) : m_target(target)
             QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
     static std::atomic<int> writes{0};
     m_partial = info.absoluteDir().filePath(QStringLiteral("%1.%2.%3.part").arg(stem).arg(::getpid()).arg(++writes));
+    m_unfinishedSlot = holdUnfinished(QFile::encodeName(m_partial));
     removeDeadWritersParts(info.absoluteDir(), stem);
     if (g_fault == Fault::DiskFull)
         QFile::link(QStringLiteral("/dev/full"), m_partial); // every write to it fails for want of room
@@ -185,6 +217,21 @@ OutputFile::~OutputFile()
 {
     if (!m_committed)
         removePartial();
+    releaseUnfinished(m_unfinishedSlot);
+}
+
+void OutputFile::removeUnfinishedNow()
+{
+    for (UnfinishedOutput &output : g_unfinished) {
+        if (!output.used.load())
+            continue;
+        ::unlink(output.path);
+        char journal[sizeof(output.path)];
+        const size_t length = std::strlen(output.path);
+        std::memcpy(journal, output.path, length);
+        std::memcpy(journal + length, "-journal", sizeof("-journal"));
+        ::unlink(journal);
+    }
 }
 
 void OutputFile::removePartial() const
@@ -224,6 +271,7 @@ void OutputFile::commit()
         std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_target).constData()) != 0)
         throw AppError(QStringLiteral("无法写入文件“%1”。").arg(shown(m_target)));
     m_committed = true;
+    releaseUnfinished(std::exchange(m_unfinishedSlot, -1));
 }
 
 } // namespace qh

@@ -51,6 +51,10 @@ public:
     // untouched for `idleMinutes`.
     static void removeStaleParts(const QString &folder, const QStringList &targetPatterns, int idleMinutes = 10);
 
+    // Removes every partial file (and journal) of this process's writes still
+    // under way: for a signal handler (async-signal-safe), before the process ends.
+    static void removeUnfinishedNow();
+
     // Database files open in this program: never a target.
     static void registerOpenDatabase(const QString &path);
     static void unregisterOpenDatabase(const QString &path);
@@ -63,6 +67,7 @@ private:
     QString m_target;
     QString m_partial;
     bool m_committed = false;
+    int m_unfinishedSlot = -1; // where removeUnfinishedNow finds the partial file
 };
 
 } // namespace qh

@@ -277,7 +277,7 @@ TEST_F(ChangeTest, HistoryTemplatesPrintEveryListedColumnAndTheCommandLineExport
     for (const char *table : {"personchang", "lzda"}) {
         QString input = QStringLiteral("888\n"), out, err;
         QTextStream in(&input), outStream(&out), errStream(&err);
-        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false, false, {}};
         const int status = cli::runCli({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
                                         QStringLiteral("--table"), QLatin1String(table),
                                         archive.file(QLatin1String(table) + QStringLiteral(".xlsx"))},

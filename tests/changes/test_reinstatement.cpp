@@ -307,7 +307,7 @@ TEST_F(ReinstatementTest, TheReinstatementListShowsSearchesAndExportsItsRows)
 
     QString input = QStringLiteral("888\n"), out, err;
     QTextStream in(&input), outStream(&out), errStream(&err);
-    cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+    cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false, false, {}};
     const int status = cli::runCli({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
                                     QStringLiteral("--table"), QStringLiteral("fzda"), archive.file(QStringLiteral("fz.xlsx"))},
                                    context);

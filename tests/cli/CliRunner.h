@@ -21,7 +21,7 @@ inline CliRun runCliIn(const QString &appDir, const QStringList &args, const QSt
 {
     QString input = stdinText, out, err;
     QTextStream in(&input), outStream(&out), errStream(&err);
-    cli::CliContext context{appDir, &in, &outStream, &errStream, false};
+    cli::CliContext context{appDir, &in, &outStream, &errStream, false, false, {}};
     const int status = cli::runCli(args, context);
     outStream.flush();
     errStream.flush();

@@ -57,6 +57,34 @@ TEST_F(CliTest, IdCardPrintsTheSixFieldsOrTheMessage)
     EXPECT_EQ(run({QStringLiteral("idcard")}).status, 2);
 }
 
+// --dept takes the department of that path and those under it, never a
+// department whose name merely contains it.
+TEST_F(CliTest, ADepartmentIsItsPathAndTheDepartmentsUnderIt)
+{
+    archive.addPerson(QStringLiteral("0004"), QStringLiteral("研发"));
+    archive.addPerson(QStringLiteral("0005"), QStringLiteral("百分"));
+    archive.db().exec(QStringLiteral("update baseinfo set Department='研发技术部' where BID='0004'"));
+    archive.db().exec(QStringLiteral("update baseinfo set Department='技术部_%/测试' where BID='0005'"));
+    const struct {
+        const char *dept;
+        const char *exported; // what export prints, or nothing when no one is in it
+    } cases[] = {
+        {"技术部", "2\n"},          {"技术部/软件组", "2\n"}, {"软件组", nullptr}, {"技术", nullptr},
+        {"研发技术部", "1\n"},      {"技术部_%", "1\n"},      {"财务部", "1\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run({QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--dept"),
+                              QString::fromUtf8(c.dept), archive.file(QStringLiteral("d.xlsx"))},
+                             QStringLiteral("888\n"));
+        if (c.exported) {
+            EXPECT_EQ(r.out, QString::fromUtf8(c.exported)) << c.dept << ": " << r.err.toStdString();
+        } else {
+            EXPECT_EQ(r.status, 1) << c.dept;
+            EXPECT_EQ(r.err, QStringLiteral("表格内没有要导出的数据！\n")) << c.dept;
+        }
+    }
+}
+
 TEST_F(CliTest, ExportWritesTheChosenEmployees)
 {
     const QString out = archive.file(QStringLiteral("部门.xlsx"));
@@ -178,6 +206,37 @@ TEST_F(CliTest, TheExportUsageListsEveryTableItTakes)
     }
 }
 
+// The help, the version and the tools that need no archive leave HOME alone:
+// the data folder is made by the first subcommand that opens an archive.
+TEST_F(CliTest, OnlyASubcommandThatOpensAnArchiveMakesTheDataFolder)
+{
+    const QString folder = archive.file(QStringLiteral("not-yet"));
+    const auto runCli = [&folder](const QStringList &args, const QByteArray &input = {}) {
+        QProcess cli;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+        environment.insert(QStringLiteral("QINGHE_DATA_DIR"), folder);
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), args);
+        cli.write(input);
+        cli.closeWriteChannel();
+        cli.waitForFinished(30000);
+        return cli.exitCode();
+    };
+    const QStringList tools[] = {
+        {QStringLiteral("--version")}, {QStringLiteral("help")}, {QStringLiteral("help"), QStringLiteral("lunar")},
+        {QStringLiteral("export"), QStringLiteral("--help")}, {QStringLiteral("idcard"), QStringLiteral("11010519491231002X")},
+        {QStringLiteral("lunar"), QStringLiteral("2024-02-10")},
+    };
+    for (const QStringList &args : tools) {
+        EXPECT_EQ(runCli(args), 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(runCli({QStringLiteral("stats"), QStringLiteral("Sex"), QStringLiteral("--operator"), QStringLiteral("管理员")}, "888\n"), 0);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("persondata.mdb"))));
+}
+
 // Neither program can leave a core dump (it would hold the key and decrypted rows).
 TEST_F(CliTest, TheProgramsLeaveNoCoreDump)
 {
@@ -234,6 +293,27 @@ TEST_F(CliTest, BackupMakesTheDaysEncryptedCopy)
     EXPECT_TRUE(file.startsWith(backups));
     auto copy = Database::open(file, TempArchive::key());
     EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3);
+}
+
+// A backup of another archive (--db) without a folder goes beside that archive,
+// so the day's backup of the user's own archive stays; so does a restore's safety copy.
+TEST_F(CliTest, ABackupOfAnotherArchiveGoesBesideIt)
+{
+    const CliRun own = run({QStringLiteral("backup"), QStringLiteral("--operator"), QStringLiteral("管理员")}, QStringLiteral("888\n"));
+    ASSERT_EQ(own.status, 0) << own.err.toStdString();
+    QTemporaryDir elsewhere;
+    const QString other = QDir(elsewhere.path()).filePath(QStringLiteral("branch.mdb"));
+    ASSERT_TRUE(QFile::copy(archive.file(QStringLiteral("persondata.mdb")), other));
+    const QStringList onOther{QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db"), other};
+    const CliRun theirs = run(QStringList{QStringLiteral("backup")} + onOther, QStringLiteral("888\n"));
+    ASSERT_EQ(theirs.status, 0) << theirs.err.toStdString();
+    EXPECT_EQ(QFileInfo(theirs.out.trimmed()).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
+    EXPECT_NE(QFileInfo(theirs.out.trimmed()).absoluteFilePath(), QFileInfo(own.out.trimmed()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(own.out.trimmed())) << "the own archive's backup of the day stays";
+    const CliRun restored = run(QStringList{QStringLiteral("restore"), theirs.out.trimmed()} + onOther, QStringLiteral("888\n"));
+    ASSERT_EQ(restored.status, 0) << restored.err.toStdString();
+    const QString safety = restored.out.section(QStringLiteral("另存为："), 1).trimmed();
+    EXPECT_EQ(QFileInfo(safety).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
 }
 
 TEST_F(CliTest, CheckReportsFindings)

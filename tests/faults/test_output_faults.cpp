@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -99,4 +101,27 @@ TEST(OutputFaults, AFailedWriteSyncOrRenameLeavesTheEarlierFileAndSaysSo)
                 << "nothing half-written is left";
         }
     }
+}
+
+// What a signal handler removes before the process ends: the partial files of
+// writes under way (and a database copy's journal), not a finished file.
+TEST(OutputFaults, AnInterruptedProcessLeavesNoPartialFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString finished = folder.filePath(QStringLiteral("done.xlsx"));
+    {
+        OutputFile done(finished);
+        ASSERT_TRUE(done.createOwnerOnly());
+        done.commit();
+    }
+    OutputFile writing(folder.filePath(QStringLiteral("P20270103.mdb")));
+    ASSERT_TRUE(writing.createOwnerOnly());
+    QFile journal(writing.partialPath() + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    OutputFile::removeUnfinishedNow();
+    EXPECT_FALSE(QFileInfo::exists(writing.partialPath()));
+    EXPECT_FALSE(QFileInfo::exists(journal.fileName()));
+    EXPECT_TRUE(QFileInfo::exists(finished));
 }

@@ -748,7 +748,7 @@ TEST_F(ExcelImportTest, TheCommandLinePrintsTheWindowsMessage)
     auto run = [this](const QString &file, const QString &password = QStringLiteral("888\n")) {
         QString input = password, out, err;
         QTextStream in(&input), outStream(&out), errStream(&err);
-        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false, false, {}};
         const int status = cli::runCli({QStringLiteral("import"), QStringLiteral("--operator"), QStringLiteral("管理员"), file},
                                        context);
         outStream.flush();

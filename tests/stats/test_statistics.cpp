@@ -214,7 +214,7 @@ TEST_F(StatisticsTest, TheCommandLinePrintsTheTable)
     const auto run = [this](const QStringList &args, QString &out, QString &err) {
         QString input = QStringLiteral("888\n");
         QTextStream in(&input), outStream(&out), errStream(&err);
-        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false};
+        cli::CliContext context{archive.dir(), &in, &outStream, &errStream, false, false, {}};
         const int status = cli::runCli(args, context);
         outStream.flush();
         errStream.flush();
