@@ -15,9 +15,26 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
     qh::forbidCoreDumps();
+    // Answered without a display and without touching the data folder.
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        std::printf("qinghe %s\n", QH_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("用法：qinghe\n"
+                    "青禾人事档案管理系统的窗口程序：启动后先登录（第一次使用时操作员“管理员”，口令 888，请登录后立即修改）。\n"
+                    "档案保存在 ~/.local/share/qinghe/（或环境变量 QINGHE_DATA_DIR 指定的文件夹）；在程序中按 F1 打开使用说明。\n"
+                    "命令行操作见 qinghe-cli help。\n"
+                    "  --version   显示版本\n"
+                    "  --help      显示本说明\n");
+        return 0;
+    }
     qh::Application app(argc, argv);
 
     qh::SingleInstance instance(qh::SingleInstance::lockNameFor(QCoreApplication::applicationFilePath()));

@@ -62,6 +62,7 @@ struct Arguments {
     QMultiMap<QString, QString> options;
     QStringList positional;
     bool help = false;
+    QString usage; // the subcommand's usage line
 
     QString option(const QString &name) const { return options.value(name); }
 };
@@ -74,14 +75,24 @@ Arguments parse(const QStringList &args, const QStringList &valued, const QStrin
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             parsed.help = true;
         } else if (a.startsWith(QLatin1String("--"))) {
-            const QString name = a.mid(2);
+            // --name value, or --name=value.
+            const qsizetype equals = a.indexOf(QLatin1Char('='));
+            const QString name = equals < 0 ? a.mid(2) : a.mid(2, equals - 2);
             if (flags.contains(name)) {
+                if (equals >= 0) {
+                    error = QStringLiteral("选项 --%1 不带值").arg(name);
+                    return parsed;
+                }
                 parsed.options.insert(name, QStringLiteral("1"));
                 continue;
             }
             if (!valued.contains(name)) {
-                error = QStringLiteral("未知的选项：%1").arg(a);
+                error = QStringLiteral("未知的选项：%1").arg(equals < 0 ? a : a.left(equals));
                 return parsed;
+            }
+            if (equals >= 0) {
+                parsed.options.insert(name, a.mid(equals + 1));
+                continue;
             }
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("选项 %1 需要一个值").arg(a);
@@ -104,6 +115,13 @@ struct Subcommand {
     // The permission when it depends on the arguments; nullptr for a usage error.
     std::function<const char *(const Arguments &)> permissionFor = {};
 };
+
+// A subcommand given the wrong arguments: its usage line, and the usage error's status.
+int usageError(const Arguments &args, CliContext &context)
+{
+    *context.err << "用法：qinghe-cli " << args.usage << "\n";
+    return 2;
+}
 
 // The terminal as it was before a password prompt turned its echo off.
 termios g_terminalBeforePrompt{};
@@ -149,7 +167,8 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
     if (const QString uri = args.option(QStringLiteral("server")); !uri.isEmpty()) {
         // On a server the operator is its login role, and the server checks the password.
         if (name.isEmpty()) {
-            *context.err << "请用 --operator 指定操作员。\n";
+            *context.err << "请用 --operator 指定操作员。\n用法：qinghe-cli " << args.usage << "\n";
+            status = 2;
             return nullptr;
         }
         const std::optional<QString> password = readPassword(context);
@@ -181,7 +200,11 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         ? QDir(context.appDir).filePath(QStringLiteral("persondata.mdb"))
         : args.option(QStringLiteral("db"));
     if (!QFileInfo(file).isFile()) {
-        *context.err << "没有找到数据库文件，请重新安装软件！\n";
+        // The archive named is missing; the program's own one missing means a broken installation.
+        if (!args.option(QStringLiteral("db")).isEmpty())
+            *context.err << "没有找到档案文件“" << QDir::toNativeSeparators(file) << "”。\n";
+        else
+            *context.err << "没有找到数据库文件，请重新安装软件！\n";
         return nullptr;
     }
     std::unique_ptr<DM_Data> dm;
@@ -192,7 +215,8 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
         return nullptr;
     }
     if (name.isEmpty()) {
-        *context.err << "请用 --operator 指定操作员。\n";
+        *context.err << "请用 --operator 指定操作员。\n用法：qinghe-cli " << args.usage << "\n";
+        status = 2;
         return nullptr;
     }
     const std::optional<QString> password = readPassword(context);
@@ -216,8 +240,7 @@ std::unique_ptr<DM_Data> openAsOperator(const Arguments &args, const char *permi
 int idcard(const Arguments &args, CliContext &context, DM_Data *)
 {
     if (args.positional.size() != 1) {
-        *context.err << "用法：qinghe-cli idcard NUMBER\n";
-        return 2;
+        return usageError(args, context);
     }
     TIDNumInfo info;
     if (!ParseIDNumber(args.positional[0].toUpper(), info)) {
@@ -322,9 +345,7 @@ bool outputAllowed(const QString &target, CliContext &context)
 int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
-        *context.err << "用法：qinghe-cli export [--dept PATH | --where FIELD=VALUE ... | --table TABLE] "
-                        "[--columns A,B,...] OUT.xlsx\n";
-        return 2;
+        return usageError(args, context);
     }
     if (!outputAllowed(args.positional[0], context))
         return 1;
@@ -405,8 +426,7 @@ QString archiveFolder(const Arguments &args, const CliContext &context)
 int backup(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() > 1) {
-        *context.err << "用法：qinghe-cli backup [FOLDER]\n";
-        return 2;
+        return usageError(args, context);
     }
     try {
         Database &db = dm->UniCon1();
@@ -427,8 +447,7 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
 int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
-        *context.err << "用法：qinghe-cli import FILE.xls|FILE.xlsx\n";
-        return 2;
+        return usageError(args, context);
     }
     Database &db = dm->UniCon1();
     try {
@@ -453,8 +472,7 @@ int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
 int restore(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
-        *context.err << "用法：qinghe-cli restore FILE\n";
-        return 2;
+        return usageError(args, context);
     }
     const QString key = databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")));
     Database &live = dm->UniCon1();
@@ -659,8 +677,7 @@ int lunar(const Arguments &args, CliContext &context, DM_Data *)
 {
     const QDate day = args.positional.size() == 1 ? QDate::fromString(args.positional[0], Qt::ISODate) : QDate();
     if (!day.isValid()) {
-        *context.err << "用法：qinghe-cli lunar [--calendar] YYYY-MM-DD\n";
-        return 2;
+        return usageError(args, context);
     }
     QTextStream &out = *context.out;
     if (args.options.contains(QStringLiteral("calendar"))) {
@@ -883,7 +900,9 @@ QString optionHelp(const QString &option)
         {QStringLiteral("where"), QStringLiteral("--where 字段=值    只含该人事字段等于该值的在职员工；可重复")},
         {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
         {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
-        {QStringLiteral("calendar"), QStringLiteral("--calendar         同时显示该月的月历")},
+        {QStringLiteral("calendar"),
+         QStringLiteral("--calendar         显示万年历中这一天的内容：农历日期、节气、年月日的干支（和生肖）、节日；"
+                        "不加时只显示农历的年月日")},
         {QStringLiteral("accept-broken-history"),
          QStringLiteral("--accept-broken-history 备份中的变更记录校验链断开（被人在本系统之外改动过）时仍然用它恢复")},
         {QStringLiteral("employee"), QStringLiteral("--employee 编号或姓名 只列出这位员工的变更（按变更时的编号或姓名）")},
@@ -932,9 +951,13 @@ void restoreTerminalNow()
 int runCli(const QStringList &args, CliContext &context)
 {
     installHistoryCaptions();
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    if (args.isEmpty()) {
+        printUsage(*context.err); // a usage error, as every other one
+        return 2;
+    }
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         printUsage(*context.out);
-        return args.isEmpty() ? 2 : 0;
+        return 0;
     }
     if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-V")) {
         *context.out << "qinghe-cli " << QStringLiteral(QH_VERSION) << "\n";
@@ -962,7 +985,8 @@ int runCli(const QStringList &args, CliContext &context)
     }
     const Subcommand &command = found->second;
     QString error;
-    const Arguments parsed = parse(args.mid(1), command.options, command.flags, error);
+    Arguments parsed = parse(args.mid(1), command.options, command.flags, error);
+    parsed.usage = command.usage;
     if (!error.isEmpty()) {
         *context.err << error << "\n用法：qinghe-cli " << command.usage << "\n";
         return 2;

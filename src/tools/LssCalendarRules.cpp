@@ -145,7 +145,10 @@ QString termName(int term)
 
 int yearIndex(const QDate &date)
 {
-    const bool beforeSpring = date.month() == 1 || (date.month() == 2 && date.day() < termDay(date.year(), 2));
+    // The year turns at the instant of 立春, not at the start of its day: a
+    // date (its first moment) before that instant still belongs to the old year.
+    const bool beforeSpring =
+        date.month() == 1 || (date.month() == 2 && QDateTime(date, QTime(0, 0), QTimeZone::utc()) < termInstant(date.year(), 2));
     return date.year() - (beforeSpring ? 1865 : 1864);
 }
 

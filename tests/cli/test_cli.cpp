@@ -206,6 +206,62 @@ TEST_F(CliTest, TheExportUsageListsEveryTableItTakes)
     }
 }
 
+// Exit codes and streams as documented: usage errors exit 2 with the
+// subcommand's Chinese usage on standard error; --option=value is --option value.
+TEST_F(CliTest, UsageErrorsFailuresAndSuccessesEachHaveTheirStatusAndStream)
+{
+    const QString missing = archive.file(QStringLiteral("missing.mdb"));
+    const struct {
+        QStringList args;
+        int status;
+        const char *out; // what standard output starts with ("" for nothing)
+        const char *err; // what standard error starts with ("" for nothing)
+    } cases[] = {
+        {{}, 2, "", "用法：qinghe-cli 子命令"},
+        {{QStringLiteral("--help")}, 0, "用法：qinghe-cli 子命令", ""},
+        {{QStringLiteral("idcard")}, 2, "", "用法：qinghe-cli idcard 身份证号码"},
+        {{QStringLiteral("check")}, 2, "", "请用 --operator 指定操作员。\n用法：qinghe-cli check"},
+        {{QStringLiteral("backup"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("--operator"), QStringLiteral("管理员")},
+         2, "", "用法：qinghe-cli backup --operator 操作员 [--db 档案文件] [--wait 秒数] [备份文件夹]"},
+        {{QStringLiteral("export"), QStringLiteral("--nope"), QStringLiteral("x.xlsx")}, 2, "", "未知的选项：--nope"},
+        {{QStringLiteral("lunar"), QStringLiteral("--calendar=1"), QStringLiteral("2016-02-04")}, 2, "", "选项 --calendar 不带值"},
+        {{QStringLiteral("stats"), QStringLiteral("--operator=管理员"), QStringLiteral("Sex")}, 0, "性别", ""},
+        {{QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db=") + missing}, 1, "",
+         "没有找到档案文件“"},
+        {{QStringLiteral("help"), QStringLiteral("lunar")}, 0, "用法：qinghe-cli lunar", ""},
+    };
+    for (const auto &c : cases) {
+        const QString shown = c.args.join(QLatin1Char(' '));
+        const CliRun r = run(c.args, QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, c.status) << shown.toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(c.out).isEmpty() ? r.out.isEmpty() : r.out.startsWith(QString::fromUtf8(c.out)))
+            << shown.toStdString() << ": " << r.out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(c.err).isEmpty() ? r.err.isEmpty() : r.err.startsWith(QString::fromUtf8(c.err)))
+            << shown.toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_TRUE(run({QStringLiteral("help"), QStringLiteral("lunar")}).out.contains(QStringLiteral("节气")))
+        << "the help says what --calendar prints";
+}
+
+// The window program answers --version and --help without a display.
+TEST_F(CliTest, TheWindowProgramAnswersVersionAndHelpWithoutStarting)
+{
+    for (const char *option : {"--version", "--help"}) {
+        QProcess program;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QH_APP_DIR "/qinghe"), {QLatin1String(option)});
+        ASSERT_TRUE(program.waitForFinished(10000)) << option;
+        EXPECT_EQ(program.exitCode(), 0) << option;
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QLatin1String(option) == QLatin1String("--version") ? QStringLiteral("qinghe ")
+                                                                                         : QStringLiteral("用法：qinghe")))
+            << out.toStdString();
+    }
+}
+
 // The help, the version and the tools that need no archive leave HOME alone:
 // the data folder is made by the first subcommand that opens an archive.
 TEST_F(CliTest, OnlyASubcommandThatOpensAnArchiveMakesTheDataFolder)
@@ -280,7 +336,7 @@ TEST_F(CliTest, WrongPasswordAndMissingPermissionTouchNothing)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
     EXPECT_FALSE(QDir(backups).exists());
-    EXPECT_EQ(run({QStringLiteral("check")}).status, 1) << "no operator given";
+    EXPECT_EQ(run({QStringLiteral("check")}).status, 2) << "no operator given is a usage error";
 }
 
 TEST_F(CliTest, BackupMakesTheDaysEncryptedCopy)

@@ -213,9 +213,20 @@ TEST(LssCalendar, TermsAndSexagenaryNames)
 
     EXPECT_EQ(lss::ganZhi(lss::dayIndex(d("1900-01-01"))), QStringLiteral("甲戌"));
     EXPECT_EQ(lss::ganZhi(lss::dayIndex(d("2000-01-01"))), QStringLiteral("戊午"));
-    EXPECT_EQ(lss::ganZhi(lss::yearIndex(d("2016-02-03"))), QStringLiteral("乙未"));
-    EXPECT_EQ(lss::ganZhi(lss::yearIndex(d("2016-02-04"))), QStringLiteral("丙申"));
-    EXPECT_EQ(lss::animal(lss::yearIndex(d("2016-02-04"))), QStringLiteral("猴"));
+    // The year turns at the instant of 立春 (2016-02-04 in the day, 2021-02-03 late in the day):
+    // the 立春 day itself, from its first moment, is still the old year.
+    const struct {
+        const char *date;
+        const char *year;
+        const char *animal;
+    } years[] = {
+        {"2016-01-31", "乙未", "羊"}, {"2016-02-03", "乙未", "羊"}, {"2016-02-04", "乙未", "羊"},
+        {"2016-02-05", "丙申", "猴"}, {"2021-02-03", "庚子", "鼠"}, {"2021-02-04", "辛丑", "牛"},
+    };
+    for (const auto &y : years) {
+        EXPECT_EQ(lss::ganZhi(lss::yearIndex(d(y.date))), QString::fromUtf8(y.year)) << y.date;
+        EXPECT_EQ(lss::animal(lss::yearIndex(d(y.date))), QString::fromUtf8(y.animal)) << y.date;
+    }
     EXPECT_EQ(lss::ganZhi(lss::monthIndex(d("1900-01-06"))), QStringLiteral("丁丑"));
     EXPECT_EQ(lss::ganZhi(lss::monthIndex(d("2016-06-05"))), QStringLiteral("甲午"));
     EXPECT_EQ(lss::ganZhi(lss::monthIndex(d("2016-06-04"))), QStringLiteral("癸巳"));
