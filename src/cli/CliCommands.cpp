@@ -265,13 +265,68 @@ int idcard(const Arguments &args, CliContext &context, DM_Data *)
 }
 
 // Writes the list to the workbook with cells framed, as the windows' exports do; the exit status.
+// The rows as text a script reads: a header line of the titles, then one line
+// a row; CSV quoted as RFC 4180 has it (CRLF), TSV escaped as tabSeparatedLine.
+void writeTextRows(QTextStream &out, const ListModel &list, const QStringList &fields, const QStringList &titles, bool csv)
+{
+    const auto line = [&out, csv](const QStringList &cells) {
+        if (!csv) {
+            out << values::tabSeparatedLine(cells) << "\n";
+            return;
+        }
+        QStringList quoted;
+        for (const QString &cell : cells)
+            quoted << values::csvCell(cell);
+        out << quoted.join(QLatin1Char(',')) << "\r\n";
+    };
+    line(titles);
+    QStringList cells;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        cells.clear();
+        for (const QString &field : fields)
+            cells << list.text(r, field);
+        line(cells);
+    }
+}
+
+int exportText(const ListModel &list, const QStringList &fields, const QStringList &titles, const QString &file,
+               CliContext &context, bool csv)
+{
+    if (file == QLatin1String("-")) {
+        writeTextRows(*context.out, list, fields, titles, csv);
+        return 0; // standard output holds the rows alone
+    }
+    try {
+        OutputFile output(file);
+        QFile partial(output.partialPath());
+        if (!partial.open(QIODevice::WriteOnly))
+            throw AppError(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+        QTextStream stream(&partial);
+        stream.setEncoding(QStringConverter::Utf8);
+        writeTextRows(stream, list, fields, titles, csv);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok || !partial.flush())
+            throw AppError(QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)));
+        partial.close();
+        output.commit();
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
+        return 1;
+    }
+    *context.out << list.rowCount() << "\n";
+    return 0;
+}
+
 int exportRows(ListModel &list, const QStringList &fields, const QVector<int> &widths, const QStringList &titles,
-               const QString &file, CliContext &context, const QString &sheet, const QSet<QString> &dateFields)
+               const QString &file, CliContext &context, const QString &sheet, const QSet<QString> &dateFields,
+               const QString &format)
 {
     if (list.isEmpty()) {
         *context.err << "表格内没有要导出的数据！\n";
         return 1;
     }
+    if (format == QLatin1String("csv") || format == QLatin1String("tsv"))
+        return exportText(list, fields, titles, file, context, format == QLatin1String("csv"));
     WorkbookWriter writer;
     writer.Grid = true;
     writer.SheetName = sheet;
@@ -327,7 +382,7 @@ int exportRecords(const RecordKind &kind, const Arguments &args, CliContext &con
             dates.insert(QLatin1String(column.field));
     }
     return exportRows(list, fields, widths, recordColumnTitles(db, kind), args.positional[0], context,
-                      WorkbookWriter::sheetNameFor(kindText(kind.listCaption)), dates);
+                      WorkbookWriter::sheetNameFor(kindText(kind.listCaption)), dates, args.option(QStringLiteral("format")));
 }
 
 // Refuses an output that would destroy something (the archive, an installed file) or is a folder.
@@ -344,10 +399,19 @@ bool outputAllowed(const QString &target, CliContext &context)
 
 int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
 {
-    if (args.positional.size() != 1) {
+    if (args.positional.size() != 1)
+        return usageError(args, context);
+    const QString format = args.option(QStringLiteral("format"));
+    if (!format.isEmpty() && format != QLatin1String("xlsx") && format != QLatin1String("csv") && format != QLatin1String("tsv")) {
+        *context.err << "--format 只能是 xlsx、csv 或 tsv\n";
         return usageError(args, context);
     }
-    if (!outputAllowed(args.positional[0], context))
+    const bool toStandardOutput = args.positional[0] == QLatin1String("-");
+    if (toStandardOutput && format != QLatin1String("csv") && format != QLatin1String("tsv")) {
+        *context.err << "导出到标准输出（-）时请用 --format csv 或 --format tsv\n";
+        return usageError(args, context);
+    }
+    if (!toStandardOutput && !outputAllowed(args.positional[0], context))
         return 1;
     if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
         return exportRecords(findRecordKind(table) ? *findRecordKind(table) : *findHistoryKind(table), args, context, dm);
@@ -391,7 +455,8 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
         *context.err << "没有可导出的列。\n";
         return 2;
     }
-    return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context, QStringLiteral("人事档案"), dates);
+    return exportRows(dm->UniQuery1(), fields, widths, titles, args.positional[0], context, QStringLiteral("人事档案"), dates,
+                      args.option(QStringLiteral("format")));
 }
 
 // The tables `export --table` takes, as its usage lists them: every side-record kind and history.
@@ -710,7 +775,10 @@ int stats(const Arguments &args, CliContext &context, DM_Data *dm)
     QString caption = statCategoryCaptions(dm->UniCon1()).at(category);
     out << caption.remove(QLatin1Char(' ')) << "\t人数\t所占百分比(%)\n";
     for (const StatGroup &g : statistic.groups)
-        out << g.label << "\t" << g.count << "\t" << shareText(g.count, statistic.total) << "\n";
+        // A number a script can add up; the header says it is in per cent.
+        out << values::tabSeparatedLine({g.label, QString::number(g.count),
+                                         QString::number(statistic.total > 0 ? double(g.count) * 100.0 / double(statistic.total) : 0.0, 'f', 2)})
+            << "\n";
     return 0;
 }
 
@@ -829,10 +897,10 @@ const std::map<QString, Subcommand> &subcommands()
          {QStringLiteral("lunar [--calendar] 日期（年-月-日）"), {}, nullptr, lunar, {QStringLiteral("calendar")}}},
         {QStringLiteral("export"),
          {QStringLiteral("export --operator 操作员 [--db 档案文件] [--wait 秒数] [--dept 部门路径 | --where 字段=值 ... | --table %1] "
-                         "[--columns 列,列,...] 输出文件.xlsx")
+                         "[--columns 列,列,...] [--format xlsx|csv|tsv] 输出文件|-")
               .arg(exportableTables()),
           operatorOptions + QStringList{QStringLiteral("dept"), QStringLiteral("where"), QStringLiteral("columns"),
-                                        QStringLiteral("table")},
+                                        QStringLiteral("table"), QStringLiteral("format")},
           "export", exportList, {}, exportPermission}},
         {QStringLiteral("backup"),
          {QStringLiteral("backup --operator 操作员 [--db 档案文件] [--wait 秒数] [备份文件夹]"), operatorOptions, "databuckup", backup}},
@@ -900,6 +968,9 @@ QString optionHelp(const QString &option)
         {QStringLiteral("where"), QStringLiteral("--where 字段=值    只含该人事字段等于该值的在职员工；可重复")},
         {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
         {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
+        {QStringLiteral("format"),
+         QStringLiteral("--format 格式      xlsx（默认）；csv：UTF-8，第一行是列名，按 RFC 4180 加引号，行尾 CRLF；"
+                        "tsv：制表符分隔，值中的反斜杠、制表符和换行写成 \\\\、\\t、\\n、\\r；输出文件写 - 时输出到标准输出")},
         {QStringLiteral("calendar"),
          QStringLiteral("--calendar         显示万年历中这一天的内容：农历日期、节气、年月日的干支（和生肖）、节日；"
                         "不加时只显示农历的年月日")},
@@ -918,9 +989,42 @@ QString optionHelp(const QString &option)
     return found == texts.end() ? QString() : found->second;
 }
 
-void printCommandHelp(QTextStream &out, const Subcommand &command)
+// What each subcommand does, for its help and the manual page.
+QString subcommandPurpose(const QString &name)
+{
+    static const char kEscaped[] = "值中的反斜杠、制表符和换行写成 \\\\、\\t、\\n、\\r，脚本可按原样读回。";
+    static const std::map<QString, QString> purposes = {
+        {QStringLiteral("idcard"), QStringLiteral("查询身份证号码：类型、地区、生日、性别，并核对校验位。不打开档案。")},
+        {QStringLiteral("lunar"), QStringLiteral("把公历日期换算成农历；加 --calendar 时显示万年历中这一天的内容。不打开档案。")},
+        {QStringLiteral("server"),
+         QStringLiteral("服务器管理员用数据库所有者的身份建立（init）、上传（upload）、升级（upgrade）或恢复（restore）数据库服务器上的档案。")},
+        {QStringLiteral("export"),
+         QStringLiteral("把在职员工（或一种附属记录、历史记录）导出为 Excel 工作簿，或 CSV、TSV 文本；标准输出上写导出的行数"
+                        "（输出到标准输出时只写数据）。")},
+        {QStringLiteral("backup"), QStringLiteral("做当天的加密备份 P年月日.mdb（同一天再做时替换当天的备份），标准输出上写备份文件的路径。")},
+        {QStringLiteral("report"), QStringLiteral("按报表模板把在职员工的档案或一种附属记录打印成 PDF 文件。")},
+        {QStringLiteral("stats"),
+         QStringLiteral("按一个统计项统计在职员工人数：制表符分隔的“项目、人数、所占百分比”三列，百分比是保留两位小数的数。")},
+        {QStringLiteral("import"), QStringLiteral("从 Excel 工作簿登记新员工：先检查全部行，有一处不对就一行也不登记。")},
+        {QStringLiteral("restore"), QStringLiteral("用备份文件恢复档案；恢复前的档案另存一份，路径写在标准输出上。")},
+        {QStringLiteral("rekey"), QStringLiteral("系统管理员为程序自己的档案换一个数据库密钥（新密钥在密码之后的两行输入）。")},
+        {QStringLiteral("compact"), QStringLiteral("压缩和整理档案文件。")},
+        {QStringLiteral("history"),
+         QStringLiteral("列出变更记录：制表符分隔，第一行是列名。") + QString::fromUtf8(kEscaped)},
+        {QStringLiteral("reminders"),
+         QStringLiteral("列出即将到期的劳动合同、证件复审、销假和生日：第一行是摘要，其后制表符分隔，第一行是列名。") +
+             QString::fromUtf8(kEscaped)},
+        {QStringLiteral("check"), QStringLiteral("检查档案文件和变更记录的校验链，每个问题写一行；没有问题时退出码为 0。")},
+    };
+    const auto found = purposes.find(name);
+    return found == purposes.end() ? QString() : found->second;
+}
+
+void printCommandHelp(QTextStream &out, const QString &name, const Subcommand &command)
 {
     out << "用法：qinghe-cli " << command.usage << "\n";
+    if (const QString purpose = subcommandPurpose(name); !purpose.isEmpty())
+        out << "说明：" << purpose << "\n";
     const QStringList options = command.options + command.flags;
     out << "选项：\n";
     for (const QString &option : std::as_const(options))
@@ -974,7 +1078,7 @@ int runCli(const QStringList &args, CliContext &context)
             printUsage(*context.err);
             return 2;
         }
-        printCommandHelp(*context.out, asked->second);
+        printCommandHelp(*context.out, asked->first, asked->second);
         return 0;
     }
     const auto found = subcommands().find(args[0]);
@@ -992,7 +1096,7 @@ int runCli(const QStringList &args, CliContext &context)
         return 2;
     }
     if (parsed.help) {
-        printCommandHelp(*context.out, command);
+        printCommandHelp(*context.out, args[0], command);
         return 0;
     }
     // Only a subcommand that works on an archive makes the data folder.

@@ -13,12 +13,32 @@ QString tabSeparatedLine(const QStringList &cells)
 {
     QStringList kept;
     kept.reserve(cells.size());
-    for (QString cell : cells) {
-        for (const QChar breaking : {QLatin1Char('\t'), QLatin1Char('\n'), QLatin1Char('\r')})
-            cell.replace(breaking, QLatin1Char(' '));
-        kept << cell;
+    for (const QString &cell : cells) {
+        QString escaped;
+        escaped.reserve(cell.size());
+        for (const QChar c : cell) {
+            if (c == QLatin1Char('\\'))
+                escaped += QStringLiteral("\\\\");
+            else if (c == QLatin1Char('\t'))
+                escaped += QStringLiteral("\\t");
+            else if (c == QLatin1Char('\n'))
+                escaped += QStringLiteral("\\n");
+            else if (c == QLatin1Char('\r'))
+                escaped += QStringLiteral("\\r");
+            else
+                escaped += c;
+        }
+        kept << escaped;
     }
     return kept.join(QLatin1Char('\t'));
+}
+
+QString csvCell(const QString &cell)
+{
+    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
+    if (!cell.contains(special))
+        return cell;
+    return QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QDate parseDate(const QString &text)

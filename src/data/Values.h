@@ -14,9 +14,13 @@ inline constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 QString dateText(const QDate &date);                 // empty for an invalid date
 QDate parseDate(const QString &text);                // strict yyyy-MM-dd; invalid otherwise
-// The cells as one tab-separated line of the command line's output; a tab or
-// a line break inside a cell would split it, so each becomes a space.
+// The cells as one tab-separated line of the command line's output. A tab or
+// a line break inside a cell would split it: they are written \t, \n and \r,
+// and a backslash \\, so that a script reads every value back whole.
 QString tabSeparatedLine(const QStringList &cells);
+// One cell of a comma-separated line as RFC 4180 writes it: in double quotes
+// (doubled inside) when it holds a comma, a quote or a line break.
+QString csvCell(const QString &cell);
 // Accepts a typed date with 1- or 2-digit month and day and "-", "/" or "." as
 // separator and writes it as yyyy-MM-dd; nothing for text that is no date.
 std::optional<QString> normalizedDate(const QString &typed);

@@ -461,6 +461,51 @@ TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
     EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
 }
 
+// What scripts read: CSV as RFC 4180 quotes it, TSV and the history escaped
+// so that every value comes back whole, shares as numbers.
+TEST_F(CliTest, ScriptsReadEveryValueBackWhole)
+{
+    const QString awkward = QStringLiteral("北京,\"东城\"\n二号\t院\\3");
+    changelog::setOperator(QStringLiteral("管理员"));
+    const qint64 first = archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0001'")).toLongLong();
+    updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"), first, {{QStringLiteral("Address"), awkward}});
+    changelog::setOperator({});
+    const QStringList exportFirst{QStringLiteral("export"), QStringLiteral("--operator"), QStringLiteral("管理员"),
+                                  QStringLiteral("--where"), QStringLiteral("BID=0001"), QStringLiteral("--columns"),
+                                  QStringLiteral("BID,Address")};
+    const CliRun csv = run(exportFirst + QStringList{QStringLiteral("--format=csv"), QStringLiteral("-")}, QStringLiteral("888\n"));
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    const QString header = csv.out.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_EQ(header.count(QLatin1Char(',')), 1) << header.toStdString();
+    EXPECT_EQ(csv.out.section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("0001,\"北京,\"\"东城\"\"\n二号\t院\\3\"\r\n"));
+    const CliRun tsv = run(exportFirst + QStringList{QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("-")},
+                           QStringLiteral("888\n"));
+    ASSERT_EQ(tsv.status, 0) << tsv.err.toStdString();
+    EXPECT_EQ(tsv.out.section(QLatin1Char('\n'), 1), QStringLiteral("0001\t北京,\"东城\"\\n二号\\t院\\\\3\n"));
+    // Into a file the row count is told, as for a workbook.
+    const QString file = archive.file(QStringLiteral("people.csv"));
+    const CliRun toFile = run(exportFirst + QStringList{QStringLiteral("--format=csv"), file}, QStringLiteral("888\n"));
+    EXPECT_EQ(toFile.out, QStringLiteral("1\n"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), csv.out);
+    const CliRun workbookOut = run(exportFirst + QStringList{QStringLiteral("-")}, QStringLiteral("888\n"));
+    EXPECT_EQ(workbookOut.status, 2);
+    EXPECT_TRUE(workbookOut.err.startsWith(QStringLiteral("导出到标准输出（-）时请用 --format csv"))) << workbookOut.err.toStdString();
+
+    const CliRun history = run({QStringLiteral("history"), QStringLiteral("--operator"), QStringLiteral("管理员")}, QStringLiteral("888\n"));
+    ASSERT_EQ(history.status, 0) << history.err.toStdString();
+    const QStringList lines = history.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << "one line for the change, however many breaks its value has";
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\t北京,\"东城\"\\n二号\\t院\\\\3"))) << lines[1].toStdString();
+
+    const CliRun stats = run({QStringLiteral("stats"), QStringLiteral("Sex"), QStringLiteral("--operator"), QStringLiteral("管理员")},
+                             QStringLiteral("888\n"));
+    ASSERT_EQ(stats.status, 0);
+    EXPECT_TRUE(stats.out.contains(QStringLiteral("\n男\t2\t66.67\n"))) << stats.out.toStdString();
+}
+
 TEST_F(CliTest, HistoryListsTheChangesAndCheckFollowsTheChain)
 {
     // Two changes made by programs of operators who logged in.
@@ -907,9 +952,11 @@ TEST_F(CliTest, VersionAndHelpForEverySubcommandInChinese)
 
     const CliRun overview = run({QStringLiteral("help")});
     EXPECT_EQ(overview.status, 0);
-    const QStringList names{"idcard", "lunar", "export", "backup", "report", "stats",
-                            "import", "restore", "rekey", "compact", "check"};
-    static const QRegularExpression englishWord(QStringLiteral("\\b[A-Z]{3,}\\b|\\b(on|the|and|or|then)\\b"));
+    const QStringList names{"idcard", "lunar", "export", "backup", "report", "stats", "import",
+                            "restore", "rekey", "compact", "check", "history", "reminders", "server"};
+    // Names of formats and standards stay as they are written.
+    static const QRegularExpression englishWord(
+        QStringLiteral("\\b(?!(?:CSV|TSV|RFC|UTF|CRLF|PDF)\\b)[A-Z]{3,}\\b|\\b(on|the|and|or|then)\\b"));
     for (const QString &name : names) {
         EXPECT_TRUE(overview.out.contains(QStringLiteral("qinghe-cli ") + name + QLatin1Char(' '))) << name.toStdString();
         const CliRun asked = run({QStringLiteral("help"), name});
@@ -918,6 +965,7 @@ TEST_F(CliTest, VersionAndHelpForEverySubcommandInChinese)
         EXPECT_EQ(asked.out, flagged.out) << name.toStdString();
         EXPECT_TRUE(asked.out.startsWith(QStringLiteral("用法：qinghe-cli ") + name)) << asked.out.toStdString();
         EXPECT_TRUE(asked.out.contains(QStringLiteral("退出码：0 完成；1 失败")));
+        EXPECT_TRUE(asked.out.contains(QStringLiteral("\n说明："))) << name.toStdString() << ": says what it does";
         const QRegularExpressionMatch english = englishWord.match(asked.out);
         EXPECT_FALSE(english.hasMatch()) << name.toStdString() << ": " << english.captured(0).toStdString();
     }
