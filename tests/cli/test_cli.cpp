@@ -421,7 +421,7 @@ TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
     EXPECT_TRUE(items.contains(QStringLiteral("生日\t0002\t员工2\t技术部/软件组\t%1\t0").arg(day(0)))) << all.out.toStdString();
     EXPECT_TRUE(items.contains(QStringLiteral("销假到期\t0003\t员工3\t财务部\t%1\t1").arg(day(1))));
     EXPECT_TRUE(items.contains(QStringLiteral("第二次复审到期\t0002\t员工2\t技术部/软件组\t%1\t5").arg(day(5))));
-    EXPECT_TRUE(items.contains(QStringLiteral("证件到期：资格证书《电工 证》\t0001\t员工1\t技术部/软件组\t%1\t7").arg(day(7))));
+    EXPECT_TRUE(items.contains(QStringLiteral("证件到期：资格证书《电工\\t证》\t0001\t员工1\t技术部/软件组\t%1\t7").arg(day(7))));
     EXPECT_TRUE(items.contains(QStringLiteral("劳动合同到期\t0001\t员工1\t技术部/软件组\t%1\t20").arg(day(20))));
 
     const struct {

@@ -224,7 +224,7 @@ TEST_F(StatisticsTest, TheCommandLinePrintsTheTable)
     EXPECT_EQ(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("Sex")}, out, err),
               0)
         << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("性别\t人数\t所占百分比(%)\n女\t5\t62.50%\n男\t3\t37.50%\n"));
+    EXPECT_EQ(out, QStringLiteral("性别\t人数\t所占百分比(%)\n女\t5\t62.50\n男\t3\t37.50\n"));
     out.clear();
     err.clear();
     EXPECT_EQ(run({QStringLiteral("stats"), QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("99")}, out, err),
