@@ -4,8 +4,8 @@
 #   /usr/lib/qinghe            the three programs and the marker naming the delivered folder
 #   /usr/share/qinghe          the delivered files: empty archive, templates, help, region codes
 #   /usr/bin/qinghe, qinghe-cli links to the programs
-#   /usr/share/doc/qinghe      copyright and changelog
-#   /usr/share/man/man1        a manual page for each program
+#   /usr/share/doc/qinghe      copyright and changelog, a short quick start in Chinese
+#   /usr/share/man/man1        a manual page for each program (English; Chinese under zh_CN)
 #   /usr/share/metainfo        the AppStream description; a launcher in the Office menu
 # Each user's archive lives in ~/.local/share/qinghe (filled from /usr/share/qinghe at the first start).
 # Usage: bash scripts/make_deb.sh [BUILD_DIR] [OUT_DIR]
@@ -51,13 +51,17 @@ install -Dm644 "$root/deliver/package/qinghe.metainfo.xml" "$pkg/usr/share/metai
 install -Dm644 "$root/deliver/qinghe.png" "$pkg/usr/share/icons/hicolor/256x256/apps/qinghe.png"
 install -Dm644 "$root/deliver/package/qinghe-cli.bash-completion" "$pkg/usr/share/bash-completion/completions/qinghe-cli"
 install -Dm644 "$root/deliver/package/copyright" "$pkg/usr/share/doc/qinghe/copyright"
+install -Dm644 "$root/deliver/package/README.zh_CN" "$pkg/usr/share/doc/qinghe/README.zh_CN"
 install -Dm644 "$root/deliver/package/lintian-overrides" "$pkg/usr/share/lintian/overrides/qinghe"
 gzip -9n <"$root/deliver/package/changelog" >"$stage/changelog.gz"
 install -Dm644 "$stage/changelog.gz" "$pkg/usr/share/doc/qinghe/changelog.gz"
 python3 "$root/scripts/make_manpages.py" "$lib" "$stage/man" "$version" "$(date -u -d "$changed" +%Y-%m-%d)"
+# English pages are the default ones; the Chinese pages are those of zh_CN.
 for page in qinghe qinghe-cli; do
-  gzip -9n <"$stage/man/$page.1" >"$stage/man/$page.1.gz"
-  install -Dm644 "$stage/man/$page.1.gz" "$pkg/usr/share/man/man1/$page.1.gz"
+  for lang in "" zh_CN; do
+    gzip -9n <"$stage/man/${lang:+$lang/}$page.1" >"$stage/man/$page.$lang.1.gz"
+    install -Dm644 "$stage/man/$page.$lang.1.gz" "$pkg/usr/share/man/${lang:+$lang/}man1/$page.1.gz"
+  done
 done
 
 # The libraries the programs link to, as Debian names them, plus what they load at run time.

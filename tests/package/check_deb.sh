@@ -4,13 +4,19 @@
 # Office menu with its icon, the command line on the PATH, manual pages, the
 # declared dependencies and no user data; then lets the distribution's own
 # checkers (lintian, desktop-file-validate, appstreamcli) judge it.
+# The package is built as a user would: `--target deb` from a fresh configure
+# of the sources, with a home of its own that nothing may write into.
 set -euo pipefail
-build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-deb=$(bash "$root/scripts/make_deb.sh" "$build" "$out")
-fail() { echo "FAIL: $*" >&2; exit 1; }
+export HOME="$out/home"
+mkdir -p "$HOME"
+cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "the fresh configure failed"
+cmake --build "$out/build" --parallel "$(nproc)" --target deb >"$out/deb.log" 2>&1 || { tail -20 "$out/deb.log" >&2; fail "the deb target failed from a fresh configure"; }
+deb=$(ls "$out"/build/qinghe_*.deb)
+[ -z "$(ls -A "$HOME")" ] || fail "building the package wrote into HOME: $(ls -A "$HOME")"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 has() { grep -qx "./$1" <<<"$files" || fail "the package lacks $1"; }
 for f in usr/lib/qinghe/qinghe usr/lib/qinghe/qinghe-cli usr/lib/qinghe/qinghe-xlsread usr/lib/qinghe/qinghe.installed \
@@ -18,7 +24,8 @@ for f in usr/lib/qinghe/qinghe usr/lib/qinghe/qinghe-cli usr/lib/qinghe/qinghe-x
          usr/share/qinghe/qinghe.png usr/share/qinghe/help/index.html "usr/share/qinghe/人事资料导入模板.xls" \
          usr/share/qinghe/report/baseinfo.rmf usr/share/applications/qinghe.desktop \
          usr/share/metainfo/cn.qinghe.qinghe.metainfo.xml usr/share/doc/qinghe/copyright usr/share/doc/qinghe/changelog.gz \
-         usr/share/man/man1/qinghe.1.gz usr/share/man/man1/qinghe-cli.1.gz \
+         usr/share/man/man1/qinghe.1.gz usr/share/man/man1/qinghe-cli.1.gz usr/share/doc/qinghe/README.zh_CN \
+         usr/share/man/zh_CN/man1/qinghe.1.gz usr/share/man/zh_CN/man1/qinghe-cli.1.gz \
          usr/share/icons/hicolor/256x256/apps/qinghe.png usr/bin/qinghe usr/bin/qinghe-cli \
          usr/share/bash-completion/completions/qinghe-cli; do
   has "$f"
@@ -59,20 +66,35 @@ printf '888\nnew-key-1\nnew-key-1\n' | HOME="$tmp/home" XDG_DATA_HOME= "$tmp/usr
 [ "$(md5sum "$tmp/usr/share/qinghe/persondata.mdb")" = "$before" ] || fail "rekey changed the delivered archive"
 [ ! -e "$tmp/usr/share/qinghe/qinghe.ini" ] && [ ! -e "$tmp/usr/lib/qinghe/qinghe.ini" ] || fail "a setting was written beside the program"
 [ -f "$tmp/home/.local/share/qinghe/qinghe.ini" ] || fail "the new key is not in the user's data folder"
-# The manual pages read without a complaint of the formatter, and the CLI's page lists every subcommand.
+# The manual pages read without a complaint of the formatter: the English ones
+# under the C locale, the Chinese ones in UTF-8; man finds each by its locale.
+man_tree="$tmp/usr/share/man"
 for page in qinghe qinghe-cli; do
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$tmp/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "the manual page of $page: $warnings"
+  warnings=$(LC_ALL=C man --warnings -l "$man_tree/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the English manual page of $page under the C locale: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_tree/zh_CN/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the Chinese manual page of $page: $warnings"
+  # (man-db looks into the locale's folder of a MANPATH tree, as of /usr/share/man.)
+  env -u LC_ALL LANG=C MANPATH="$man_tree" man "$page" 2>/dev/null | grep -q '^DESCRIPTION' \
+    || fail "man $page under the C locale is not the English page"
+  env -u LC_ALL LANG=C.UTF-8 MANPATH="$man_tree" man -L zh_CN "$page" 2>/dev/null | grep -q '^名称' \
+    || fail "man -L zh_CN $page is not the Chinese page"
 done
-cli_page=$(LC_ALL=C.UTF-8 man -l "$tmp/usr/share/man/man1/qinghe-cli.1.gz" 2>/dev/null)
+env -u LC_ALL LANG=C MANPATH="$man_tree" man qinghe 2>/dev/null | grep -q '^FIRST LOGIN' || fail "qinghe(1) does not give the first login"
+cli_page=$(LC_ALL=C man -l "$man_tree/man1/qinghe-cli.1.gz" 2>/dev/null)
+cli_page_zh=$(LC_ALL=C.UTF-8 man -l "$man_tree/zh_CN/man1/qinghe-cli.1.gz" 2>/dev/null)
 for sub in $("$tmp/usr/lib/qinghe/qinghe-cli" help | sed -n 's/^  qinghe-cli \([a-z]*\).*/\1/p'); do
-  grep -q "qinghe-cli $sub" <<<"$cli_page" || fail "the manual page lacks the subcommand $sub"
+  grep -q "qinghe-cli $sub" <<<"$cli_page" || fail "the English manual page lacks the subcommand $sub"
+  grep -q "qinghe-cli $sub" <<<"$cli_page_zh" || fail "the Chinese manual page lacks the subcommand $sub"
 done
-grep -q '退出码' <<<"$cli_page" || fail "the manual page lacks the exit codes"
+grep -q '^EXIT STATUS' <<<"$cli_page" && grep -q '^EXAMPLES' <<<"$cli_page" || fail "the English page lacks the exit status or the examples"
+grep -q '退出码' <<<"$cli_page_zh" && grep -q '示例' <<<"$cli_page_zh" && grep -q '说明：' <<<"$cli_page_zh" \
+  || fail "the Chinese page lacks the exit codes, the examples or what a subcommand does"
 # The distribution's checkers: no error and no warning (an override only where its file says why).
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$tmp/usr/share/metainfo/cn.qinghe.qinghe.metainfo.xml" >/dev/null || fail "appstreamcli validate"
 verdict=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 [ -z "$verdict" ] || fail "lintian: $verdict"
 rm -rf "$tmp"
+[ -z "$(ls -A "$HOME")" ] || fail "the checks wrote into HOME: $(ls -A "$HOME")"
 echo "ok $(basename "$deb") $(du -k "$deb" | cut -f1) KB"
