@@ -316,9 +316,11 @@ RecordKind leave()
     k.employeeFields = {{"Name", "姓    名", "NameEdt"}, {"Department", "部    门", "DeptEdt", kDept}};
     RecordField days{"Qjts", "请假天数", "QjtsEdt", EntryKind::Integer};
     days.zeroMessage = "请假天数不能为：0！";
+    days.groupsDigits = true;
     RecordField state{"Zt", "是否销假", "IsXiaJiaCmb", EntryKind::Choice};
     state.choices = {QStringLiteral("未销假"), QStringLiteral("已销假")};
     RecordField reason{"Yuanyin", "请假原因", "QjyuanyinEdt", EntryKind::Text, "请填写请假原因！"};
+    reason.requiredCaption = "提示";
     k.fields = {{"Qjrq", "请假日期", "QJDate", EntryKind::DatePicker}, days, reason,
                 {"Pizhunren", "批准领导", "QjpizhunEdt"}, {"Xjrq", "销假日期", "XJDate", EntryKind::DatePicker}, state};
     k.employeeCheckLast = true;

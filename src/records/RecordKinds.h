@@ -46,6 +46,8 @@ struct RecordField {
     QStringList choices = {};     // the items of a Choice field; a new record takes the first, fixed
     const char *zeroMessage = nullptr; // an Integer field that must not be 0 says this
     const char *quoteMessage = nullptr; // a field that must not hold a single quote says this
+    const char *requiredCaption = nullptr; // the caption of requiredMessage when not "提醒"
+    bool groupsDigits = false; // an Integer field shown with thousands separators (1,234)
 };
 
 // The employee's values an entry form shows beside 编号 (read-only): picked,

@@ -103,13 +103,15 @@ std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const Record
         return std::nullopt;
     case EntryKind::Integer: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-        if (trimmed.isEmpty()) {
+        // The separators a grouped box shows are no part of the number.
+        const QString number = field.groupsDigits ? QString(trimmed).remove(QLatin1Char(',')) : trimmed;
+        if (number.isEmpty()) {
             text = QStringLiteral("0");
             return std::nullopt;
         }
-        if (!digits.match(trimmed).hasMatch())
+        if (!digits.match(number).hasMatch())
             return refusal(QStringLiteral("请输入整数！"), kHint, MsgIcon::Information, QLatin1String(field.column));
-        text = QString::number(trimmed.toLongLong());
+        text = QString::number(number.toLongLong());
         return std::nullopt;
     }
     default:
@@ -158,7 +160,8 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
     // The required fields first, in the form's order; then what each field's text must be.
     for (const RecordField &field : kind.fields) {
         if (field.requiredMessage && entry.values.value(QLatin1String(field.column)).trimmed().isEmpty())
-            return refusal(QString::fromUtf8(field.requiredMessage), kReminder, MsgIcon::Information,
+            return refusal(QString::fromUtf8(field.requiredMessage),
+                           field.requiredCaption ? QString::fromUtf8(field.requiredCaption) : kReminder, MsgIcon::Information,
                            QLatin1String(field.column));
     }
     for (const RecordField &field : kind.fields) {

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -88,6 +89,7 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
     QList<QWidget *> chain{m_bid};
     static const QRegularExpression moneyKeys(QStringLiteral("[0-9.]*"));
     static const QRegularExpression digitKeys(QStringLiteral("[0-9]*"));
+    static const QRegularExpression groupedDigitKeys(QStringLiteral("[0-9,]*"));
     for (const RecordField &f : kind.fields) {
         QWidget *widget;
         if (f.kind == EntryKind::DatePicker) {
@@ -103,8 +105,8 @@ TfrmRecordEntry::TfrmRecordEntry(DM_Data &data, const RecordKind &kind, Mode mod
             edit->setMinimumWidth(150);
             if (f.kind == EntryKind::Money || f.kind == EntryKind::Integer) {
                 // Only digits (and for amounts the decimal point), also when pasted or committed by an input method.
-                edit->setValidator(
-                    new QRegularExpressionValidator(f.kind == EntryKind::Money ? moneyKeys : digitKeys, edit));
+                edit->setValidator(new QRegularExpressionValidator(
+                    f.kind == EntryKind::Money ? moneyKeys : f.groupsDigits ? groupedDigitKeys : digitKeys, edit));
                 edit->setText(QStringLiteral("0"));
             }
             widget = edit;
@@ -334,14 +336,33 @@ bool TfrmRecordEntry::isSelectOnClick(QWidget *widget) const
     return f && (f->kind == EntryKind::Money || f->kind == EntryKind::Integer);
 }
 
+namespace {
+
+// A whole number as a grouped box shows it: 1234 as 1,234 (any other text as it is).
+QString groupedDigits(const QString &text)
+{
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok)
+        return text;
+    QLocale grouping = QLocale::c(); // which leaves the separators out unless told
+    grouping.setNumberOptions(QLocale::DefaultNumberOptions);
+    return grouping.toString(number);
+}
+
+} // namespace
+
 QString TfrmRecordEntry::fieldText(const QString &column) const
 {
-    return qh::fieldText(m_widgets.value(column));
+    const QString text = qh::fieldText(m_widgets.value(column));
+    const RecordField *f = m_fieldOf.value(m_widgets.value(column));
+    return f && f->groupsDigits ? QString(text).remove(QLatin1Char(',')) : text;
 }
 
 void TfrmRecordEntry::setFieldText(const QString &column, const QString &value)
 {
-    qh::setFieldText(m_widgets.value(column), value);
+    const RecordField *f = m_fieldOf.value(m_widgets.value(column));
+    qh::setFieldText(m_widgets.value(column), f && f->groupsDigits ? groupedDigits(value) : value);
 }
 
 void TfrmRecordEntry::focusColumn(const QString &column)
@@ -390,6 +411,7 @@ bool TfrmRecordEntry::leaveField(QWidget *widget)
     if (!field || !edit)
         return true;
     QString value = edit->text();
+    const QString shown = value;
     if (const auto refusal = checkFieldText(m_kind, *field, value)) {
         m_checking = true;
         Msg::show(refusal->icon, refusal->caption, refusal->text, this);
@@ -398,7 +420,9 @@ bool TfrmRecordEntry::leaveField(QWidget *widget)
         m_checking = false;
         return false;
     }
-    if (value != edit->text())
+    if (field->groupsDigits)
+        value = groupedDigits(value);
+    if (value != shown)
         edit->setText(value);
     return true;
 }

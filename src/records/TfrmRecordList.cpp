@@ -24,7 +24,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QGuiApplication>
+#include <QHash>
 #include <QToolBar>
+#include <span>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +45,12 @@ const ToolEntry kTools[] = {
     {"", "ReturnBtn"},      {"查找", "FindBtn"},       {"刷新", "RefreshBtn"}, {"导出Excel", "ExportBtn"},
     {"", "ExpiryBtn"},      {nullptr, nullptr},        {"报表打印", "PrintBtn"}, {"报表设计", "DesignBtn"},
     {nullptr, nullptr},     {"关闭", "CloseBtn"},
+};
+// The note books (records of no employee) have their own order and separators.
+const ToolEntry kNoteBookTools[] = {
+    {"", "AddBtn"},        {"修改", "EditBtn"},     {"删除", "DelBtn"},   {nullptr, nullptr}, {"查找", "FindBtn"},
+    {"刷新", "RefreshBtn"}, {nullptr, nullptr},      {"导出Excel", "ExportBtn"}, {"报表打印", "PrintBtn"},
+    {nullptr, nullptr},    {"关闭", "CloseBtn"},
 };
 
 
@@ -64,14 +72,16 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::function<void()> handlers[] = {
-        [this] { addRecord(); },     [this] { editRecord(); }, [this] { deleteRecord(); }, {},
-        [this] { returnLeave(); },   [this] { searchRecords(); }, [this] { loadList(); }, [this] { exportList(); },
-        {},                          {},                        [this] { printList(); }, [this] { designReport(); },
-        {},                          [this] { reject(); },
+    const QHash<QString, std::function<void()>> handlers = {
+        {QStringLiteral("AddBtn"), [this] { addRecord(); }},         {QStringLiteral("EditBtn"), [this] { editRecord(); }},
+        {QStringLiteral("DelBtn"), [this] { deleteRecord(); }},      {QStringLiteral("ReturnBtn"), [this] { returnLeave(); }},
+        {QStringLiteral("FindBtn"), [this] { searchRecords(); }},    {QStringLiteral("RefreshBtn"), [this] { loadList(); }},
+        {QStringLiteral("ExportBtn"), [this] { exportList(); }},     {QStringLiteral("PrintBtn"), [this] { printList(); }},
+        {QStringLiteral("DesignBtn"), [this] { designReport(); }},   {QStringLiteral("CloseBtn"), [this] { reject(); }},
     };
-    for (size_t i = 0; i < std::size(kTools); ++i) {
-        const ToolEntry &tool = kTools[i];
+    const std::span<const ToolEntry> tools = kind.standalone ? std::span<const ToolEntry>(kNoteBookTools)
+                                                             : std::span<const ToolEntry>(kTools);
+    for (const ToolEntry &tool : tools) {
         if (!tool.caption) {
             bar->addSeparator();
             continue;
@@ -83,13 +93,14 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
             continue; // a history is only looked at, searched, printed and thinned out
         if (name == QLatin1String("ReturnBtn") || name == QLatin1String("AddBtn")) {
             const bool add = name == QLatin1String("AddBtn");
-            if (add && !kind.separatorAfterAdd)
+            // (The note books' table places its separators itself.)
+            if (add && !kind.separatorAfterAdd && !kind.standalone)
                 bar->addSeparator();
             QAction *action = bar->addAction(add ? kindText(kind.addCaption) : QStringLiteral("销假"));
             action->setObjectName(name);
-            connect(action, &QAction::triggered, this, handlers[i]);
+            connect(action, &QAction::triggered, this, handlers.value(name));
             m_actions << action;
-            if (!add || kind.separatorAfterAdd)
+            if ((!add || kind.separatorAfterAdd) && !kind.standalone)
                 bar->addSeparator();
             continue;
         }
@@ -122,7 +133,7 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
         const bool print = name == QLatin1String("PrintBtn");
         QAction *action = bar->addAction(kindText(print ? kind.printCaption : tool.caption));
         action->setObjectName(QLatin1String(tool.objectName));
-        connect(action, &QAction::triggered, this, handlers[i]);
+        connect(action, &QAction::triggered, this, handlers.value(name));
         m_actions << action;
     }
 

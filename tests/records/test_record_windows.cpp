@@ -915,6 +915,11 @@ TEST_F(RecordTest, LeaveIsTakenAndReturnedOnce)
         auto *days = child<QLineEdit>(form, "QjtsEdt");
         days->clear();
         days->insert(QStringLiteral("-")); // the minus sign never gets in
+        days->insert(QStringLiteral("1234"));
+        form->leaveField(days);
+        EXPECT_EQ(days->text(), QStringLiteral("1,234")) << "whole days with thousands separators";
+        EXPECT_EQ(form->fieldText(QStringLiteral("Qjts")), QStringLiteral("1234"));
+        days->clear();
         days->insert(QStringLiteral("3"));
         EXPECT_EQ(days->text(), QStringLiteral("3"));
         EXPECT_EQ(form->fieldText(QStringLiteral("Xjrq")), QStringLiteral("2008-08-11")) << "follows the days";
@@ -930,6 +935,7 @@ TEST_F(RecordTest, LeaveIsTakenAndReturnedOnce)
     window.action("AddBtn")->trigger();
     EXPECT_EQ(recorder.texts(), (QStringList{"请填写请假原因！", "请假天数不能为：0！", "请假信息资料录入成功！",
                                              "请假信息资料录入成功！"}));
+    EXPECT_EQ(recorder.messages().first().caption, QStringLiteral("提示")) << "a missing reason is a hint, as the form says";
     EXPECT_EQ(db().scalar(QStringLiteral("select Qjts || '|' || Xjrq || '|' || Zt from qingjia where BID='0001'"))
                   .toString(),
               QStringLiteral("3|2008-08-11|未销假"));

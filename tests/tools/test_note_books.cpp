@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -65,6 +66,24 @@ protected:
 };
 
 } // namespace
+
+// Both note books' tool bars as the windows give them ("|" a separator).
+TEST_F(NoteBookTest, TheToolBarsHaveTheNoteBooksOrder)
+{
+    for (const RecordKind *kind : {&addressBook(), &dailyNotes()}) {
+        TfrmNoteBook window(archive.dm(), *kind);
+        auto *bar = window.findChild<QToolBar *>();
+        ASSERT_NE(bar, nullptr);
+        QString drawn;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator())
+                drawn += QLatin1Char('|');
+            else
+                drawn += (drawn.isEmpty() || drawn.endsWith(QLatin1Char('|')) ? QString() : QStringLiteral(" ")) + action->text();
+        }
+        EXPECT_EQ(drawn, QStringLiteral("新增 修改 删除|查找 刷新|导出Excel 打印|关闭")) << kind->table;
+    }
+}
 
 TEST_F(NoteBookTest, AddressEntriesAreCheckedInOrderAndTheFormStaysForTheNext)
 {
