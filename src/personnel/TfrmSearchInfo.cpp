@@ -67,11 +67,10 @@ TfrmSearchInfo::TfrmSearchInfo(DM_Data &data, std::function<void()> listChanged,
     m_from = datePicker(group, QDate::currentDate().addDays(-7), QStringLiteral("dtpFrom"));
     m_toLabel = new QLabel(QStringLiteral("至"), group);
     m_to = datePicker(group, QDate::currentDate(), QStringLiteral("dtpTo"));
-    grid->addWidget(new QLabel(QStringLiteral("查询条件："), group), 2, 0);
-    grid->addWidget(m_text, 2, 1, 1, 3);
-    grid->addWidget(m_from, 3, 1);
-    grid->addWidget(m_toLabel, 3, 2, Qt::AlignCenter);
-    grid->addWidget(m_to, 3, 3);
+    // The group's own "查询条件：" row: the pickers share the text box's cells.
+    grid->addWidget(m_from, 2, 1);
+    grid->addWidget(m_toLabel, 2, 2, Qt::AlignCenter);
+    grid->addWidget(m_to, 2, 3);
     m_from->hide();
     m_toLabel->hide();
     m_to->hide();
@@ -87,6 +86,7 @@ TfrmSearchInfo::TfrmSearchInfo(DM_Data &data, std::function<void()> listChanged,
     connect(m_criterion, &QComboBox::currentIndexChanged, this, &TfrmSearchInfo::criterionChosen);
     new EnterChain({m_text}, m_searchButton, this); // Enter in the text box moves to 查询(&S)
     setMinimumWidth(420);
+    m_criterion->setFocus(); // the first choice is what to search by
 }
 
 void TfrmSearchInfo::criterionChosen(int index)

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QImage>
@@ -105,6 +106,28 @@ int criterionIndex(const char *caption)
 }
 
 // ---------------------------------------------------------------- simple and advanced search
+
+// The window opens in its criteria list; "查询条件：" is one label, and a date
+// criterion's pickers stand where the text box stands.
+TEST_F(SearchTest, TheSearchWindowStartsAtItsCriteriaAndSwapsTheTextBoxForPickersInPlace)
+{
+    TfrmSearchInfo window(archive.dm(), {});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), child<QComboBox>(&window, "cmbCriterion"));
+    int labels = 0;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        labels += label->text() == QStringLiteral("查询条件：") ? 1 : 0;
+    EXPECT_EQ(labels, 1);
+    auto *text = child<QLineEdit>(&window, "edtText");
+    const int textRow = text->geometry().center().y();
+    child<QComboBox>(&window, "cmbCriterion")->setCurrentIndex(criterionIndex("出生日期"));
+    QApplication::processEvents();
+    auto *from = child<QDateEdit>(&window, "dtpFrom");
+    EXPECT_TRUE(text->isHidden());
+    EXPECT_NEAR(from->geometry().center().y(), textRow, 4) << "the pickers take the text box's row";
+    window.reject();
+}
 
 TEST_F(SearchTest, SimpleSearchCases)
 {
