@@ -162,7 +162,9 @@ void TfrmDB_Chart::rebuildChart()
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
-    chart->setTitle(statTitle(m_captions.value(m_shown)));
+    // The chart draws its title as rich text, which runs blanks together:
+    // "年    龄" keeps its four as no-break spaces.
+    chart->setTitle(statTitle(m_captions.value(m_shown)).replace(QLatin1Char(' '), QChar(0x00A0)));
     QFont titleFont = chart->titleFont();
     titleFont.setPointSize(12);
     titleFont.setBold(true);

@@ -157,7 +157,7 @@ TEST_F(StatisticsTest, TheWindowShowsBarsAndTableAndKeepsARefusedCategoryOut)
     EXPECT_EQ(chart->title(), QStringLiteral("按“性别”统计人数"));
 
     category->setCurrentIndex(12);
-    EXPECT_EQ(chart->title(), QStringLiteral("按“年    龄”统计人数"));
+    EXPECT_EQ(chart->title(), QStringLiteral("按“年\u00A0\u00A0\u00A0\u00A0龄”统计人数")) << "four blanks that the title keeps";
     child<QTabWidget>(&window, "PageControl")->setCurrentIndex(1);
     EXPECT_TRUE(child<QPushButton>(&window, "btnExport")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&window, "btnSavePicture")->isEnabled());
