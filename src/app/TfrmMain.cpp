@@ -36,6 +36,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -225,6 +227,44 @@ void TfrmMain::buildCentre()
         QStringLiteral("鼠标左健拖动导航栏右边框调整宽度\n\n鼠标右键功能项保存左侧导航栏宽度"));
     m_tree->setToolTip(m_splitter->handle(1)->toolTip());
     setCentralWidget(m_splitter);
+
+    // Tree and grid by keyboard: F6 goes to the other pane, Tab from the tree
+    // to the grid and out of the grid's last cell back to the tree; the pane
+    // that has the focus is framed.
+    auto *otherPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    otherPane->setContext(Qt::WindowShortcut);
+    connect(otherPane, &QShortcut::activated, this, &TfrmMain::focusOtherPane);
+    QWidget::setTabOrder(m_tree, m_grid->table());
+    m_grid->table()->installEventFilter(this);
+    const QString framed = QStringLiteral("%1 { border: 2px solid transparent; } %1:focus { border: 2px solid palette(highlight); }");
+    m_tree->setStyleSheet(framed.arg(QStringLiteral("QTreeView")));
+    m_grid->table()->setStyleSheet(framed.arg(QStringLiteral("QTableView")));
+}
+
+void TfrmMain::focusOtherPane()
+{
+    if (m_tree->hasFocus() && m_grid->isVisible())
+        m_grid->table()->setFocus(Qt::ShortcutFocusReason);
+    else
+        m_tree->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->table() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_grid->table()->currentIndex();
+        const QAbstractItemModel *model = m_grid->table()->model();
+        const bool lastCell = !current.isValid() || !model ||
+                              (current.row() == model->rowCount() - 1 && current.column() == model->columnCount() - 1);
+        const bool firstCell = !current.isValid() || (current.row() == 0 && current.column() == 0);
+        if ((key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && lastCell) ||
+            (key->key() == Qt::Key_Backtab && firstCell)) {
+            m_tree->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::buildStatusBar()

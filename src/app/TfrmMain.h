@@ -69,11 +69,16 @@ public:
     // Text of status panel 6 for a day (the lunar date and festivals); empty until a converter is set.
     void setLunarText(std::function<QString(const QDate &)> lunarText) { m_lunarText = std::move(lunarText); }
 
+    // F6, and Tab out of the grid's last cell: the keyboard's way between the
+    // navigation tree and the grid.
+    void focusOtherPane();
+
 signals:
     // The login succeeded and the window's content is loaded.
     void loggedIn();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

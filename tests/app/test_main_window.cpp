@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTest>
 #include <QTreeWidget>
@@ -147,6 +149,35 @@ TEST_F(MainWindowTest, LoginFillsPanelsTreeAndGrid)
     EXPECT_EQ(root->child(10)->text(0), QStringLiteral("性别"));
     EXPECT_EQ(main.tree()->currentItem(), root->child(0));
     EXPECT_EQ(root->child(8)->childCount(), 56) << "the ethnic groups";
+}
+
+// The keyboard reaches both panes: F6 switches between tree and grid, Tab goes
+// from the tree into the grid and out of the grid's last cell back to the tree.
+TEST_F(MainWindowTest, TheKeyboardMovesBetweenTheTreeAndTheGrid)
+{
+    TfrmMain main(archive.dm());
+    logIn(main);
+    main.activateWindow();
+    QWidget *table = main.grid()->table();
+    main.tree()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.tree()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_TRUE(table->hasFocus()) << "F6 goes to the grid";
+    QTest::keyClick(table, Qt::Key_F6);
+    EXPECT_TRUE(main.tree()->hasFocus()) << "and back to the tree";
+    QTest::keyClick(main.tree(), Qt::Key_Tab);
+    EXPECT_TRUE(table->hasFocus()) << "Tab from the tree enters the grid";
+    // Inside the grid Tab walks the cells; from the last one it leaves for the tree.
+    auto *view = main.grid()->table();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, view->model()->columnCount() - 1));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_TRUE(main.tree()->hasFocus()) << "Tab out of the last cell";
+    EXPECT_TRUE(main.tree()->styleSheet().contains(QStringLiteral(":focus"))) << "the pane with the focus is framed";
 }
 
 TEST_F(MainWindowTest, ClockRunsBeforeTheLogin)
