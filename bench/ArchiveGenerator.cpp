@@ -1,5 +1,7 @@
 #include "ArchiveGenerator.h"
 
+#include "data/ChangeLog.h"
+
 #include "admin/PasswordHash.h"
 #include "tools/ascidnum.h"
 #include "data/Database.h"
@@ -168,6 +170,42 @@ QString lines(Random &random, const QStringList &pieces, int count)
     for (int i = 0; i < count; ++i)
         out << random.pick(pieces);
     return out.join(QLatin1Char('\n'));
+}
+
+// The change history of years of work: edits of employees' items by a few
+// operators, written through the history's own writer, so the chain is whole.
+qint64 addHistory(Database &db, const GeneratorOptions &options, Random &random)
+{
+    const ResultSet people = db.query(QStringLiteral("select id, BID, Name from baseinfo order by id"));
+    const QStringList operators = {QStringLiteral("管理员"), QStringLiteral("张敏"), QStringLiteral("李强")};
+    const struct {
+        const char *field;
+        const char *caption;
+    } items[] = {{"Address", "家庭住址"}, {"Phone1", "联系电话"}, {"Mobile", "手机号码"}, {"Department", "部门"},
+                 {"Business", "职务"},    {"Technical", "职称"},  {"Literacy", "文化程度"}, {"Marriage", "婚姻状况"}};
+    const QDateTime start = QDateTime::currentDateTime().addYears(-3);
+    const qint64 span = start.secsTo(QDateTime::currentDateTime());
+    Transaction tx(db);
+    changelog::Writer history(db);
+    for (int n = 0; n < options.historyEntries; ++n) {
+        const int row = random.between(0, people.rowCount() - 1);
+        const auto &item = items[random.between(0, int(std::size(items)) - 1)];
+        changelog::Entry entry;
+        // In time order, as the program writes them.
+        entry.at = start.addSecs(span * n / options.historyEntries).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        entry.operatorName = random.pick(operators);
+        entry.command = QStringLiteral("修改");
+        entry.table = QStringLiteral("baseinfo");
+        entry.rowKey = QString::number(people.integer(row, QStringLiteral("id")));
+        entry.bid = people.text(row, QStringLiteral("BID"));
+        entry.name = people.text(row, QStringLiteral("Name"));
+        entry.field = QString::fromUtf8(item.caption);
+        entry.oldValue = QStringLiteral("原%1%2").arg(QString::fromUtf8(item.caption)).arg(n);
+        entry.newValue = QStringLiteral("新%1%2").arg(QString::fromUtf8(item.caption)).arg(n);
+        history.append(entry);
+    }
+    tx.commit();
+    return options.historyEntries;
 }
 
 // Scanned documents of current employees, their bytes streamed in as the
@@ -413,6 +451,8 @@ GeneratorReport generateArchive(const QString &file, const GeneratorOptions &opt
     tx.commit();
     if (options.documents > 0)
         report.documents = addDocuments(*db, options, random);
+    if (options.historyEntries > 0)
+        report.historyEntries = addHistory(*db, options, random);
     report.seconds = double(timer.elapsed()) / 1000.0;
     return report;
 }

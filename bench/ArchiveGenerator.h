@@ -12,12 +12,14 @@ struct GeneratorOptions {
     QString deliverDir;          // schema, initial rows and regioncode.dat
     int documents = 0;           // scanned documents spread over current employees
     int documentKb = 200;        // the size of each
+    int historyEntries = 0;      // change-history entries (a chain whole), spread over three years
 };
 
 struct GeneratorReport {
     qint64 people = 0;
     qint64 sideRecords = 0;
     qint64 documents = 0;
+    qint64 historyEntries = 0;
     double seconds = 0;
 };
 

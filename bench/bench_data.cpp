@@ -7,6 +7,7 @@
 #include "personnel/PersonnelColumns.h"
 #include "personnel/PersonEntryRules.h"
 #include "personnel/PersonnelRemoval.h"
+#include "personnel/PersonRules.h"
 #include "data/ChangeLog.h"
 #include "data/Transaction.h"
 #include "personnel/PersonnelSearch.h"
@@ -25,6 +26,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <cstdlib>
+#include <unordered_map>
+#include <string>
+#include <map>
 
 using namespace qh;
 
@@ -174,15 +179,27 @@ void BM_TitleClickByBirthDate(benchmark::State &state) { titleClick(state, QStri
 // The thirteen statistics, tables and series computed without painting.
 void BM_Statistics_Floor(benchmark::State &state)
 {
-    // The bare group-by statements of the twelve columns and the birth dates, stepped.
+    // One bare pass over the current employees' thirteen columns, every cell
+    // counted by its bytes; the ages are worked out once per distinct birth date.
+    QStringList columns;
+    for (const StatCategory &c : statCategories())
+        columns << (*c.column ? QLatin1String(c.column) : QStringLiteral("BirthDate"));
+    const QString sql = QStringLiteral("select %1 from baseinfo where sflz=0").arg(columns.join(QLatin1Char(',')));
+    const int ageColumn = int(columns.size()) - 1;
+    const int thisYear = QDate::currentDate().year();
     for (auto _ : state) {
-        for (const StatCategory &c : statCategories()) {
-            const QString column = *c.column ? QLatin1String(c.column) : QStringLiteral("BirthDate");
-            Statement st(archive(),
-                         QStringLiteral("select %1, count(%1) from baseinfo where sflz=0 group by %1").arg(column));
-            while (st.step())
-                benchmark::DoNotOptimize(st.columnCount());
+        std::vector<std::unordered_map<std::string, int>> counts(size_t(columns.size()));
+        Statement st(archive(), sql);
+        while (st.step()) {
+            for (int c = 0; c < int(columns.size()); ++c) {
+                const QByteArrayView bytes = st.textBytes(c);
+                ++counts[size_t(c)][std::string(bytes.data(), size_t(bytes.size()))];
+            }
         }
+        std::map<int, int> ages;
+        for (const auto &[date, count] : counts[size_t(ageColumn)])
+            ages[date.size() >= 4 ? thisYear - std::atoi(date.substr(0, 4).c_str()) : -1] += count;
+        benchmark::DoNotOptimize(ages.size());
     }
 }
 void BM_Statistics(benchmark::State &state)
@@ -315,11 +332,28 @@ void BM_Delete100(benchmark::State &state)
 
 void BM_RecomputeSeniority_Floor(benchmark::State &state)
 {
+    // The bare read of the dates and stored years, and the update of the rows
+    // whose years change (as the command writes only those), in one transaction.
+    const QDate today = QDate::currentDate();
+    const auto years = [&today](const QVariant &date) -> qint64 {
+        const auto value = SeniorityYears(date.toString(), today);
+        return value ? *value : -1;
+    };
     for (auto _ : state) {
         Transaction scope(archive());
-        archive().exec(QStringLiteral("update baseinfo set gl=?-cast(substr(JobDate,1,4) as integer), "
-                                      "bdwgl=?-cast(substr(EmployDate,1,4) as integer) where sflz=0"),
-                       {QDate::currentDate().year(), QDate::currentDate().year()});
+        Statement rows(archive(), QStringLiteral("select id, JobDate, EmployDate, gl, bdwgl from baseinfo where sflz=0"));
+        Statement update(archive(), QStringLiteral("update baseinfo set gl=?, bdwgl=? where id=?"));
+        while (rows.step()) {
+            const qint64 seniority = years(rows.column(1));
+            const qint64 here = years(rows.column(2));
+            const QVariant gl = rows.column(3), bdwgl = rows.column(4);
+            if (!gl.isNull() && gl.toLongLong() == seniority && !bdwgl.isNull() && bdwgl.toLongLong() == here)
+                continue;
+            update.reset();
+            update.bindAll({seniority < 0 ? QVariant() : QVariant(seniority), here < 0 ? QVariant() : QVariant(here),
+                            rows.column(0)});
+            update.step();
+        }
     }
 }
 

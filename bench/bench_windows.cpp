@@ -37,6 +37,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sodium.h>
 
 using namespace qh;
 
@@ -179,6 +180,27 @@ void BM_LoginList_Floor(benchmark::State &state) { stepRows(personnelListSql({})
 void BM_LoginFirstScreen_Floor(benchmark::State &state)
 {
     stepRows(personnelListSql({}) + QStringLiteral(" limit %1").arg(ListModel::kFirstScreenRows), state);
+}
+// What the first paint after Enter needs and no more: the operator's stored
+// hash read and checked (libsodium's own verification), then one screen of rows.
+void BM_LoginFirstScreenWithPassword_Floor(benchmark::State &state)
+{
+    const QString firstScreen = personnelListSql({}) + QStringLiteral(" limit %1").arg(ListModel::kFirstScreenRows);
+    if (sodium_init() < 0) // (the library's fastest code is chosen here, as the program does)
+        state.SkipWithError("libsodium did not start");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Statement stored(data().UniCon1(), QStringLiteral("select userpass from operator where username=?"));
+        stored.bindAll({QStringLiteral("管理员")});
+        const QByteArray hash = stored.step() ? stored.column(0).toString().toUtf8() : QByteArray();
+        benchmark::DoNotOptimize(crypto_pwhash_str_verify(hash.constData(), "888", 3));
+        Statement st(data().UniCon1(), firstScreen);
+        ResultSet kept = ResultSet::shapeOf(st);
+        while (st.step())
+            kept.appendStatementRow(st);
+        rows = kept.rowCount();
+    }
+    state.counters["rows"] = double(rows);
 }
 
 // Enter on the login window to the first paint of the grid with rows; the
@@ -422,6 +444,7 @@ BENCHMARK(BM_ChangeLogWindowStall)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 BENCHMARK(BM_LoginList_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginFirstScreen_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginFirstScreenWithPassword_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginToFirstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -1,5 +1,5 @@
 // Writes a realistic archive for measurements.
-// Usage: qinghe-gen N FILE [--seed S] [--photos SHARE] [--documents N] [--document-kb KB] [--deliver DIR]
+// Usage: qinghe-gen N FILE [--seed S] [--photos SHARE] [--documents N] [--document-kb KB] [--history N] [--deliver DIR]
 
 #include "ArchiveGenerator.h"
 #include "data/DbError.h"
@@ -14,7 +14,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: qinghe-gen N FILE [--seed S] [--photos SHARE] [--documents N] [--document-kb KB] [--deliver DIR]\n");
+        std::fprintf(stderr, "usage: qinghe-gen N FILE [--seed S] [--photos SHARE] [--documents N] [--document-kb KB] "
+                             "[--history N] [--deliver DIR]\n");
         return 2;
     }
     qh::bench::GeneratorOptions options;
@@ -29,14 +30,17 @@ int main(int argc, char **argv)
             options.documents = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--document-kb"))
             options.documentKb = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--history"))
+            options.historyEntries = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--deliver"))
             options.deliverDir = args[i + 1];
     }
     try {
         const auto report = qh::bench::generateArchive(args[2], options);
-        std::printf("%lld employees (current and former), %lld side records, %lld documents in %.1f s -> %s\n",
+        std::printf("%lld employees (current and former), %lld side records, %lld documents, %lld history entries in %.1f s -> %s\n",
                     static_cast<long long>(report.people), static_cast<long long>(report.sideRecords),
-                    static_cast<long long>(report.documents), report.seconds, qPrintable(args[2]));
+                    static_cast<long long>(report.documents), static_cast<long long>(report.historyEntries), report.seconds,
+                    qPrintable(args[2]));
     } catch (const qh::AppError &e) {
         std::fprintf(stderr, "qinghe-gen: %s\n", e.what());
         return 1;

@@ -4,8 +4,10 @@ ours, ours / floor and the target for it.
 
     scripts/bench_table.py BUILD_DIR ARCHIVE [--repetitions N] [--key KEY]
 
-ARCHIVE is a generated archive (build/bench/qinghe-gen 100000 FILE); the data
-benchmarks and the command-line backup and restore run on copies of it. The
+ARCHIVE is a generated archive with a change history and scanned documents
+(build/bench/qinghe-gen 100000 FILE --documents 2000 --history 200000); the data
+benchmarks and the command-line backup and restore run on copies of it, and the
+run leaves nothing behind in the build folder. The
 figures are medians of N runs (3 by default); the data, import and export
 benchmarks run each in a process of their own, in turns, and their ratios are the
 medians of the rounds' ratios. Nothing passes or fails: the
@@ -32,14 +34,14 @@ PAIRS = [
     ("按姓名排序", "bench_data", "BM_SortByName_Floor", "BM_SortByName", 2.0),
     ("点击列头按姓名排序", "bench_data", "BM_SortByName_Floor", "BM_TitleClickByName", 2.0),
     ("按出生日期排序", "bench_data", "BM_SortByBirthDate_Floor", "BM_SortByBirthDate", 2.0),
-    ("十三项统计", "bench_data", "BM_Statistics_Floor", "BM_Statistics", None),
+    ("十三项统计（对一遍直接读取并计数）", "bench_data", "BM_Statistics_Floor", "BM_Statistics", None),
     ("年龄统计", "bench_data", "BM_AgeStatistic_Floor", "BM_AgeStatistic", 1.5),
     ("姓名模糊查询", "bench_data", "BM_SearchFuzzyName_Floor", "BM_SearchFuzzyName", None),
     ("五个条件查询", "bench_data", "BM_SearchFiveCriteria_Floor", "BM_SearchFiveCriteria", None),
     ("劳动合同列表", "bench_data", "BM_ContractList_Floor", "BM_ContractList", None),
     ("保存一条附属记录（含变更记录）", "bench_data", "BM_SideRecordSave_Floor", "BM_SideRecordSave", None),
     ("删除 100 名员工", "bench_data", "BM_Delete100_Floor", "BM_Delete100", 1.5),
-    ("重新计算工龄", "bench_data", "BM_RecomputeSeniority_Floor", "BM_RecomputeSeniority", None),
+    ("重新计算工龄（对直接读取并只改变化的行）", "bench_data", "BM_RecomputeSeniority_Floor", "BM_RecomputeSeniority", None),
     ("导入 10000 行 .xlsx（对读一遍 + 直接插入）", "bench_import",
      "BM_ReadXlsxSheet/10000/iterations:3+BM_ImportFloor_BareInsert/10000/iterations:3",
      "BM_ImportXlsx/10000/iterations:3", 1.5),
@@ -49,7 +51,7 @@ PAIRS = [
     ("导出人员列表", "bench_export", "BM_ExportFloor_BareLibxlsxwriter/iterations:2",
      "BM_ExportPersonnelList/iterations:2", 1.0),
     ("统计窗口（按部门）", "bench_windows", "BM_StatisticsByDepartment_Floor", "BM_StatisticsWindowByDepartment", None),
-    ("登录回车到首屏（对整表直接读取）", "bench_windows", "BM_LoginList_Floor",
+    ("登录回车到首屏（对口令核对 + 一屏直接读取）", "bench_windows", "BM_LoginFirstScreenWithPassword_Floor",
      "BM_LoginToFirstRows/iterations:3/manual_time", 1.2),
     ("窗口中保存一条劳动合同（对规则层保存，列表打开）", "bench_windows", "bench_data:BM_SideRecordSave",
      "BM_SideRecordSaveInWindow/iterations:20/manual_time", None),
@@ -157,9 +159,8 @@ def integrity_check(archive, key):
 
 
 def command_line_rows(build, archive, repetitions, key):
-    """Backup against cp; restore against one integrity check and three copies
-    (the engine's own check through its shell when the key is given, else the
-    program's whole check, which reads more)."""
+    """Backup against cp; restore against the engine's own integrity check
+    (through its shell, under the archive's key) and three copies."""
     cli = os.path.join(build, "app", "qinghe-cli")
     rows = []
     with tempfile.TemporaryDirectory() as work:
@@ -177,8 +178,7 @@ def command_line_rows(build, archive, repetitions, key):
                                         os.path.join(work, "copy.mdb")]))
             copy = os.path.join(folder, os.listdir(folder)[0])
             restores.append(timed([cli, "restore", "--operator", "管理员", "--db", live, copy], "888\n"))
-            checks.append(integrity_check(copy, key) if key else
-                          timed([cli, "check", "--operator", "管理员", "--db", copy], "888\n"))
+            checks.append(integrity_check(copy, key))
         cp = statistics.median(copies)
         backup = statistics.median(backups)
         login = statistics.median(logins)
@@ -187,10 +187,26 @@ def command_line_rows(build, archive, repetitions, key):
         rows.append(("qinghe-cli backup 除去登录（对 cp）", cp, backup - login, 2.0, None))
         rows.append(("qinghe-cli backup 除去登录（对 cp + sync）", statistics.median(synced_copies), backup - login, 2.0,
                      None))
-        check = "完整性检查" if key else "qinghe-cli check"
-        rows.append(("qinghe-cli restore（对 %s + 3 次复制）" % check, statistics.median(checks) + 3 * cp,
+        rows.append(("qinghe-cli restore（对完整性检查 + 3 次复制）", statistics.median(checks) + 3 * cp,
                      statistics.median(restores), 1.0, None))
     return rows
+
+
+DEFAULT_KEY = "kqvm_402"
+
+
+def count_rows(archive, key, table):
+    """Rows of a table of the encrypted archive, through the engine's shell."""
+    script = "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\nselect count(*) from %s;\n" % (key.replace("'", "''"), table)
+    out = subprocess.run(["sqlcipher", archive], input=script, check=True, capture_output=True, text=True).stdout
+    return int(out.strip().splitlines()[-1])
+
+
+def files_under(folder):
+    found = set()
+    for parent, _, names in os.walk(folder):
+        found.update(os.path.join(parent, name) for name in names)
+    return found
 
 
 def shown(ms):
@@ -203,7 +219,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("archive")
     parser.add_argument("--repetitions", type=int, default=3)
-    parser.add_argument("--key", default=os.environ.get("QH_ARCHIVE_KEY", ""),
+    # The program's default key (a generated archive's), unless the archive has its own.
+    parser.add_argument("--key", default=os.environ.get("QH_ARCHIVE_KEY", DEFAULT_KEY),
                         help="the archive's key, for the engine's integrity check as the restore's floor")
     parser.add_argument("--only", default="",
                         help="comma-separated parts of operation names: only those rows "
@@ -214,6 +231,12 @@ def main():
     def kept(operation):
         return not wanted or any(part in operation for part in wanted)
 
+    # Windows over the history and the documents are measured on archives that have them.
+    for table, option in (("changelog", "--history"), ("fujian", "--documents")):
+        if count_rows(args.archive, args.key, table) == 0:
+            sys.exit("%s: the archive has no %s rows; generate it with build/bench/qinghe-gen N FILE "
+                     "--documents 2000 --history 200000 (%s)" % (args.archive, table, option))
+    before = files_under(args.build)
     PAIRS[:] = [pair for pair in PAIRS if kept(pair[0])]
     FIRST_SCREENS[:] = [screen for screen in FIRST_SCREENS if kept(screen[0])]
     rows = []
@@ -250,6 +273,9 @@ def main():
         print("running qinghe-cli backup and restore ...", file=sys.stderr)
         rows += command_line_rows(args.build, args.archive, args.repetitions, args.key)
 
+    left = sorted(files_under(args.build) - before)
+    if left:
+        sys.exit("the run left files in the build folder: " + ", ".join(left))
     print("| 操作 | 下限 (ms) | 本系统 (ms) | 比值 | 目标 |")
     print("|---|---:|---:|---:|---:|")
     for operation, floor, ours, target, ratio in rows:
