@@ -18,6 +18,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <pty.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -291,6 +296,45 @@ TEST_F(CliTest, OnlyASubcommandThatOpensAnArchiveMakesTheDataFolder)
     }
     EXPECT_EQ(runCli({QStringLiteral("stats"), QStringLiteral("Sex"), QStringLiteral("--operator"), QStringLiteral("管理员")}, "888\n"), 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("persondata.mdb"))));
+}
+
+// Ctrl+C at the password prompt of a terminal gives the terminal its echo back.
+TEST_F(CliTest, CtrlCAtThePasswordPromptLeavesTheTerminalEchoing)
+{
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QINGHE_DATA_DIR", archive.dir().toLocal8Bit().constData(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(QH_APP_DIR "/qinghe-cli", "qinghe-cli", "check", "--operator", "管理员", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Until the prompt shows (the echo is off by then).
+    QByteArray seen;
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen.contains("密码") && waited.elapsed() < 20000) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 200) > 0) {
+            char buffer[256];
+            const ssize_t got = read(terminal, buffer, sizeof buffer);
+            if (got > 0)
+                seen.append(buffer, int(got));
+        }
+    }
+    ASSERT_TRUE(seen.contains("密码")) << seen.toStdString();
+    termios during{};
+    ASSERT_EQ(tcgetattr(terminal, &during), 0);
+    EXPECT_EQ(during.c_lflag & ECHO, tcflag_t(0)) << "the password is not echoed";
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "ends as interrupted";
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, tcflag_t(0)) << "the terminal echoes again";
+    close(terminal);
 }
 
 // Neither program can leave a core dump (it would hold the key and decrypted rows).
