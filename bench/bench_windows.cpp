@@ -161,16 +161,21 @@ void spinUntil(Done done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The statement's rows read bare into packed rows; their number.
+qint64 readRowsBare(const QString &sql)
+{
+    Statement st(data().UniCon1(), sql);
+    ResultSet kept = ResultSet::shapeOf(st);
+    while (st.step())
+        kept.appendStatementRow(st);
+    return kept.rowCount();
+}
+
 void stepRows(const QString &sql, benchmark::State &state)
 {
     qint64 rows = 0;
-    for (auto _ : state) {
-        Statement st(data().UniCon1(), sql);
-        ResultSet kept = ResultSet::shapeOf(st);
-        while (st.step())
-            kept.appendStatementRow(st);
-        rows = kept.rowCount();
-    }
+    for (auto _ : state)
+        rows = readRowsBare(sql);
     state.counters["rows"] = double(rows);
 }
 
@@ -194,11 +199,7 @@ void BM_LoginFirstScreenWithPassword_Floor(benchmark::State &state)
         stored.bindAll({QStringLiteral("管理员")});
         const QByteArray hash = stored.step() ? stored.column(0).toString().toUtf8() : QByteArray();
         benchmark::DoNotOptimize(crypto_pwhash_str_verify(hash.constData(), "888", 3));
-        Statement st(data().UniCon1(), firstScreen);
-        ResultSet kept = ResultSet::shapeOf(st);
-        while (st.step())
-            kept.appendStatementRow(st);
-        rows = kept.rowCount();
+        rows = readRowsBare(firstScreen);
     }
     state.counters["rows"] = double(rows);
 }
