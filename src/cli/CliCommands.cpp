@@ -30,6 +30,7 @@
 #include "maintenance/ExitBackup.h"
 #include "changes/ChangeRules.h"
 #include "records/PrintedLists.h"
+#include "records/RecordImport.h"
 #include "records/RecordKinds.h"
 #include "tools/LssCalendarRules.h"
 #include "tools/CalendarFestivals.h"
@@ -459,6 +460,15 @@ int exportList(const Arguments &args, CliContext &context, DM_Data *dm)
                       args.option(QStringLiteral("format")));
 }
 
+// The side-record kinds' tables, as the import's usage lists them.
+QString recordKindTables()
+{
+    QStringList tables;
+    for (const RecordKind &kind : recordKinds())
+        tables << QLatin1String(kind.table);
+    return tables.join(QLatin1Char('|'));
+}
+
 // The tables `export --table` takes, as its usage lists them: every side-record kind and history.
 QString exportableTables()
 {
@@ -509,11 +519,58 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
 
 // Registers the employees of a workbook, checked whole first: the window's
 // success message on standard output, or the first refusal on standard error.
+// Side records of one kind from a workbook (--table), or that kind's empty template (--template).
+int importRecordWorkbook(const RecordKind &kind, const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    Database &db = dm->UniCon1();
+    // The list window holds the import: its permission and the add permission both.
+    if (!hasPermission(db, args.option(QStringLiteral("operator")), QString::fromLatin1(kind.permission))) {
+        *context.err << "对不起，您没有这个权限！\n";
+        return 1;
+    }
+    try {
+        if (args.options.contains(QStringLiteral("template"))) {
+            if (!outputAllowed(args.positional[0], context))
+                return 1;
+            writeRecordImportTemplate(kind, args.positional[0]);
+            *context.out << QDir::toNativeSeparators(args.positional[0]) << "\n";
+            return 0;
+        }
+        const RecordImportCheck check = checkRecordImport(db, kind, args.positional[0]);
+        if (check.refusal) {
+            *context.err << *check.refusal << "\n";
+            return 1;
+        }
+        *context.out << recordImportSuccessMessage(kind, importRecords(db, kind, check)) << "\n";
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const char *importPermission(const Arguments &args)
+{
+    const QString table = args.option(QStringLiteral("table"));
+    if (table.isEmpty())
+        return args.options.contains(QStringLiteral("template")) ? nullptr : "fromexcel";
+    const RecordKind *kind = findRecordKind(table);
+    if (!kind)
+        return nullptr;
+    static QHash<QString, QByteArray> addPermissions;
+    QByteArray &add = addPermissions[table];
+    if (add.isEmpty())
+        add = kind->permissionFor("_add").toLatin1();
+    return add.constData();
+}
+
 int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
 {
     if (args.positional.size() != 1) {
         return usageError(args, context);
     }
+    if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
+        return importRecordWorkbook(*findRecordKind(table), args, context, dm);
     Database &db = dm->UniCon1();
     try {
         const ImportCheck check = checkImportFile(db, args.positional[0]);
@@ -919,8 +976,10 @@ const std::map<QString, Subcommand> &subcommands()
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
         {QStringLiteral("import"),
-         {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] 工作簿.xls|工作簿.xlsx"), operatorOptions, "fromexcel",
-          importWorkbook}},
+         {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] [--table %1 [--template]] 工作簿.xls|工作簿.xlsx")
+              .arg(recordKindTables()),
+          operatorOptions + QStringList{QStringLiteral("table")}, "fromexcel", importWorkbook, {QStringLiteral("template")},
+          importPermission}},
         {QStringLiteral("restore"),
          {QStringLiteral("restore --operator 操作员 [--db 档案文件] [--wait 秒数] [--accept-broken-history] 备份文件.mdb"),
           operatorOptions, "datarestore", restore, {QStringLiteral("accept-broken-history")}}},
@@ -1005,7 +1064,9 @@ QString subcommandPurpose(const QString &name)
         {QStringLiteral("report"), QStringLiteral("按报表模板把在职员工的档案或一种附属记录打印成 PDF 文件。")},
         {QStringLiteral("stats"),
          QStringLiteral("按一个统计项统计在职员工人数：制表符分隔的“项目、人数、所占百分比”三列，百分比是保留两位小数的数。")},
-        {QStringLiteral("import"), QStringLiteral("从 Excel 工作簿登记新员工：先检查全部行，有一处不对就一行也不登记。")},
+        {QStringLiteral("import"),
+         QStringLiteral("从 Excel 工作簿登记新员工；加 --table 时为在职员工新增一种附属记录（表头是列表的栏名，有“姓名”栏时须与编号相符），"
+                        "加 --template 时写出这种记录的空白导入模板。都先检查全部行，有一处不对就一行也不写入。")},
         {QStringLiteral("restore"), QStringLiteral("用备份文件恢复档案；恢复前的档案另存一份，路径写在标准输出上。")},
         {QStringLiteral("rekey"), QStringLiteral("系统管理员为程序自己的档案换一个数据库密钥（新密钥在密码之后的两行输入）。")},
         {QStringLiteral("compact"), QStringLiteral("压缩和整理档案文件。")},

@@ -248,7 +248,12 @@ QString recordCommand(const RecordKind &kind, const char *action)
 
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry)
 {
-    changelog::CommandScope command(recordCommand(kind, "新增"));
+    return addRecord(db, kind, entry, recordCommand(kind, "新增"));
+}
+
+qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry, const QString &commandName)
+{
+    changelog::CommandScope command(commandName);
     Transaction transaction(db);
     const qint64 id = db.nextId(QLatin1String(kind.table), QLatin1String(kind.keyColumn));
     Record stored{{QLatin1String(kind.keyColumn), id}, {QStringLiteral("BID"), entry.bid}};

@@ -69,6 +69,8 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
 // beside it. The lists showing the kind follow once it commits.
 // Adds the record under the next ID and returns it.
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry);
+// The same, the history naming `command` (an import) instead of the kind's add command.
+qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry, const QString &command);
 // Changes the record with the ID (not its ID or BID).
 void changeRecord(Database &db, const RecordKind &kind, qint64 id, const RecordEntry &entry);
 // Changes only the given columns of the record (all of them when none is given).

@@ -1,10 +1,12 @@
 #include "cli/CliRunner.h"
+#include "support/ImportBooks.h"
 #include "support/PdfText.h"
 #include "support/DocumentFiles.h"
 #include "support/TempArchive.h"
 
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
+#include "records/RecordImport.h"
 #include "data/ArchiveLock.h"
 #include "app/StartupReminders.h"
 #include "data/ChangeLog.h"
@@ -414,6 +416,40 @@ TEST_F(CliTest, ABackupOfAnotherArchiveGoesBesideIt)
     ASSERT_EQ(restored.status, 0) << restored.err.toStdString();
     const QString safety = restored.out.section(QStringLiteral("另存为："), 1).trimmed();
     EXPECT_EQ(QFileInfo(safety).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
+}
+
+// Side records from a workbook on the command line: with the kind's permissions,
+// all or nothing, and the kind's template on request.
+TEST_F(CliTest, ImportTableAddsSideRecordsAndWritesItsTemplate)
+{
+    const QString blank = archive.file(QStringLiteral("工资模板.xlsx"));
+    const QStringList asAdministrator{QStringLiteral("--operator"), QStringLiteral("管理员")};
+    const CliRun templ = run(QStringList{QStringLiteral("import"), QStringLiteral("--table"), QStringLiteral("gongzi"),
+                                         QStringLiteral("--template"), blank} + asAdministrator,
+                             QStringLiteral("888\n"));
+    ASSERT_EQ(templ.status, 0) << templ.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(blank));
+    QStringList header;
+    for (const RecordImportHeader &h : recordImportHeaders(*findRecordKind(QStringLiteral("gongzi"))))
+        header << h.caption;
+    QStringList row{QStringLiteral("0001"), QStringLiteral("员工1")};
+    while (row.size() < header.size())
+        row << QStringLiteral("100");
+    const QString book = writeSheet(archive.file(QStringLiteral("工资.xlsx")), {header, row});
+    const QStringList importing = QStringList{QStringLiteral("import"), QStringLiteral("--table"), QStringLiteral("gongzi"), book};
+    const CliRun done = run(importing + asAdministrator, QStringLiteral("888\n"));
+    ASSERT_EQ(done.status, 0) << done.err.toStdString();
+    EXPECT_EQ(done.out, QStringLiteral("成功导入 1 条工资收入管理记录！\n"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from gongzi where BID='0001'")).toInt(), 1);
+    // 访客 has no permission to add salaries: refused, nothing written.
+    const CliRun refused = run(importing + QStringList{QStringLiteral("--operator"), QStringLiteral("访客")}, QStringLiteral("guest\n"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("对不起，您没有这个权限！\n"));
+    EXPECT_EQ(archive.db().scalar(QStringLiteral("select count(*) from gongzi")).toInt(), 1);
+    EXPECT_EQ(run(QStringList{QStringLiteral("import"), QStringLiteral("--table"), QStringLiteral("nosuch"), book} + asAdministrator,
+                  QStringLiteral("888\n"))
+                  .status,
+              2);
 }
 
 TEST_F(CliTest, CheckReportsFindings)

@@ -10,6 +10,21 @@
 
 namespace qh::test {
 
+namespace {
+
+QString writeRows(const QString &path, const QJsonArray &sheet)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_workbook.py"), path});
+    python.write(QJsonDocument(QJsonObject{{QStringLiteral("rows"), sheet}}).toJson());
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return path;
+}
+
+} // namespace
+
 QString writeImportBook(const QString &path, const QList<QHash<QString, QString>> &rows)
 {
     const QHash<QString, QString> passing{{QStringLiteral("工龄"), QStringLiteral("5")},
@@ -30,13 +45,19 @@ QString writeImportBook(const QString &path, const QList<QHash<QString, QString>
         }
         sheet.append(row);
     }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QH_TESTS_DIR "/support/make_workbook.py"), path});
-    python.write(QJsonDocument(QJsonObject{{QStringLiteral("rows"), sheet}}).toJson());
-    python.closeWriteChannel();
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return path;
+    return writeRows(path, sheet);
+}
+
+QString writeSheet(const QString &path, const QList<QStringList> &rows)
+{
+    QJsonArray sheet;
+    for (const QStringList &cells : rows) {
+        QJsonArray row;
+        for (const QString &cell : cells)
+            row.append(cell.isEmpty() ? QJsonValue() : QJsonValue(cell));
+        sheet.append(row);
+    }
+    return writeRows(path, sheet);
 }
 
 } // namespace qh::test

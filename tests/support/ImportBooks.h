@@ -12,4 +12,7 @@ namespace qh::test {
 // date, 户口是否挂靠) where the entry leaves them out.
 QString writeImportBook(const QString &path, const QList<QHash<QString, QString>> &rows);
 
+// Writes a workbook whose first sheet holds exactly these rows (texts; an empty one is left out).
+QString writeSheet(const QString &path, const QList<QStringList> &rows);
+
 } // namespace qh::test
