@@ -30,6 +30,7 @@
 #include "maintenance/ExitBackup.h"
 #include "changes/ChangeRules.h"
 #include "records/PrintedLists.h"
+#include "personnel/UpdateImport.h"
 #include "records/RecordImport.h"
 #include "records/RecordKinds.h"
 #include "tools/LssCalendarRules.h"
@@ -549,9 +550,39 @@ int importRecordWorkbook(const RecordKind &kind, const Arguments &args, CliConte
     return 0;
 }
 
+// Corrections of current employees' items from a workbook: the changes, then the summary.
+int importUpdates(const Arguments &args, CliContext &context, DM_Data *dm)
+{
+    Database &db = dm->UniCon1();
+    try {
+        const UpdateImportCheck check = checkUpdateImport(db, args.positional[0]);
+        if (check.refusal) {
+            *context.err << *check.refusal << "\n";
+            return 1;
+        }
+        if (check.changes.empty()) {
+            *context.out << kNothingToUpdate << "\n";
+            return 0;
+        }
+        *context.out << "编号\t姓名\t项目\t原值\t新值\n";
+        for (const PersonnelItemChange &change : check.changes)
+            *context.out << values::tabSeparatedLine({change.bid, change.name, change.caption, change.oldValue, change.newValue})
+                         << "\n";
+        applyUpdateImport(db, check, QFileInfo(args.positional[0]).fileName());
+        *context.out << QStringLiteral("已更新 %1 名员工的 %2 项内容。").arg(check.employees).arg(check.changes.size()) << "\n";
+    } catch (const AppError &e) {
+        *context.err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 const char *importPermission(const Arguments &args)
 {
     const QString table = args.option(QStringLiteral("table"));
+    const bool update = args.options.contains(QStringLiteral("update"));
+    if (update)
+        return table.isEmpty() && !args.options.contains(QStringLiteral("template")) ? "modify" : nullptr;
     if (table.isEmpty())
         return args.options.contains(QStringLiteral("template")) ? nullptr : "fromexcel";
     const RecordKind *kind = findRecordKind(table);
@@ -571,6 +602,8 @@ int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
     }
     if (const QString table = args.option(QStringLiteral("table")); !table.isEmpty())
         return importRecordWorkbook(*findRecordKind(table), args, context, dm);
+    if (args.options.contains(QStringLiteral("update")))
+        return importUpdates(args, context, dm);
     Database &db = dm->UniCon1();
     try {
         const ImportCheck check = checkImportFile(db, args.positional[0]);
@@ -976,10 +1009,11 @@ const std::map<QString, Subcommand> &subcommands()
               return category < 0 ? nullptr : statCategories().at(category).permission;
           }}},
         {QStringLiteral("import"),
-         {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] [--table %1 [--template]] 工作簿.xls|工作簿.xlsx")
+         {QStringLiteral("import --operator 操作员 [--db 档案文件] [--wait 秒数] [--update | --table %1 [--template]] "
+                         "工作簿.xls|工作簿.xlsx")
               .arg(recordKindTables()),
-          operatorOptions + QStringList{QStringLiteral("table")}, "fromexcel", importWorkbook, {QStringLiteral("template")},
-          importPermission}},
+          operatorOptions + QStringList{QStringLiteral("table")}, "fromexcel", importWorkbook,
+          {QStringLiteral("template"), QStringLiteral("update")}, importPermission}},
         {QStringLiteral("restore"),
          {QStringLiteral("restore --operator 操作员 [--db 档案文件] [--wait 秒数] [--accept-broken-history] 备份文件.mdb"),
           operatorOptions, "datarestore", restore, {QStringLiteral("accept-broken-history")}}},
@@ -1025,7 +1059,7 @@ QString optionHelp(const QString &option)
          QStringLiteral("--wait 秒数        档案正被其他程序使用时最多等待的秒数（默认 %1）").arg(kDefaultWaitSeconds)},
         {QStringLiteral("dept"), QStringLiteral("--dept 部门路径    只含该部门及其下级部门的在职员工")},
         {QStringLiteral("where"), QStringLiteral("--where 字段=值    只含该人事字段等于该值的在职员工；可重复")},
-        {QStringLiteral("table"), QStringLiteral("--table 表名       导出一种附属记录或历史记录，而不是人事档案")},
+        {QStringLiteral("table"), QStringLiteral("--table 表名       导出或导入一种附属记录（导出也可以是一种历史记录），而不是人事档案")},
         {QStringLiteral("columns"), QStringLiteral("--columns 列,列,... 只导出这些列（字段名），按给出的顺序")},
         {QStringLiteral("format"),
          QStringLiteral("--format 格式      xlsx（默认）；csv：UTF-8，第一行是列名，按 RFC 4180 加引号，行尾 CRLF；"
@@ -1033,6 +1067,8 @@ QString optionHelp(const QString &option)
         {QStringLiteral("calendar"),
          QStringLiteral("--calendar         显示万年历中这一天的内容：农历日期、节气、年月日的干支（和生肖）、节日；"
                         "不加时只显示农历的年月日")},
+        {QStringLiteral("update"), QStringLiteral("--update           按“编号”更新在职员工已有的档案，而不是登记新员工")},
+        {QStringLiteral("template"), QStringLiteral("--template         写出 --table 所指记录的空白导入模板，而不是导入")},
         {QStringLiteral("accept-broken-history"),
          QStringLiteral("--accept-broken-history 备份中的变更记录校验链断开（被人在本系统之外改动过）时仍然用它恢复")},
         {QStringLiteral("employee"), QStringLiteral("--employee 编号或姓名 只列出这位员工的变更（按变更时的编号或姓名）")},
@@ -1065,7 +1101,8 @@ QString subcommandPurpose(const QString &name)
         {QStringLiteral("stats"),
          QStringLiteral("按一个统计项统计在职员工人数：制表符分隔的“项目、人数、所占百分比”三列，百分比是保留两位小数的数。")},
         {QStringLiteral("import"),
-         QStringLiteral("从 Excel 工作簿登记新员工；加 --table 时为在职员工新增一种附属记录（表头是列表的栏名，有“姓名”栏时须与编号相符），"
+         QStringLiteral("从 Excel 工作簿登记新员工；加 --update 时按“编号”更新在职员工的档案中工作簿有的各栏（先列出每一项的原值和新值，"
+                        "再在一个事务中写入）；加 --table 时为在职员工新增一种附属记录（表头是列表的栏名，有“姓名”栏时须与编号相符），"
                         "加 --template 时写出这种记录的空白导入模板。都先检查全部行，有一处不对就一行也不写入。")},
         {QStringLiteral("restore"), QStringLiteral("用备份文件恢复档案；恢复前的档案另存一份，路径写在标准输出上。")},
         {QStringLiteral("rekey"), QStringLiteral("系统管理员为程序自己的档案换一个数据库密钥（新密钥在密码之后的两行输入）。")},
