@@ -27,6 +27,7 @@
 #include "personnel/TfrmEditInfo.h"
 #include "personnel/TfrmExportInfo.h"
 #include "personnel/TfrmImport.h"
+#include "personnel/TfrmUpdateImport.h"
 #include "personnel/TfrmSearchInfo.h"
 #include "records/RecordKinds.h"
 #include "records/TfrmRecordList.h"
@@ -247,6 +248,14 @@ std::vector<MainCommand> declareCommands()
              if (!c.personnelList().isOpen())
                  c.showAll();
              TfrmImport window(c.data(), c.owner());
+             runModal(&window);
+         }},
+        // Corrections of current employees from a workbook: they change records, so 修改's permission.
+        {"updateimport", kArchive, nullptr, "EXCEL更新导入(&U)", "modify", "document-import", nullptr, false, false,
+         [](CommandContext &c) {
+             if (!c.personnelList().isOpen())
+                 c.showAll();
+             TfrmUpdateImport window(c.data(), c.owner());
              runModal(&window);
          }},
         {"seniority", kArchive, nullptr, "重新计算工龄", "jisuangl", "view-refresh", nullptr, false, false,

@@ -4,13 +4,19 @@
 #include "cli/CliRunner.h"
 #include "support/ImportBooks.h"
 #include "support/TempArchive.h"
+#include "support/TestRecorder.h"
+#include "support/UiDriver.h"
 
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RowWrites.h"
 #include "personnel/ExcelImport.h"
+#include "personnel/TfrmUpdateImport.h"
 #include "personnel/UpdateImport.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -169,4 +175,34 @@ TEST_F(UpdateImportTest, TheCommandLineListsTheChangesAndWritesThem)
                        QStringLiteral("guest\n"))
                   .status,
               1);
+}
+
+// The window lists what would change and writes it on 确定; a sheet with a
+// fault says so and offers nothing to write.
+TEST_F(UpdateImportTest, TheWindowListsTheChangesAndWritesThemOnOk)
+{
+    ui::TestRecorder recorder;
+    const QString bad = writeSheet(archive.file(QStringLiteral("坏.xlsx")), {{QStringLiteral("编号"), header("Phone1")},
+                                                                            {QStringLiteral("0404"), QStringLiteral("1")}});
+    const QString good = book({{QStringLiteral("编号"), header("Phone1")}, {QStringLiteral("0002"), QStringLiteral("222")}});
+    TfrmUpdateImport window(archive.dm());
+    recorder.answerNextFile(bad);
+    click(&window, "BrowseBtn");
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.texts().first().contains(QStringLiteral("不是在职员工的编号")));
+    EXPECT_FALSE(child<QPushButton>(&window, "OkBtn")->isEnabled());
+    EXPECT_EQ(window.changes().rowCount(), 0);
+
+    recorder.clear();
+    recorder.answerNextFile(good);
+    click(&window, "BrowseBtn");
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(child<QLabel>(&window, "SummaryLbl")->text(), QStringLiteral("共 1 名员工的 1 项内容将被更新。"));
+    ASSERT_EQ(window.changes().rowCount(), 1);
+    EXPECT_EQ(window.changes().text(0, QStringLiteral("Old")), QStringLiteral("111"));
+    EXPECT_EQ(window.changes().text(0, QStringLiteral("New")), QStringLiteral("222"));
+    click(&window, "OkBtn");
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("已更新 1 名员工的 1 项内容。")});
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar(QStringLiteral("select Phone1 from baseinfo where BID='0002'")).toString(), QStringLiteral("222"));
 }
