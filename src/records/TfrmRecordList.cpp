@@ -6,6 +6,7 @@
 #include "TfrmRecordEntry.h"
 #include "TfrmRecordSearch.h"
 #include "admin/CheckPermission.h"
+#include "records/RecordImport.h"
 #include "export/TDBGridToExcel.h"
 #include "data/AppPaths.h"
 #include "data/DM_Data.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QToolBar>
+#include <QStandardPaths>
 #include <span>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,7 +45,7 @@ struct ToolEntry {
 const ToolEntry kTools[] = {
     {"", "AddBtn"},         {"修改", "EditBtn"},       {"删除", "DelBtn"},     {nullptr, nullptr},
     {"", "ReturnBtn"},      {"查找", "FindBtn"},       {"刷新", "RefreshBtn"}, {"导出Excel", "ExportBtn"},
-    {"", "ExpiryBtn"},      {nullptr, nullptr},        {"报表打印", "PrintBtn"}, {"报表设计", "DesignBtn"},
+    {"导入Excel", "ImportBtn"}, {"", "ExpiryBtn"},      {nullptr, nullptr},        {"报表打印", "PrintBtn"}, {"报表设计", "DesignBtn"},
     {nullptr, nullptr},     {"关闭", "CloseBtn"},
 };
 // The note books (records of no employee) have their own order and separators.
@@ -130,6 +132,25 @@ TfrmRecordList::TfrmRecordList(DM_Data &data, const RecordKind &kind, Loading lo
         }
         if (name == QLatin1String("DesignBtn") && !kind.designable)
             continue;
+        if (name == QLatin1String("ImportBtn")) {
+            // The kinds of dated records take new records from a workbook (not the histories).
+            if (kind.history || kind.standalone)
+                continue;
+            m_importMenu = new QMenu(this);
+            m_importMenu->setObjectName(QStringLiteral("ImportMenu"));
+            m_importMenu->addAction(QStringLiteral("从Excel导入……"), this, &TfrmRecordList::importList)
+                ->setObjectName(QStringLiteral("ImportAction"));
+            m_importMenu->addAction(QStringLiteral("保存导入模板……"), this, &TfrmRecordList::saveImportTemplate)
+                ->setObjectName(QStringLiteral("TemplateAction"));
+            QAction *menuAction = bar->addAction(QString::fromUtf8(tool.caption));
+            menuAction->setObjectName(name);
+            menuAction->setToolTip(QStringLiteral("从Excel工作簿导入新的记录（表头为列表的栏名）"));
+            menuAction->setMenu(m_importMenu);
+            if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(menuAction)))
+                button->setPopupMode(QToolButton::InstantPopup);
+            m_actions << menuAction;
+            continue;
+        }
         const bool print = name == QLatin1String("PrintBtn");
         QAction *action = bar->addAction(kindText(print ? kind.printCaption : tool.caption));
         action->setObjectName(QLatin1String(tool.objectName));
@@ -331,6 +352,46 @@ void TfrmRecordList::exportList()
     if (m_kind.exportQuestion && !Msg::ask(kindText(m_kind.exportQuestion)))
         return;
     exportShownGrid(this, m_grid, kindText(m_kind.listCaption));
+}
+
+void TfrmRecordList::importList()
+{
+    if (!CheckPermission(m_kind.permissionFor("_add")))
+        return;
+    const QString file = Dialogs::openFile(this, QStringLiteral("请选择要导入的Excel文件"),
+                                           FileFilter(QStringLiteral("Excel(*.xls *.xlsx)")));
+    if (file.isEmpty())
+        return;
+    RecordImportCheck check;
+    if (!runLongWork({this, QStringLiteral("正在检查工作表中的数据……"), 0},
+                     [&](LongTask &) { check = checkRecordImport(m_data.UniCon1(), m_kind, file); },
+                     {QStringLiteral("错误"), {}, this}))
+        return;
+    if (check.refusal) {
+        Msg::error(*check.refusal, QStringLiteral("提示"), this);
+        return;
+    }
+    if (!Msg::ask(QStringLiteral("工作表中共有 %1 条%2记录，确实要导入吗？").arg(check.entries.size()).arg(kindText(m_kind.listCaption)),
+                  QStringLiteral("提示"), this))
+        return;
+    int imported = 0;
+    if (!runLongWork({this, QStringLiteral("正在导入……"), 0, false},
+                     [&](LongTask &) { imported = importRecords(m_data.UniCon1(), m_kind, check); },
+                     {QStringLiteral("错误"), {}, this}))
+        return;
+    Msg::info(recordImportSuccessMessage(m_kind, imported), QStringLiteral("提示"), this);
+}
+
+void TfrmRecordList::saveImportTemplate()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString file = Dialogs::saveFile(this, QStringLiteral("保存导入模板"), FileFilter(QStringLiteral("Excel(*.xlsx)")),
+                                           StartPlace(QDir(documents.isEmpty() ? QDir::homePath() : documents)
+                                                          .filePath(QStringLiteral("%1导入模板.xlsx").arg(kindText(m_kind.listCaption)))));
+    if (file.isEmpty())
+        return;
+    if (runCommand([&] { writeRecordImportTemplate(m_kind, file); }, {QStringLiteral("错误"), {}, this}))
+        Msg::info(QStringLiteral("导入模板已保存到：\n%1").arg(QDir::toNativeSeparators(file)), QStringLiteral("提示"), this);
 }
 
 void TfrmRecordList::showExpiring(const ExpiryItem &item)

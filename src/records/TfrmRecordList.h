@@ -32,6 +32,11 @@ public:
     virtual void deleteRecord();
     void searchRecords();
     void exportList();
+    // 导入Excel: new records of this kind from a workbook (checked whole, then written at once).
+    void importList();
+    // Its menu's other item: the kind's empty template, saved where the operator chooses.
+    void saveImportTemplate();
+    QMenu *importMenu() const { return m_importMenu; }
     void showExpiring(const ExpiryItem &item);
     void returnLeave();
     void printList();
@@ -67,6 +72,7 @@ protected:
     ListModel &m_list;
     DataGrid *m_grid = nullptr;
     QMenu *m_expiryMenu = nullptr;
+    QMenu *m_importMenu = nullptr;
     QList<QAction *> m_actions;
     ReportEngine m_engine;
 };

@@ -11,6 +11,7 @@
 #include "personnel/PickerCallers.h"
 #include "records/RecordKinds.h"
 #include "records/RecordRules.h"
+#include "records/RecordImport.h"
 #include "records/TfrmRecordEntry.h"
 #include "records/TfrmRecordList.h"
 #include "records/TfrmRecordSearch.h"
@@ -21,12 +22,14 @@
 #include "ui/Dialogs.h"
 #include "ui/Msg.h"
 #include "ui/LongTask.h"
+#include "support/ImportBooks.h"
 #include "support/TestRecorder.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -610,21 +613,22 @@ TEST_F(RecordTest, AClickOnOkAfterARefusedFieldGivesOneMessage)
     EXPECT_EQ(recorder.texts().size(), 1) << recorder.texts().join(QLatin1Char('|')).toStdString();
 }
 
-// Each list window's tool bar as its kind draws it ("|" a separator).
+// Each list window's tool bar as its kind draws it ("|" a separator); 导入Excel
+// beside 导出Excel takes new records from a workbook.
 TEST_F(RecordTest, ToolBarsHaveTheirSeparators)
 {
     const struct {
         const char *table;
         const char *bar;
     } cases[] = {
-        {"ldht", "新增|修改 删除|查找 刷新 导出Excel 到期提醒|报表打印 报表设计|关闭"},
-        {"peixun", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
-        {"zhengjian", "|新增 修改 删除|查找 刷新 导出Excel 复审提醒|报表打印 报表设计|关闭"},
-        {"gangwei", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
-        {"gongzi", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
-        {"gongshang", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
-        {"qingjia", "|请假 修改 删除|销假|查找 刷新 导出Excel 销假提醒|报表打印 报表设计|关闭"},
-        {"dfgl", "|新增 修改 删除|查找 刷新 导出Excel|报表打印 报表设计|关闭"},
+        {"ldht", "新增|修改 删除|查找 刷新 导出Excel 导入Excel 到期提醒|报表打印 报表设计|关闭"},
+        {"peixun", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel|报表打印 报表设计|关闭"},
+        {"zhengjian", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel 复审提醒|报表打印 报表设计|关闭"},
+        {"gangwei", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel|报表打印 报表设计|关闭"},
+        {"gongzi", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel|报表打印 报表设计|关闭"},
+        {"gongshang", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel|报表打印 报表设计|关闭"},
+        {"qingjia", "|请假 修改 删除|销假|查找 刷新 导出Excel 导入Excel 销假提醒|报表打印 报表设计|关闭"},
+        {"dfgl", "|新增 修改 删除|查找 刷新 导出Excel 导入Excel|报表打印 报表设计|关闭"},
     };
     for (const auto &c : cases) {
         TfrmRecordList window(archive.dm(), kind(c.table));
@@ -642,6 +646,46 @@ TEST_F(RecordTest, ToolBarsHaveTheirSeparators)
         }
         EXPECT_EQ(drawn, QString::fromUtf8(c.bar)) << c.table;
     }
+}
+
+// 导入Excel in a list window: the kind's template saved, a sheet checked whole
+// (a fault named, nothing written), then its records written after the question.
+TEST_F(RecordTest, TheListWindowImportsRecordsFromAWorkbookAndSavesItsTemplate)
+{
+    const RecordKind &contracts = kind("ldht");
+    TfrmRecordList window(archive.dm(), contracts);
+    QMenu *menu = window.importMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto item = [menu](const char *name) { return menu->findChild<QAction *>(QLatin1String(name)); };
+    const QString blank = archive.file(QStringLiteral("合同模板.xlsx"));
+    recorder.answerNextFile(blank);
+    item("TemplateAction")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(blank));
+    QStringList header;
+    for (const RecordImportHeader &h : recordImportHeaders(contracts))
+        header << h.caption;
+    QStringList good{QStringLiteral("0001"), QString()};
+    QStringList bad{QStringLiteral("0404"), QString()};
+    while (good.size() < header.size()) {
+        good << QStringLiteral("2024-01-05");
+        bad << QStringLiteral("2024-01-05");
+    }
+    recorder.clear();
+    const int before = db().scalar(QStringLiteral("select count(*) from ldht")).toInt();
+    recorder.answerNextFile(writeSheet(archive.file(QStringLiteral("坏.xlsx")), {header, good, bad}));
+    item("ImportAction")->trigger();
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.texts().first().contains(QStringLiteral("第3行的编号“0404”不是在职员工的编号"))) << recorder.texts().first().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), before);
+
+    recorder.clear();
+    recorder.answerNextFile(writeSheet(archive.file(QStringLiteral("好.xlsx")), {header, good}));
+    recorder.answerNextQuestion(true);
+    item("ImportAction")->trigger();
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("工作表中共有 1 条劳动合同管理记录，确实要导入吗？"),
+                                             QStringLiteral("成功导入 1 条劳动合同管理记录！")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from ldht")).toInt(), before + 1);
+    EXPECT_EQ(list().rowCount(), before + 1) << "the list shows the new record";
 }
 
 // A list printed from its window is headed with the unit's name, as the command line prints it.
