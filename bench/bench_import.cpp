@@ -7,6 +7,8 @@
 #include "BenchArchive.h"
 
 #include "personnel/ExcelImport.h"
+#include "records/RecordImport.h"
+#include "data/Statement.h"
 #include "workbooks/SheetReader.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 using namespace qh;
 
@@ -192,6 +195,139 @@ void BM_CheckXlsxSheet(benchmark::State &state)
     state.counters["peak_growth_kb"] = double(bench::peakKilobytes() - before);
 }
 BENCHMARK(BM_CheckXlsxSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------- side records
+
+// An archive of 2,000 current employees and a salary workbook of `rows` rows
+// for them (a row per employee and month), written once per run.
+constexpr int kSalaryEmployees = 2000;
+
+QString salaryArchive()
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("qinghe-salary-archive.mdb"));
+    if (!QFile::exists(file)) {
+        std::unique_ptr<Database> db = freshArchive();
+        Transaction filling(*db);
+        for (int i = 1; i <= kSalaryEmployees; ++i)
+            db->exec(QStringLiteral("insert into baseinfo (id, BID, Name, sflz) values (?, ?, ?, 0)"),
+                     {i, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i)});
+        filling.commit();
+        db.reset();
+        QFile::copy(QDir::temp().filePath(QStringLiteral("qinghe-import-bench.mdb")), file);
+    }
+    return file;
+}
+
+std::unique_ptr<Database> freshSalaryArchive()
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("qinghe-salary-bench.mdb"));
+    QFile::remove(file);
+    QFile::copy(salaryArchive(), file);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return Database::open(file, defaultDatabaseKey());
+}
+
+QString salaryBook(int rows)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("qinghe-salaries-%1.xlsx").arg(rows));
+    if (QFile::exists(file))
+        return file;
+    const RecordKind &salaries = *findRecordKind(QStringLiteral("gongzi"));
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    int column = 0;
+    for (const RecordImportHeader &h : recordImportHeaders(salaries))
+        worksheet_write_string(sheet, 0, lxw_col_t(column++), h.caption.toUtf8().constData(), nullptr);
+    for (int r = 1; r <= rows; ++r) {
+        const int employee = (r - 1) % kSalaryEmployees + 1;
+        worksheet_write_string(sheet, lxw_row_t(r), 0, QStringLiteral("%1").arg(employee, 5, 10, QLatin1Char('0')).toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet, lxw_row_t(r), 1, QStringLiteral("员工%1").arg(employee).toUtf8().constData(), nullptr);
+        for (int c = 2; c < column; ++c) {
+            if (salaries.fields[c - 2].kind == EntryKind::Money)
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), 3000 + r + c / 100.0, nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), QStringLiteral("%1年").arg(2000 + r % 27).toUtf8().constData(), nullptr);
+        }
+    }
+    workbook_close(book);
+    return file;
+}
+
+// The salary sheet checked whole and written, on a fresh copy each round.
+void BM_ImportSalaries(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString file = salaryBook(rows);
+    const RecordKind &salaries = *findRecordKind(QStringLiteral("gongzi"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Database> db = freshSalaryArchive();
+        state.ResumeTiming();
+        const RecordImportCheck check = checkRecordImport(*db, salaries, file);
+        if (check.refusal)
+            state.SkipWithError(qPrintable(*check.refusal));
+        benchmark::DoNotOptimize(importRecords(*db, salaries, check, QFileInfo(file).fileName()));
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportSalaries)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Floors: reading the sheet's rows, and the bare insert of the same rows in one transaction.
+void BM_ReadSalarySheet(benchmark::State &state)
+{
+    const QString file = salaryBook(int(state.range(0)));
+    for (auto _ : state) {
+        const std::unique_ptr<SheetReader> reader = openFirstSheet(file);
+        int row = 0;
+        QStringList cells;
+        while (reader->nextRow(row, cells))
+            benchmark::DoNotOptimize(cells.size());
+    }
+}
+BENCHMARK(BM_ReadSalarySheet)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SalaryFloor_BareInsert(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const RecordKind &salaries = *findRecordKind(QStringLiteral("gongzi"));
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("BID")};
+    for (const RecordField &f : salaries.fields)
+        columns << QLatin1String(f.column);
+    const QString sql = QStringLiteral("insert into gongzi (%1) values (%2)")
+                            .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Database> db = freshSalaryArchive();
+        state.ResumeTiming();
+        Transaction transaction(*db);
+        Statement insert(*db, sql);
+        for (int r = 1; r <= rows; ++r) {
+            QVariantList values{r, QStringLiteral("%1").arg((r - 1) % kSalaryEmployees + 1, 5, 10, QLatin1Char('0'))};
+            for (int c = 2; c < columns.size(); ++c)
+                values << (salaries.fields[c - 2].kind == EntryKind::Money ? QVariant(3000.5 + c) : QVariant(QStringLiteral("2001年")));
+            insert.reset();
+            insert.bindAll(values);
+            insert.step();
+        }
+        transaction.commit();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SalaryFloor_BareInsert)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check of a salary sheet of 100,000 rows keeps every row for the import: its peak memory.
+void BM_CheckSalarySheet(benchmark::State &state)
+{
+    const QString file = salaryBook(int(state.range(0)));
+    std::unique_ptr<Database> db = freshSalaryArchive();
+    const RecordKind &salaries = *findRecordKind(QStringLiteral("gongzi"));
+    bench::resetPeak();
+    const long before = bench::peakKilobytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checkRecordImport(*db, salaries, file).entries.size());
+    state.counters["peak_growth_kb"] = double(bench::peakKilobytes() - before);
+}
+BENCHMARK(BM_CheckSalarySheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -542,7 +542,7 @@ int importRecordWorkbook(const RecordKind &kind, const Arguments &args, CliConte
             *context.err << *check.refusal << "\n";
             return 1;
         }
-        *context.out << recordImportSuccessMessage(kind, importRecords(db, kind, check)) << "\n";
+        *context.out << recordImportSuccessMessage(kind, importRecords(db, kind, check, QFileInfo(args.positional[0]).fileName())) << "\n";
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
         return 1;

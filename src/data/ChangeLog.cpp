@@ -350,6 +350,15 @@ Entry deletionEntry(Database &db, const QString &table, const QVariant &key, con
     return e;
 }
 
+Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values, const QString &name)
+{
+    Entry e = rowEntryWithoutName(table, key, QStringLiteral("新增"));
+    if (fillEmployeeFromRow(db, table, values, e))
+        e.name = name.isEmpty() ? db.scalar(QLatin1String(kNameOfNumber), {e.bid}).toString() : name;
+    e.newValue = rowSummary(table, values);
+    return e;
+}
+
 void recordInsert(Database &db, const QString &table, const QVariant &key, const Record &values)
 {
     Entry e;

@@ -107,6 +107,10 @@ void recordDelete(Database &db, const QString &table, const QVariant &key, const
 // The entry recordDelete writes, for callers that append it through a
 // Writer of their own (or add to it first).
 Entry deletionEntry(Database &db, const QString &table, const QVariant &key, const Record &before);
+// The entry recordInsert writes, the same way; `name` is the employee's when
+// the caller knows it (it is looked up otherwise).
+Entry insertionEntry(Database &db, const QString &table, const QVariant &key, const Record &values,
+                     const QString &name = {});
 
 // Reads whole rows of a table by key for their deletion entries, its
 // statement prepared once: every column, pictures and other bytes by their

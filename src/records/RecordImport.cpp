@@ -1,5 +1,6 @@
 #include "RecordImport.h"
 
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/OutputFile.h"
@@ -81,79 +82,103 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
         check.refusal = QStringLiteral("要导入的EXCEL数据的第一行（表头）中没有“编号”栏，请按导入模板的表头准备数据！");
         return check;
     }
-    Statement holder(db, QStringLiteral("select Name from baseinfo where BID=? and sflz=0 order by id limit 1"));
-    QHash<QString, int> rowsSeen; // a row's cells -> its sheet row
+    // The current employees' names by number, read once (not a statement per row).
+    QHash<QString, QString> currentNames;
+    {
+        Statement current(db, QStringLiteral("select BID, Name from baseinfo where sflz=0 order by id desc"));
+        while (current.step())
+            currentNames.insert(current.column(0).toString(), current.column(1).toString().trimmed());
+    }
+    // Rows by a hash of their content -> index into the entries (and sheet row); equal content compared on a match.
+    QMultiHash<size_t, std::pair<size_t, int>> rowsSeen;
+    std::vector<int> columnOfField;
+    for (const RecordField &field : kind.fields)
+        columnOfField.push_back(sheetColumn.value(QLatin1String(field.column), -1));
+    const int numberAt = sheetColumn.value(QStringLiteral("BID"), -1);
+    const int nameAt = sheetColumn.value(QStringLiteral("Name"), -1);
+    int derivedFrom = -1, derivedDays = -1, derivedTarget = -1;
+    for (qsizetype f = 0; f < kind.fields.size(); ++f) {
+        const QLatin1String column(kind.fields[f].column);
+        if (kind.derivedDate.from && column == QLatin1String(kind.derivedDate.from))
+            derivedFrom = f;
+        if (kind.derivedDate.days && column == QLatin1String(kind.derivedDate.days))
+            derivedDays = f;
+        if (kind.derivedDate.target && column == QLatin1String(kind.derivedDate.target))
+            derivedTarget = f;
+    }
     while (reader->nextRow(rowNumber, cells)) {
-        const auto cell = [&](const QString &column) {
-            const int at = sheetColumn.value(column, -1);
-            return at >= 0 && at < cells.size() ? cells.at(at).trimmed() : QString();
-        };
-        if (std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); }))
+        const auto cell = [&cells](int at) { return at >= 0 && at < cells.size() ? cells.at(at).trimmed() : QString(); };
+        if (std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return QStringView(c).trimmed().isEmpty(); }))
             continue;
         ++check.sheetRows;
-        RecordEntry entry;
-        entry.bid = cell(QStringLiteral("BID"));
+        CheckedRecord entry;
+        entry.bid = cell(numberAt);
         if (entry.bid.isEmpty()) {
             check.refusal = rowMessage(rowNumber, QStringLiteral("没有填写“编号”！"));
             return check;
         }
-        holder.reset();
-        holder.bindAll({entry.bid});
-        if (!holder.step()) {
+        const auto holder = currentNames.constFind(entry.bid);
+        if (holder == currentNames.cend()) {
             check.refusal = rowMessage(rowNumber, QStringLiteral("的编号“%1”不是在职员工的编号！").arg(entry.bid));
             return check;
         }
-        const QString currentName = holder.column(0).toString().trimmed();
-        const QString givenName = cell(QStringLiteral("Name"));
-        if (!givenName.isEmpty() && givenName != currentName) {
+        const QString givenName = cell(nameAt);
+        if (!givenName.isEmpty() && givenName != *holder) {
             check.refusal = rowMessage(rowNumber, QStringLiteral("：") + kindText(kind.mismatchMessage));
             return check;
         }
-        entry.name = currentName;
-        for (const RecordField &field : kind.fields) {
-            const QString column = QLatin1String(field.column);
-            QString text = cell(column);
+        entry.name = *holder;
+        QStringList texts;
+        texts.reserve(kind.fields.size());
+        // Each field by the form's own check of it (dates and amounts normalised).
+        for (qsizetype f = 0; f < kind.fields.size(); ++f) {
+            const RecordField &field = kind.fields[f];
+            QString text = cell(columnOfField[size_t(f)]);
             if (field.kind == EntryKind::Choice) {
                 // A new record's state is the first unless the sheet names another of them.
                 if (text.isEmpty())
                     text = field.choices.value(0);
                 if (!field.choices.contains(text)) {
-                    check.refusal = fieldFault(rowNumber, captionOf(headers, column),
+                    check.refusal = fieldFault(rowNumber, captionOf(headers, QLatin1String(field.column)),
                                                QStringLiteral("只能是%1").arg(field.choices.join(QStringLiteral("、"))));
                     return check;
                 }
             }
-            entry.values.insert(column, text);
-        }
-        for (const RecordField &field : kind.fields) {
-            QString text = entry.values.value(QLatin1String(field.column));
             if (const auto refusal = checkFieldText(kind, field, text)) {
                 check.refusal = fieldFault(rowNumber, captionOf(headers, QLatin1String(field.column)), refusal->text);
                 return check;
             }
-            entry.values.insert(QLatin1String(field.column), text);
+            texts << text;
         }
         // The leave's return date follows its first day and days, as in the form, unless the sheet gives it.
-        if (kind.derivedDate.from && entry.values.value(QLatin1String(kind.derivedDate.target)).isEmpty())
-            entry.values.insert(QLatin1String(kind.derivedDate.target),
-                                derivedDateText(entry.values.value(QLatin1String(kind.derivedDate.from)),
-                                                entry.values.value(QLatin1String(kind.derivedDate.days))));
-        if (const auto refusal = checkRecordEntry(db, kind, entry)) {
-            check.refusal = refusal->focusColumn.isEmpty() || refusal->focusColumn == QLatin1String("BID")
-                                ? rowMessage(rowNumber, QStringLiteral("：") + refusal->text)
-                                : fieldFault(rowNumber, captionOf(headers, refusal->focusColumn), refusal->text);
-            return check;
+        if (derivedTarget >= 0 && texts.at(derivedTarget).isEmpty())
+            texts[derivedTarget] = derivedDateText(texts.at(derivedFrom), texts.at(derivedDays));
+        // What the form asks beyond each field's own check: the required fields
+        // and the counts that must not be 0 (the employee was found above by number and name).
+        for (qsizetype f = 0; f < kind.fields.size(); ++f) {
+            const RecordField &field = kind.fields[f];
+            const QString &value = texts.at(f);
+            const char *fault = field.requiredMessage && value.isEmpty()             ? field.requiredMessage
+                                : field.zeroMessage && value.toLongLong() == 0 ? field.zeroMessage
+                                                                                  : nullptr;
+            if (fault) {
+                check.refusal = fieldFault(rowNumber, captionOf(headers, QLatin1String(field.column)), kindText(fault));
+                return check;
+            }
         }
+        entry.values.reserve(kind.fields.size());
+        for (qsizetype f = 0; f < kind.fields.size(); ++f)
+            entry.values << storedFieldValue(kind.fields[f], texts.at(f));
         // The same record twice in one sheet is a slip of the copy, not two records.
-        QStringList key{entry.bid};
-        for (const RecordField &field : kind.fields)
-            key << entry.values.value(QLatin1String(field.column));
-        const QString joined = key.join(QChar(0x1F));
-        if (const auto earlier = rowsSeen.constFind(joined); earlier != rowsSeen.cend()) {
-            check.refusal = rowMessage(rowNumber, QStringLiteral("与第%1行完全相同，请检查！").arg(*earlier));
-            return check;
+        const size_t hash = qHashMulti(0, entry.bid, texts);
+        for (auto seen = rowsSeen.constFind(hash); seen != rowsSeen.cend() && seen.key() == hash; ++seen) {
+            const CheckedRecord &earlier = check.entries[seen->first];
+            if (earlier.bid == entry.bid && earlier.values == entry.values) {
+                check.refusal = rowMessage(rowNumber, QStringLiteral("与第%1行完全相同，请检查！").arg(seen->second));
+                return check;
+            }
         }
-        rowsSeen.insert(joined, rowNumber);
+        rowsSeen.insert(hash, {check.entries.size(), rowNumber});
         check.entries.push_back(std::move(entry));
     }
     if (check.entries.empty())
@@ -161,13 +186,51 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
     return check;
 }
 
-int importRecords(Database &db, const RecordKind &kind, const RecordImportCheck &check)
+int importRecords(Database &db, const RecordKind &kind, const RecordImportCheck &check, const QString &workbookName)
 {
     if (check.refusal)
         throw AppError(*check.refusal);
+    // One transaction, the keys taken once, the statement prepared once, one
+    // history entry: a salary sheet of thousands of rows.
+    const QString table = QLatin1String(kind.table);
+    const QString key = QLatin1String(kind.keyColumn);
     Transaction transaction(db);
-    for (const RecordEntry &entry : check.entries)
-        addRecord(db, kind, entry, QStringLiteral("Excel导入"));
+    qint64 id = db.nextId(table, key);
+    QStringList columns{db.checkedColumn(table, key), db.checkedColumn(table, QStringLiteral("BID"))};
+    for (const RecordField &field : kind.fields)
+        columns << db.checkedColumn(table, QLatin1String(field.column));
+    QStringList quoted, marks;
+    for (const QString &column : std::as_const(columns)) {
+        quoted << Database::quoteIdentifier(column);
+        marks << QStringLiteral("?");
+    }
+    Statement insert(db, QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(Database::quoteIdentifier(db.checkedTable(table)), quoted.join(QLatin1Char(',')),
+                                  marks.join(QLatin1Char(','))));
+    QSet<QString> numbers;
+    QVariantList values;
+    for (const CheckedRecord &entry : check.entries) {
+        values.clear();
+        values << id << entry.bid;
+        values += entry.values;
+        insert.reset();
+        insert.bindAll(values);
+        insert.queue(); // on a server its failure is told by the next statement that waits
+        db.noteRowChange({table, key, id, RowChange::Added});
+        numbers.insert(entry.bid);
+        ++id;
+    }
+    for (const QString &bid : std::as_const(numbers))
+        followRecordsOf(db, kind, bid);
+    changelog::Entry imported;
+    imported.command = QStringLiteral("Excel导入");
+    imported.table = table;
+    imported.newValue = QStringLiteral("从“%1”导入 %2 条%3记录（%4 名员工）")
+                            .arg(workbookName)
+                            .arg(check.entries.size())
+                            .arg(kindText(kind.listCaption))
+                            .arg(numbers.size());
+    changelog::Writer(db).append(imported); // after the dues chain's own entries
     transaction.commit();
     return int(check.entries.size());
 }

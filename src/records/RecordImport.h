@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -27,18 +28,27 @@ struct RecordImportHeader {
 };
 std::vector<RecordImportHeader> recordImportHeaders(const RecordKind &kind);
 
+// A row as checked: the employee and the fields' values as they are stored,
+// in the kind's order (compact: a sheet of 100,000 rows is kept whole until it
+// is written).
+struct CheckedRecord {
+    QString bid, name;
+    QVariantList values;
+};
+
 struct RecordImportCheck {
     std::optional<QString> refusal; // the first fault, naming its row and column
-    std::vector<RecordEntry> entries; // the rows as checked, ready to write
+    std::vector<CheckedRecord> entries; // the rows as checked, ready to write
     int sheetRows = 0;                 // data rows read (rows without any text are skipped)
 };
 
 // Reads and checks the sheet. Throws AppError when the file cannot be read.
 RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const QString &path);
 
-// Writes the checked rows in one transaction (each with its history entry and
-// what the kind keeps beside it); the number written.
-int importRecords(Database &db, const RecordKind &kind, const RecordImportCheck &check);
+// Writes the checked rows in one transaction, with what the kind keeps beside
+// them and one history entry naming the workbook and the count (as the
+// personnel import does); the number written.
+int importRecords(Database &db, const RecordKind &kind, const RecordImportCheck &check, const QString &workbookName);
 
 // "成功导入 N 条劳动合同管理记录！"
 QString recordImportSuccessMessage(const RecordKind &kind, int imported);

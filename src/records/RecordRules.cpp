@@ -183,13 +183,7 @@ Record storedValues(const RecordKind &kind, const RecordEntry &entry)
     Record record;
     for (const RecordField &field : kind.fields) {
         const QString column = QLatin1String(field.column);
-        const QString text = entry.values.value(column);
-        if (field.kind == EntryKind::Money)
-            record.append({column, values::moneyValue(values::parseMoneyCents(text).value_or(0))});
-        else if (field.kind == EntryKind::Integer)
-            record.append({column, text.isEmpty() ? QVariant() : QVariant(text.toLongLong())});
-        else
-            record.append({column, text});
+        record.append({column, storedFieldValue(field, entry.values.value(column))});
     }
     return record;
 }
@@ -245,6 +239,20 @@ QString recordCommand(const RecordKind &kind, const char *action)
 }
 
 } // namespace
+
+QVariant storedFieldValue(const RecordField &field, const QString &text)
+{
+    if (field.kind == EntryKind::Money)
+        return values::moneyValue(values::parseMoneyCents(text).value_or(0));
+    if (field.kind == EntryKind::Integer)
+        return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+    return text;
+}
+
+void followRecordsOf(Database &db, const RecordKind &kind, const QString &bid)
+{
+    runHook(db, kind, bid);
+}
 
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry)
 {

@@ -69,6 +69,10 @@ std::optional<RecordRefusal> checkRecordEntry(Database &db, const RecordKind &ki
 // beside it. The lists showing the kind follow once it commits.
 // Adds the record under the next ID and returns it.
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry);
+// A field's checked text as a save stores it (amounts as numbers, counts as integers).
+QVariant storedFieldValue(const RecordField &field, const QString &text);
+// What a save of the employee's records keeps beside them (party dues: the chain).
+void followRecordsOf(Database &db, const RecordKind &kind, const QString &bid);
 // The same, the history naming `command` (an import) instead of the kind's add command.
 qint64 addRecord(Database &db, const RecordKind &kind, const RecordEntry &entry, const QString &command);
 // Changes the record with the ID (not its ID or BID).

@@ -376,7 +376,7 @@ void TfrmRecordList::importList()
         return;
     int imported = 0;
     if (!runLongWork({this, QStringLiteral("正在导入……"), 0, false},
-                     [&](LongTask &) { imported = importRecords(m_data.UniCon1(), m_kind, check); },
+                     [&](LongTask &) { imported = importRecords(m_data.UniCon1(), m_kind, check, QFileInfo(file).fileName()); },
                      {QStringLiteral("错误"), {}, this}))
         return;
     Msg::info(recordImportSuccessMessage(m_kind, imported), QStringLiteral("提示"), this);

@@ -73,8 +73,8 @@ protected:
 
 } // namespace
 
-// Every kind: a sheet of two current employees is checked and written, each
-// record with its history entry.
+// Every kind: a sheet of two current employees is checked and written, with
+// one history entry naming the workbook.
 TEST_F(RecordImportTest, EveryKindImportsItsRowsWithTheirHistory)
 {
     for (const RecordKind &kind : recordKinds()) {
@@ -86,13 +86,13 @@ TEST_F(RecordImportTest, EveryKindImportsItsRowsWithTheirHistory)
         const int entries = db().scalar(QStringLiteral("select count(*) from changelog")).toInt();
         const RecordImportCheck check = checkRecordImport(db(), kind, file);
         ASSERT_FALSE(check.refusal) << check.refusal->toStdString();
-        EXPECT_EQ(importRecords(db(), kind, check), 2);
+        EXPECT_EQ(importRecords(db(), kind, check, QStringLiteral("导入.xlsx")), 2);
         EXPECT_EQ(count(kind), before + 2);
-        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from changelog where command='Excel导入' and tbl=?"),
+        EXPECT_EQ(db().scalar(QStringLiteral("select new_value from changelog where command='Excel导入' and tbl=? order by id desc limit 1"),
                               {QLatin1String(kind.table)})
-                      .toInt(),
-                  2)
-            << "one history entry per record";
+                      .toString(),
+                  QStringLiteral("从“导入.xlsx”导入 2 条%1记录（2 名员工）").arg(kindText(kind.listCaption)))
+            << "one history entry for the import, as for employees";
         EXPECT_GT(db().scalar(QStringLiteral("select count(*) from changelog")).toInt(), entries);
         EXPECT_TRUE(changelog::verifyChangeChain(db()).intact());
     }
@@ -139,7 +139,7 @@ TEST_F(RecordImportTest, EachRefusalNamesItsRowAndWritesNothing)
         const RecordImportCheck check = checkRecordImport(db(), *c.kind, file);
         ASSERT_TRUE(check.refusal);
         EXPECT_TRUE(check.refusal->contains(QString::fromUtf8(c.refusal))) << check.refusal->toStdString();
-        EXPECT_THROW(importRecords(db(), *c.kind, check), AppError);
+        EXPECT_THROW(importRecords(db(), *c.kind, check, QStringLiteral("坏.xlsx")), AppError);
         EXPECT_EQ(count(*c.kind), before);
     }
 }
