@@ -130,6 +130,7 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
         entry.name = *holder;
         QStringList texts;
         texts.reserve(kind.fields.size());
+        entry.values.reserve(kind.fields.size());
         // Each field by the form's own check of it (dates and amounts normalised).
         for (qsizetype f = 0; f < kind.fields.size(); ++f) {
             const RecordField &field = kind.fields[f];
@@ -144,15 +145,19 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
                     return check;
                 }
             }
-            if (const auto refusal = checkFieldText(kind, field, text)) {
+            QVariant stored;
+            if (const auto refusal = checkedFieldValue(kind, field, text, &stored)) {
                 check.refusal = fieldFault(rowNumber, captionOf(headers, QLatin1String(field.column)), refusal->text);
                 return check;
             }
             texts << text;
+            entry.values << stored;
         }
         // The leave's return date follows its first day and days, as in the form, unless the sheet gives it.
-        if (derivedTarget >= 0 && texts.at(derivedTarget).isEmpty())
+        if (derivedTarget >= 0 && texts.at(derivedTarget).isEmpty()) {
             texts[derivedTarget] = derivedDateText(texts.at(derivedFrom), texts.at(derivedDays));
+            entry.values[derivedTarget] = storedFieldValue(kind.fields[derivedTarget], texts.at(derivedTarget));
+        }
         // What the form asks beyond each field's own check: the required fields
         // and the counts that must not be 0 (the employee was found above by number and name).
         for (qsizetype f = 0; f < kind.fields.size(); ++f) {
@@ -166,9 +171,6 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
                 return check;
             }
         }
-        entry.values.reserve(kind.fields.size());
-        for (qsizetype f = 0; f < kind.fields.size(); ++f)
-            entry.values << storedFieldValue(kind.fields[f], texts.at(f));
         // The same record twice in one sheet is a slip of the copy, not two records.
         const size_t hash = qHashMulti(0, entry.bid, texts);
         for (auto seen = rowsSeen.constFind(hash); seen != rowsSeen.cend() && seen.key() == hash; ++seen) {

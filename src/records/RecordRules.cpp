@@ -78,6 +78,17 @@ QString derivedDateText(const QString &from, const QString &days)
 
 std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const RecordField &field, QString &text)
 {
+    return checkedFieldValue(kind, field, text, nullptr);
+}
+
+std::optional<RecordRefusal> checkedFieldValue(const RecordKind &kind, const RecordField &field, QString &text, QVariant *stored)
+{
+    // The value as a save stores it, once the text is what the check made of it.
+    const auto keep = [&](std::optional<RecordRefusal> fault = std::nullopt) {
+        if (!fault && stored)
+            *stored = storedFieldValue(field, text);
+        return fault;
+    };
     const QString trimmed = text.trimmed();
     switch (field.kind) {
     case EntryKind::DateText:
@@ -85,38 +96,43 @@ std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const Record
     case EntryKind::DatePicker:
         if (trimmed.isEmpty()) {
             text.clear();
-            return std::nullopt;
+            return keep();
         }
         if (const auto day = typedDate(trimmed)) {
             text = *day;
-            return std::nullopt;
+            return keep();
         }
         return refusal(QString::fromUtf8(kind.dateMessage), kHint, MsgIcon::Information, QLatin1String(field.column));
-    case EntryKind::Money:
+    case EntryKind::Money: {
         if (trimmed.isEmpty()) {
             text = QStringLiteral("0");
-            return std::nullopt;
+            return keep();
         }
-        if (!values::parseMoneyCents(trimmed))
+        // Parsed once: a salary sheet has a dozen amounts a row.
+        const auto cents = values::parseMoneyCents(trimmed);
+        if (!cents)
             return refusal(notMoneyMessage(), kHint, MsgIcon::Critical, QLatin1String(field.column));
         text = trimmed;
+        if (stored)
+            *stored = values::moneyValue(*cents);
         return std::nullopt;
+    }
     case EntryKind::Integer: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
         // The separators a grouped box shows are no part of the number.
         const QString number = field.groupsDigits ? QString(trimmed).remove(QLatin1Char(',')) : trimmed;
         if (number.isEmpty()) {
             text = QStringLiteral("0");
-            return std::nullopt;
+            return keep();
         }
         if (!digits.match(number).hasMatch())
             return refusal(QStringLiteral("请输入整数！"), kHint, MsgIcon::Information, QLatin1String(field.column));
         text = QString::number(number.toLongLong());
-        return std::nullopt;
+        return keep();
     }
     default:
         text = trimmed;
-        return std::nullopt;
+        return keep();
     }
 }
 

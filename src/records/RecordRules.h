@@ -58,6 +58,9 @@ std::optional<QHash<QString, QString>> currentEmployee(Database &db, const QStri
 // The check of one field when it is left, also run again on saving: a date text
 // is written yyyy-MM-dd, an empty amount or count becomes "0". Nothing when the text is fine.
 std::optional<RecordRefusal> checkFieldText(const RecordKind &kind, const RecordField &field, QString &text);
+// The same check, and the value as a save stores it (when `stored` is given).
+std::optional<RecordRefusal> checkedFieldValue(const RecordKind &kind, const RecordField &field, QString &text,
+                                               QVariant *stored);
 
 // The derived date (leave: 销假日期) for a start date and a number of days; empty when either is missing.
 QString derivedDateText(const QString &from, const QString &days);
