@@ -144,6 +144,32 @@ TEST_F(RecordImportTest, EachRefusalNamesItsRowAndWritesNothing)
     }
 }
 
+// The refusals every kind shares, kind by kind: nothing is written.
+TEST_F(RecordImportTest, EveryKindRefusesWhatIsNoCurrentEmployeesRecord)
+{
+    const QPair<QString, QString> zhang{QStringLiteral("0001"), QStringLiteral("张三")};
+    for (const RecordKind &kind : recordKinds()) {
+        const struct {
+            const char *what;
+            QList<QStringList> rows;
+            const char *refusal;
+        } cases[] = {
+            {"a number no one holds", sheet(kind, {zhang, {QStringLiteral("0404"), QString()}}), "第3行的编号“0404”不是在职员工的编号"},
+            {"a former employee's number", sheet(kind, {{QStringLiteral("0009"), QString()}}), "第2行的编号“0009”不是在职员工的编号"},
+            {"a name that is not the number's", sheet(kind, {{QStringLiteral("0002"), QStringLiteral("张三")}}), "第2行："},
+            {"the same row twice", sheet(kind, {zhang, zhang}), "第3行与第2行完全相同"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kind.table) + ": " + c.what);
+            const int before = count(kind);
+            const RecordImportCheck check = checkRecordImport(db(), kind, writeSheet(archive.file(QStringLiteral("bad.xlsx")), c.rows));
+            ASSERT_TRUE(check.refusal);
+            EXPECT_TRUE(check.refusal->contains(QString::fromUtf8(c.refusal))) << check.refusal->toStdString();
+            EXPECT_EQ(count(kind), before);
+        }
+    }
+}
+
 // An exported list's extra columns (部门, the employee's dates) are left alone,
 // the list's titles are taken for the fields, and an empty 姓名 is the number's.
 TEST_F(RecordImportTest, ExtraColumnsAreLeftAloneAndTheTemplateHasTheHeaders)

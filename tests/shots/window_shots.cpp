@@ -64,6 +64,8 @@
 #include "personnel/TfrmExportInfo.h"
 #include "personnel/TfrmPicker.h"
 #include "personnel/TfrmSearchInfo.h"
+#include "personnel/TfrmUpdateImport.h"
+#include "support/ImportBooks.h"
 #include "ui/DataGrid.h"
 #include <QComboBox>
 #include "personnel/TfrmEditInfo.h"
@@ -585,6 +587,22 @@ int main(int argc, char **argv)
         });
         importWindow.importRows();
         importWindow.close();
+    }
+    {
+        // The update import with the changes its sheet makes.
+        QStringList numbers;
+        const qh::ResultSet people = archive.db().query(QStringLiteral("select BID from baseinfo where sflz=0 order by id limit 3"));
+        QList<QStringList> rows{{QStringLiteral("编号"), QStringLiteral("联系电话"), QStringLiteral("家庭住址")}};
+        for (int r = 0; r < people.rowCount(); ++r)
+            rows << QStringList{people.text(r, QStringLiteral("BID")), QStringLiteral("0431-8888%1").arg(r, 4, 10, QLatin1Char('0')),
+                                QStringLiteral("吉林省长春市朝阳区人民大街%1号").arg(100 + r)};
+        const QString book = qh::test::writeSheet(archive.file(QStringLiteral("更新.xlsx")), rows);
+        qh::ui::TestRecorder recorder;
+        recorder.allowUnscripted();
+        qh::TfrmUpdateImport update(archive.dm());
+        recorder.answerNextFile(book);
+        update.chooseFile();
+        shoot(&update, out.filePath(QStringLiteral("update-import.png")));
     }
     {
         // The progress window of a long task (an export) over the list it reads.
