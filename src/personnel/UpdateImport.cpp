@@ -121,13 +121,13 @@ UpdateImportCheck checkUpdateImport(Database &db, const QString &path)
 {
     UpdateImportCheck check;
     const QHash<QString, const ImportColumn *> byHeader = updatableHeaders(db);
-    const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
-    int rowNumber = 0;
     QStringList cells;
-    if (!reader->nextRow(rowNumber, cells)) {
-        check.refusal = QStringLiteral("要导入的EXCEL文件中没有数据！");
+    const std::unique_ptr<SheetReader> reader = openSheetAtHeader(path, cells);
+    if (cells.isEmpty()) {
+        check.refusal = QString::fromUtf8(kEmptySheetMessage);
         return check;
     }
+    int rowNumber = 0;
     int numberAt = -1;
     std::vector<std::pair<int, UpdatableItem>> items; // sheet column, item
     QSet<QString> taken;

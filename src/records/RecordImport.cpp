@@ -65,13 +65,13 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
             std::any_of(kind.fields.begin(), kind.fields.end(), [&](const RecordField &f) { return column == QLatin1String(f.column); }))
             columnOfHeader.insert(kindText(c.title).remove(QLatin1Char(' ')), column);
     }
-    const std::unique_ptr<SheetReader> reader = openFirstSheet(path);
-    int rowNumber = 0;
     QStringList cells;
-    if (!reader->nextRow(rowNumber, cells)) {
-        check.refusal = QStringLiteral("要导入的EXCEL文件中没有数据！");
+    const std::unique_ptr<SheetReader> reader = openSheetAtHeader(path, cells);
+    if (cells.isEmpty()) {
+        check.refusal = QString::fromUtf8(kEmptySheetMessage);
         return check;
     }
+    int rowNumber = 0;
     QHash<QString, int> sheetColumn; // record column -> sheet column
     for (int c = 0; c < cells.size(); ++c) {
         const QString header = cells.at(c).trimmed().remove(QLatin1Char(' '));
@@ -184,7 +184,7 @@ RecordImportCheck checkRecordImport(Database &db, const RecordKind &kind, const 
         check.entries.push_back(std::move(entry));
     }
     if (check.entries.empty())
-        check.refusal = QStringLiteral("要导入的EXCEL文件中没有数据！");
+        check.refusal = QString::fromUtf8(kEmptySheetMessage);
     return check;
 }
 

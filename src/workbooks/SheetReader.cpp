@@ -950,4 +950,14 @@ std::unique_ptr<SheetReader> openFirstSheet(const QString &path)
     throw AppError(QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx），无法导入！").arg(shown(path)));
 }
 
+std::unique_ptr<SheetReader> openSheetAtHeader(const QString &path, QStringList &header)
+{
+    std::unique_ptr<SheetReader> reader = openFirstSheet(path);
+    int row = 0;
+    header.clear();
+    if (!reader->nextRow(row, header))
+        header.clear();
+    return reader;
+}
+
 } // namespace qh

@@ -34,6 +34,11 @@ protected:
 
 std::unique_ptr<SheetReader> openFirstSheet(const QString &path);
 
+// The first worksheet with its header row already read into `header`
+// (empty when the sheet holds no row at all: kEmptySheetMessage).
+std::unique_ptr<SheetReader> openSheetAtHeader(const QString &path, QStringList &header);
+inline constexpr const char *kEmptySheetMessage = "要导入的EXCEL文件中没有数据！";
+
 // Readers over bytes already in memory, for the fuzz targets and tests.
 std::unique_ptr<SheetReader> openXlsxBytes(const QByteArray &bytes);
 
