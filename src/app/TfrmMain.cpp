@@ -14,6 +14,7 @@
 #include "TfrmGridSet.h"
 #include "admin/CheckPermission.h"
 #include "maintenance/Maintenance.h"
+#include "data/ChainAnchors.h"
 #include "admin/Session.h"
 #include "app/StartupReminders.h"
 #include "app/TfrmBirthday.h"
@@ -540,8 +541,25 @@ void TfrmMain::warnOfBrokenHistory()
             return;
         timer->stop();
         timer->deleteLater();
-        if (read && !verifier->result().intact())
+        if (!read)
+            return;
+        if (!verifier->result().intact()) {
             Msg::warning(changelog::brokenChainMessage(verifier->result()), QStringLiteral("警告"), this);
+            return;
+        }
+        // A whole chain is checked against its heads written down beside the backups, then written down again.
+        reportFailures([this] {
+            Database &db = m_data.UniCon1();
+            const QString list = anchorListIn(backupFolderShown(db, paths::appDir()));
+            QStringList unreadable;
+            const QList<ChainAnchor> anchors =
+                QFileInfo::exists(list) ? readAnchors({list}, QString(), unreadable) : QList<ChainAnchor>();
+            if (const auto lost = firstLostAnchor(db, anchors)) {
+                Msg::warning(*lost, QStringLiteral("警告"), this);
+                return;
+            }
+            appendAnchor(list, chainHead(db, QStringLiteral("启动")));
+        });
     });
     timer->start(0);
 }

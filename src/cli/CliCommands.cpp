@@ -31,6 +31,7 @@
 #include "changes/ChangeRules.h"
 #include "records/PrintedLists.h"
 #include "personnel/UpdateImport.h"
+#include "data/ChainAnchors.h"
 #include "records/RecordImport.h"
 #include "records/RecordKinds.h"
 #include "tools/LssCalendarRules.h"
@@ -511,6 +512,8 @@ int backup(const Arguments &args, CliContext &context, DM_Data *dm)
             folder += QLatin1Char('/');
         const QString backPath = folder.isEmpty() ? readBaseSettings(db).backPath : folder;
         *context.out << backupDatabaseForDay(db, backPath, archiveFolder(args, context), QDate::currentDate()) << "\n";
+        // The last line: the history's head, for the office to keep with its records.
+        *context.out << anchorLine(chainHead(db, QStringLiteral("备份"))) << "\n";
     } catch (const AppError &e) {
         *context.err << e.message() << "\n";
         return 1;
@@ -685,16 +688,30 @@ int compact(const Arguments &, CliContext &context, DM_Data *dm)
 }
 
 // The engine's integrity check and the archive's own rules; prints one line per finding.
-int check(const Arguments &, CliContext &context, DM_Data *dm)
+int check(const Arguments &args, CliContext &context, DM_Data *dm)
 {
-    for (const QString &leftover : dm->UniCon1().isServer() ? QStringList() : removeLeftoverCopies(dm->UniCon1().path()))
+    Database &db = dm->UniCon1();
+    for (const QString &leftover : db.isServer() ? QStringList() : removeLeftoverCopies(db.path()))
         *context.out << "已删除异常中断后留下的临时副本“" << QDir::toNativeSeparators(leftover) << "”。\n";
-    const QStringList findings = archiveFindings(dm->UniCon1());
+    // The history's heads written down elsewhere: the files named, else the list beside the backups.
+    const QString ownList = anchorListIn(backupFolderShown(db, archiveFolder(args, context)));
+    QStringList sources = args.options.contains(QStringLiteral("anchors")) ? args.positional : QStringList();
+    if (sources.isEmpty() && QFileInfo::exists(ownList))
+        sources << ownList;
+    QStringList unreadable;
+    const QList<ChainAnchor> anchors =
+        readAnchors(sources, databaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini"))), unreadable);
+    for (const QString &source : std::as_const(unreadable))
+        *context.err << "无法读取校验链头的记录“" << QDir::toNativeSeparators(source) << "”。\n";
+    const QStringList findings = archiveFindings(db, anchors);
     for (const QString &f : findings)
         *context.out << f << "\n";
     if (findings.isEmpty()) {
-        *context.out << "检查完毕，没有发现问题。\n";
-        return 0;
+        // A history found whole is written down as it is now.
+        const ChainAnchor head = chainHead(db, QStringLiteral("检查"));
+        appendAnchor(ownList, head);
+        *context.out << "检查完毕，没有发现问题。\n" << anchorLine(head) << "\n";
+        return unreadable.isEmpty() ? 0 : 1;
     }
     return 1;
 }
@@ -760,6 +777,10 @@ int reminders(const Arguments &args, CliContext &context, DM_Data *dm)
         *context.out << values::tabSeparatedLine({item.label, item.number, item.name, item.department,
                                                   values::dateText(item.date), QString::number(item.daysLeft)})
                      << "\n";
+    // The mail of each morning carries the history's head, and the list beside the backups gets it.
+    const ChainAnchor head = chainHead(db, QStringLiteral("提醒"));
+    appendAnchor(anchorListIn(backupFolderShown(db, archiveFolder(args, context))), head);
+    *context.out << anchorLine(head) << "\n";
     return 0;
 }
 
@@ -1042,7 +1063,8 @@ const std::map<QString, Subcommand> &subcommands()
               return found ? found->permission : nullptr;
           }}},
         {QStringLiteral("check"),
-         {QStringLiteral("check --operator 操作员 [--db 档案文件] [--wait 秒数]"), operatorOptions, "datacomp", check}},
+         {QStringLiteral("check --operator 操作员 [--db 档案文件] [--wait 秒数] [--anchors 校验链头记录或备份文件 ...]"),
+          operatorOptions, "datacomp", check, {QStringLiteral("anchors")}}},
     };
     return commands;
 }
@@ -1068,6 +1090,9 @@ QString optionHelp(const QString &option)
          QStringLiteral("--calendar         显示万年历中这一天的内容：农历日期、节气、年月日的干支（和生肖）、节日；"
                         "不加时只显示农历的年月日")},
         {QStringLiteral("update"), QStringLiteral("--update           按“编号”更新在职员工已有的档案，而不是登记新员工")},
+        {QStringLiteral("anchors"),
+         QStringLiteral("--anchors          用后面列出的校验链头记录（“变更记录校验链头.txt”）和备份文件核对变更记录；"
+                        "不加时用备份文件夹中的记录")},
         {QStringLiteral("template"), QStringLiteral("--template         写出 --table 所指记录的空白导入模板，而不是导入")},
         {QStringLiteral("accept-broken-history"),
          QStringLiteral("--accept-broken-history 备份中的变更记录校验链断开（被人在本系统之外改动过）时仍然用它恢复")},
@@ -1112,7 +1137,9 @@ QString subcommandPurpose(const QString &name)
         {QStringLiteral("reminders"),
          QStringLiteral("列出即将到期的劳动合同、证件复审、销假和生日：第一行是摘要，其后制表符分隔，第一行是列名。") +
              QString::fromUtf8(kEscaped)},
-        {QStringLiteral("check"), QStringLiteral("检查档案文件和变更记录的校验链，每个问题写一行；没有问题时退出码为 0。")},
+        {QStringLiteral("check"),
+         QStringLiteral("检查档案文件和变更记录的校验链，并与备份文件夹中（或 --anchors 列出的）各次记下的校验链头核对，每个问题写一行；"
+                        "没有问题时退出码为 0，并记下现在的校验链头。")},
     };
     const auto found = purposes.find(name);
     return found == purposes.end() ? QString() : found->second;

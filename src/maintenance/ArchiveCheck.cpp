@@ -24,6 +24,16 @@ void runCheck(QStringList &findings, const QString &what, const std::function<vo
 
 } // namespace
 
+QStringList archiveFindings(Database &db, const QList<ChainAnchor> &anchors)
+{
+    QStringList findings = archiveFindings(db);
+    if (findings.isEmpty()) {
+        if (const auto lost = firstLostAnchor(db, anchors))
+            findings << *lost;
+    }
+    return findings;
+}
+
 QStringList archiveFindings(Database &db)
 {
     QStringList findings;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "data/ChainAnchors.h"
+
 namespace qh {
 
 class Database;
@@ -11,5 +13,8 @@ class Database;
 // department child marks, side and history records that belong to somebody):
 // one line per finding, none for a sound archive.
 QStringList archiveFindings(Database &db);
+// The same, and the first of the anchors (the history's heads written down
+// elsewhere) that the history no longer holds.
+QStringList archiveFindings(Database &db, const QList<ChainAnchor> &anchors);
 
 } // namespace qh

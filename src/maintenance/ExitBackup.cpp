@@ -1,5 +1,7 @@
 #include "ExitBackup.h"
 
+#include "data/ChainAnchors.h"
+
 #include "ServerArchive.h"
 #include "data/DatabaseKey.h"
 
@@ -25,6 +27,8 @@ QString backupDatabaseForDay(Database &db, const QString &backPath, const QStrin
         backUpServerArchive(db, target, databaseKey(QDir(appDir).filePath(QStringLiteral("qinghe.ini"))));
     else
         db.backupTo(target);
+    // The history's head beside the backups (see ChainAnchors.h).
+    appendAnchor(anchorListIn(folder), chainHead(db, QStringLiteral("备份")));
     return target;
 }
 

@@ -1,5 +1,7 @@
 #include "Maintenance.h"
 
+#include "data/ChainAnchors.h"
+
 #include "data/AppPaths.h"
 #include "data/ArchiveLock.h"
 
@@ -62,6 +64,8 @@ QString backUpInto(Database &db, const QString &folder, const QDate &day, const 
         db.backupTo(target, progress);
     // Stored only once the copy exists: the exit copy then goes where this one went.
     writeBaseSettings(db, {{QStringLiteral("BackPath"), path}});
+    // The history's head goes beside the backups, out of reach of a rewrite of the archive.
+    appendAnchor(anchorListIn(path), chainHead(db, QStringLiteral("备份")));
     return target;
 }
 

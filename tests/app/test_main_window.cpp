@@ -23,10 +23,13 @@
 #include "ui/Msg.h"
 #include "support/TestRecorder.h"
 
+#include "data/ChainAnchors.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,7 +513,9 @@ TEST_F(MainWindowTest, TwoExitsOnOneDayLeaveOneEncryptedBackup)
                   QStringLiteral("确定要退出青禾人事档案管理系统吗？"));
         recorder.startNewRun();
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{dailyBackupFileName(QDate::currentDate())});
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden),
+              QStringList{dailyBackupFileName(QDate::currentDate())});
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(kAnchorListName)))) << "with the history's head beside it";
     QFile file(expected);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_NE(file.read(16), QByteArray("SQLite format 3\0", 16));

@@ -6,6 +6,7 @@
 
 #include "admin/PasswordHash.h"
 #include "cli/CliCommands.h"
+#include "data/ChainAnchors.h"
 #include "records/RecordImport.h"
 #include "data/ArchiveLock.h"
 #include "app/StartupReminders.h"
@@ -391,7 +392,8 @@ TEST_F(CliTest, BackupMakesTheDaysEncryptedCopy)
     const CliRun r = run({QStringLiteral("backup"), QStringLiteral("--operator"), QStringLiteral("管理员"), backups},
                       QStringLiteral("888\n"));
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    const QString file = r.out.trimmed();
+    const QString file = r.out.section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(r.out.section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("变更记录校验链头："))) << "the last line: the history's head";
     EXPECT_TRUE(file.startsWith(backups));
     auto copy = Database::open(file, TempArchive::key());
     EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 3);
@@ -409,10 +411,10 @@ TEST_F(CliTest, ABackupOfAnotherArchiveGoesBesideIt)
     const QStringList onOther{QStringLiteral("--operator"), QStringLiteral("管理员"), QStringLiteral("--db"), other};
     const CliRun theirs = run(QStringList{QStringLiteral("backup")} + onOther, QStringLiteral("888\n"));
     ASSERT_EQ(theirs.status, 0) << theirs.err.toStdString();
-    EXPECT_EQ(QFileInfo(theirs.out.trimmed()).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
-    EXPECT_NE(QFileInfo(theirs.out.trimmed()).absoluteFilePath(), QFileInfo(own.out.trimmed()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo::exists(own.out.trimmed())) << "the own archive's backup of the day stays";
-    const CliRun restored = run(QStringList{QStringLiteral("restore"), theirs.out.trimmed()} + onOther, QStringLiteral("888\n"));
+    EXPECT_EQ(QFileInfo(theirs.out.section(QLatin1Char('\n'), 0, 0)).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
+    EXPECT_NE(QFileInfo(theirs.out.section(QLatin1Char('\n'), 0, 0)).absoluteFilePath(), QFileInfo(own.out.section(QLatin1Char('\n'), 0, 0)).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(own.out.section(QLatin1Char('\n'), 0, 0))) << "the own archive's backup of the day stays";
+    const CliRun restored = run(QStringList{QStringLiteral("restore"), theirs.out.section(QLatin1Char('\n'), 0, 0)} + onOther, QStringLiteral("888\n"));
     ASSERT_EQ(restored.status, 0) << restored.err.toStdString();
     const QString safety = restored.out.section(QStringLiteral("另存为："), 1).trimmed();
     EXPECT_EQ(QFileInfo(safety).absolutePath(), QDir(elsewhere.path()).filePath(QStringLiteral("backup")));
@@ -452,12 +454,68 @@ TEST_F(CliTest, ImportTableAddsSideRecordsAndWritesItsTemplate)
               2);
 }
 
+// Someone with the archive's key rewrites an entry and hashes the rest of the
+// chain again (with the engine's own shell): the chain alone still holds, but
+// the heads written down at the backup and the last check name the rewrite.
+TEST_F(CliTest, AHistoryRewrittenAndHashedAgainIsNamedByTheHeadsWrittenDownElsewhere)
+{
+    const QStringList asAdministrator{QStringLiteral("--operator"), QStringLiteral("管理员")};
+    changelog::setOperator(QStringLiteral("管理员"));
+    for (int i = 1; i <= 3; ++i)
+        updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"),
+                  archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0001'")), {{QStringLiteral("Phone1"), QString::number(i)}});
+    changelog::setOperator({});
+    const QString folder = archive.file(QStringLiteral("backup"));
+    const CliRun backup = run(QStringList{QStringLiteral("backup"), folder} + asAdministrator, QStringLiteral("888\n"));
+    ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
+    const QString copy = backup.out.section(QLatin1Char('\n'), 0, 0);
+    const QString list = QDir(folder).filePath(QString::fromUtf8(kAnchorListName));
+    ASSERT_TRUE(QFileInfo::exists(list)) << "the backup wrote the head beside itself";
+    const qint64 rewritten = archive.db().scalar(QStringLiteral("select min(id) from changelog where field='联系电话'")).toLongLong();
+    const auto rehash = [&](const QStringList &how) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(QH_TESTS_DIR "/support/rehash_history.py"), archive.file(QStringLiteral("persondata.mdb")),
+                                 TempArchive::key()} + how);
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    };
+    rehash({QStringLiteral("--rewrite"), QString::number(rewritten), QStringLiteral("改过的")});
+
+    // With no head written down (an empty list) the re-hashed chain passes: that is all the chain proves.
+    const QString empty = archive.file(QStringLiteral("空.txt"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const CliRun fooled = run(QStringList{QStringLiteral("check"), QStringLiteral("--anchors"), empty} + asAdministrator, QStringLiteral("888\n"));
+    EXPECT_EQ(fooled.status, 0) << fooled.out.toStdString();
+    // The list beside the backups, and the backup file itself, name it.
+    const struct {
+        const char *what;
+        QStringList anchors;
+    } witnesses[] = {
+        {"the list beside the backups", {}},
+        {"the backup file", {QStringLiteral("--anchors"), copy}},
+    };
+    for (const auto &w : witnesses) {
+        SCOPED_TRACE(w.what);
+        const CliRun r = run(QStringList{QStringLiteral("check")} + w.anchors + asAdministrator + QStringList{QStringLiteral("--db"), archive.file(QStringLiteral("persondata.mdb"))},
+                             QStringLiteral("888\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.contains(QStringLiteral("变更记录被改写过"))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("已不是当时的内容"))) << r.out.toStdString();
+    }
+    // Dropping the last entry and lowering the head is named too.
+    rehash({QStringLiteral("--drop-last")});
+    const CliRun dropped = run(QStringList{QStringLiteral("check"), QStringLiteral("--anchors"), copy} + asAdministrator, QStringLiteral("888\n"));
+    EXPECT_EQ(dropped.status, 1);
+    EXPECT_TRUE(dropped.out.contains(QStringLiteral("已不在档案中"))) << dropped.out.toStdString();
+}
+
 TEST_F(CliTest, CheckReportsFindings)
 {
     const QStringList args{QStringLiteral("check"), QStringLiteral("--operator"), QStringLiteral("管理员")};
     const CliRun clean = run(args, QStringLiteral("888\n"));
     EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
-    EXPECT_EQ(clean.out, QStringLiteral("检查完毕，没有发现问题。\n"));
+    EXPECT_TRUE(clean.out.startsWith(QStringLiteral("检查完毕，没有发现问题。\n变更记录校验链头："))) << clean.out.toStdString();
     archive.addPerson(QStringLiteral("0001"), QStringLiteral("重号"));
     archive.db().exec(QStringLiteral("insert into ldht (ID, BID) values (1, 'nobody')"));
     const CliRun found = run(args, QStringLiteral("888\n"));
@@ -494,7 +552,8 @@ TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
     ASSERT_EQ(all.status, 0) << all.err.toStdString();
     EXPECT_EQ(all.err, QString());
     const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << all.out.toStdString();
+    ASSERT_EQ(lines.size(), 8) << all.out.toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("变更记录校验链头："))) << "the mail carries the history's head";
     EXPECT_EQ(lines[0], QStringLiteral("到期提醒（%1）：共 5 项（劳动合同 1，证件复审 1，销假 1，证件到期 1，生日 1）。").arg(day(0)));
     EXPECT_EQ(lines[1], QStringLiteral("事项\t编号\t姓名\t部门\t日期\t剩余天数"));
     const QStringList items = lines.mid(2);
@@ -523,7 +582,7 @@ TEST_F(CliTest, RemindersListWhatComesDueUnderEachKindsOwnDaysAndPermission)
         if (c.items < 0)
             continue;
         const QStringList out = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        EXPECT_EQ(out.size(), c.items == 0 ? 1 : c.items + 2);
+        EXPECT_EQ(out.size(), (c.items == 0 ? 1 : c.items + 2) + 1) << "and the history's head";
         if (c.items == 0) {
             EXPECT_EQ(out.value(0), QStringLiteral("到期提醒（%1）：没有到期的事项。").arg(day(0)));
         }
@@ -708,7 +767,7 @@ TEST_F(CliTest, TheStagedProgramReadsThePasswordFromStandardInput)
     cli.closeWriteChannel();
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), QStringLiteral("检查完毕，没有发现问题。\n"));
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardOutput()).startsWith(QStringLiteral("检查完毕，没有发现问题。\n")));
 
     QProcess help;
     help.start(QStringLiteral(QH_APP_DIR "/qinghe-cli"), {QStringLiteral("export"), QStringLiteral("--help")});
@@ -944,7 +1003,7 @@ TEST_F(CliTest, AJobWaitsForTheArchiveAnotherProgramHolds)
     const QString err = QString::fromUtf8(waiting.readAllStandardError());
     EXPECT_EQ(waiting.exitCode(), 0) << err.toStdString();
     EXPECT_EQ(err.count(QStringLiteral("等待它完成，最多 600 秒")), 1) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(waiting.readAllStandardOutput()), QStringLiteral("检查完毕，没有发现问题。\n"));
+    EXPECT_TRUE(QString::fromUtf8(waiting.readAllStandardOutput()).startsWith(QStringLiteral("检查完毕，没有发现问题。\n")));
 
     for (const char *bad : {"-1", "soon", "999999999"}) {
         const CliRun r = run(check + QStringList{QStringLiteral("--wait"), QLatin1String(bad)}, QStringLiteral("888\n"));

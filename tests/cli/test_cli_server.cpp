@@ -309,7 +309,7 @@ TEST_F(CliServerTest, ABackupOfTheServerHoldsWhatTheUploadedFileHeldAndRestoresI
     const QString folder = archive.file(QStringLiteral("copies"));
     const CliRun backup = run(QStringList{QStringLiteral("backup"), folder} + asAdministrator, password);
     ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
-    const QString file = backup.out.trimmed();
+    const QString file = backup.out.section(QLatin1Char('\n'), 0, 0);
     const std::unique_ptr<Database> copy = Database::openReadOnly(file, TempArchive::key());
     for (const QString &table : archive.db().tableNames()) {
         const QString all = QStringLiteral("select * from %1 order by 1").arg(Database::quoteIdentifier(table));

@@ -115,7 +115,9 @@ TEST_F(MaintenanceTest, ASecondBackupOfTheDayReplacesTheFirstAndAFailedOneLeaves
     archive.addPerson(QStringLiteral("0009"), QStringLiteral("后来的"));
     const QString second = backUpInto(db(), folder, QDate(2026, 12, 13));
     EXPECT_EQ(first, second);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")}) << "one file, no partial one";
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("P20261213.mdb")})
+        << "one file, no partial one";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "and the list of the history's heads beside it";
     // As private as the archive: the default key is no secret.
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_EQ(QFile::permissions(second) & others, QFile::Permissions()) << "a copy readable by others";
@@ -138,7 +140,7 @@ TEST_F(MaintenanceTest, ASecondBackupOfTheDayReplacesTheFirstAndAFailedOneLeaves
                             QDate(2026, 12, 13)),
                  AppError);
     EXPECT_EQ(fileHash(second), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P20261213.mdb")});
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("P20261213.mdb")});
     EXPECT_EQ(readBaseSettings(db()).backPath, QStringLiteral("123"));
 }
 
