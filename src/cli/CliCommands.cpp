@@ -944,7 +944,7 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     const bool restore = action == QLatin1String("restore") && args.positional.size() == 2;
     if (uri.isEmpty() || (!init && !upload && !upgrade && !restore)) {
         *context.err << "用法：qinghe-cli server init --server 连接地址\n"
-                        "      qinghe-cli server upload 档案文件 --server 连接地址\n"
+                        "      qinghe-cli server upload 档案文件 --server 连接地址 [--accept-broken-history]\n"
                         "      qinghe-cli server upgrade --server 连接地址\n"
                         "      qinghe-cli server restore 备份文件 --server 连接地址 [--accept-broken-history]\n";
         return 2;
@@ -980,8 +980,18 @@ int serverArchive(const Arguments &args, CliContext &context, DM_Data *)
     }
     const std::unique_ptr<DM_Data> archive =
         DM_Data::openFile(file, settledDatabaseKey(QDir(context.appDir).filePath(QStringLiteral("qinghe.ini")), file));
-    if (const QStringList findings = archiveFindings(archive->UniCon1()); !findings.isEmpty()) {
+    // A history whose chain is broken is told and uploaded only when asked for (as a restore of such a backup).
+    QStringList findings = archiveFindings(archive->UniCon1());
+    const changelog::ChainCheck chain = changelog::verifyChangeChain(archive->UniCon1());
+    if (!chain.intact())
+        findings.removeAll(changelog::brokenChainMessage(chain));
+    if (!findings.isEmpty()) {
         *context.err << "档案文件有问题，没有上传：\n" << findings.join(QLatin1Char('\n')) << "\n";
+        return 1;
+    }
+    if (!chain.intact() && !args.options.contains(QStringLiteral("accept-broken-history"))) {
+        *context.err << changelog::brokenChainMessage(chain) << "\n"
+                     << "档案没有上传；确实要上传这份档案时，请加上 --accept-broken-history 再运行。\n";
         return 1;
     }
     const QStringList operators = uploadArchive(archive->UniCon1(), *server);

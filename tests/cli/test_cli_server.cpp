@@ -11,6 +11,7 @@
 #include "cli/CliCommands.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/RowWrites.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/ServerArchive.h"
 #include "data/SchemaUpgrade.h"
@@ -153,6 +154,23 @@ TEST_F(CliServerTest, AnUploadedArchiveAnswersAsTheFileDoes)
                               QStringLiteral("--server"), clerkUri()},
                              QStringLiteral("guest\n"));
     EXPECT_EQ(guest.status, 1) << "the file's password does not open the server";
+}
+
+// An archive whose history's chain is broken is told, and uploaded only when that is asked for.
+TEST_F(CliServerTest, AnArchiveWithABrokenHistoryIsUploadedOnlyWhenAskedFor)
+{
+    changelog::setOperator(QStringLiteral("管理员"));
+    updateRow(archive.db(), QStringLiteral("baseinfo"), QStringLiteral("id"),
+              archive.db().scalar(QStringLiteral("select id from baseinfo where BID='0001'")), {{QStringLiteral("Phone1"), QStringLiteral("1")}});
+    changelog::setOperator({});
+    archive.db().exec(QStringLiteral("update changelog set new_value='别的' where id=(select max(id) from changelog)"));
+    const QStringList upload{QStringLiteral("server"), QStringLiteral("upload"), archive.db().path(), QStringLiteral("--server"), uri()};
+    const CliRun refused = run(upload);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--accept-broken-history"))) << refused.err.toStdString();
+    EXPECT_FALSE(Database::openServer(uri())->hasTable(QStringLiteral("baseinfo"))) << "nothing uploaded";
+    const CliRun asked = run(upload + QStringList{QStringLiteral("--accept-broken-history")});
+    EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
 }
 
 TEST_F(CliServerTest, InitGivesTheDeliveredArchiveAndTheAdministratorsInitialPassword)
