@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,9 +86,15 @@ std::optional<QString> firstLostAnchor(Database &db, const QList<ChainAnchor> &a
     QList<ChainAnchor> inOrder = anchors;
     std::stable_sort(inOrder.begin(), inOrder.end(), [](const ChainAnchor &a, const ChainAnchor &b) { return a.at < b.at; });
     Statement entry(db, QStringLiteral("select hash from changelog where id=?"));
+    // Years of daily runs write the same head many times: each is looked up once.
+    QSet<QString> checked;
     for (const ChainAnchor &anchor : std::as_const(inOrder)) {
         if (anchor.id == 0)
             continue; // an empty history then: nothing to lose
+        const QString seen = QString::number(anchor.id) + QLatin1Char(':') + anchor.hash;
+        if (checked.contains(seen))
+            continue;
+        checked.insert(seen);
         entry.reset();
         entry.bindAll({anchor.id});
         const bool found = entry.step();
