@@ -550,7 +550,7 @@ void TfrmMain::warnOfBrokenHistory()
         // A whole chain is checked against its heads written down beside the backups, then written down again.
         reportFailures([this] {
             Database &db = m_data.UniCon1();
-            const QString list = anchorListIn(backupFolderShown(db, paths::appDir()));
+            const QString list = historyHeadList(db, paths::appDir());
             QStringList unreadable;
             const QList<ChainAnchor> anchors =
                 QFileInfo::exists(list) ? readAnchors({list}, QString(), unreadable) : QList<ChainAnchor>();

@@ -694,7 +694,7 @@ int check(const Arguments &args, CliContext &context, DM_Data *dm)
     for (const QString &leftover : db.isServer() ? QStringList() : removeLeftoverCopies(db.path()))
         *context.out << "已删除异常中断后留下的临时副本“" << QDir::toNativeSeparators(leftover) << "”。\n";
     // The history's heads written down elsewhere: the files named, else the list beside the backups.
-    const QString ownList = anchorListIn(backupFolderShown(db, archiveFolder(args, context)));
+    const QString ownList = historyHeadList(db, archiveFolder(args, context));
     QStringList sources = args.options.contains(QStringLiteral("anchors")) ? args.positional : QStringList();
     if (sources.isEmpty() && QFileInfo::exists(ownList))
         sources << ownList;
@@ -779,7 +779,7 @@ int reminders(const Arguments &args, CliContext &context, DM_Data *dm)
                      << "\n";
     // The mail of each morning carries the history's head, and the list beside the backups gets it.
     const ChainAnchor head = chainHead(db, QStringLiteral("提醒"));
-    appendAnchor(anchorListIn(backupFolderShown(db, archiveFolder(args, context))), head);
+    appendAnchor(historyHeadList(db, archiveFolder(args, context)), head);
     *context.out << anchorLine(head) << "\n";
     return 0;
 }

@@ -322,6 +322,29 @@ Statement &BatchRowWrites::prepared(std::unique_ptr<Statement> &slot, const QStr
     return *slot;
 }
 
+void BatchRowWrites::insertRow(const Record &values)
+{
+    // The statement and the key's place are made from the first row's columns, once.
+    if (!m_insert) {
+        m_insertKey = -1;
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            if (values.at(c).first.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+                m_insertKey = c;
+        }
+        if (m_insertKey < 0)
+            throw DbError(QStringLiteral("一组新增的记录须带有键“%1”").arg(m_keyColumn));
+        m_insert = std::make_unique<Statement>(m_db, insertStatement(m_db, m_table, values));
+    }
+    QVariantList params;
+    params.reserve(values.size());
+    for (const auto &[column, value] : values)
+        params << value;
+    m_insert->reset();
+    m_insert->bindAll(params);
+    m_insert->queue(); // on a server its failure is told by the next statement that waits
+    m_db.noteRowChange({m_table, m_keyColumn, values.at(m_insertKey).second, RowChange::Added});
+}
+
 bool BatchRowWrites::deleteRow(const QVariant &key)
 {
     Statement &st = prepared(m_delete, QStringLiteral("delete from %1 where %2=?")

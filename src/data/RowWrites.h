@@ -118,6 +118,10 @@ public:
     BatchRowWrites(const BatchRowWrites &) = delete;
     BatchRowWrites &operator=(const BatchRowWrites &) = delete;
 
+    // Adds a row (the same columns at every call, the key among them), its
+    // statement prepared once; on a server it travels without waiting. The
+    // history is the caller's (an import writes one entry for all its rows).
+    void insertRow(const Record &values);
     // Deletes the row with the key; false when there was none.
     bool deleteRow(const QVariant &key);
     // Sets the columns of the row with the key (the same columns at every
@@ -133,6 +137,8 @@ private:
     Database &m_db;
     QString m_table;
     QString m_keyColumn;
+    std::unique_ptr<Statement> m_insert;
+    qsizetype m_insertKey = -1; // the key's place among the inserted columns
     std::unique_ptr<Statement> m_delete;
     std::unique_ptr<Statement> m_update;
     std::unique_ptr<Statement> m_deleteWhere;

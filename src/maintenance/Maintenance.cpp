@@ -39,6 +39,11 @@ QString backupFolderShown(Database &db, const QString &appDir)
     return folder;
 }
 
+QString historyHeadList(Database &db, const QString &appDir)
+{
+    return anchorListIn(backupFolderShown(db, appDir));
+}
+
 namespace {
 
 // Copies that a killed backup, restore or initialisation left half-written in

@@ -18,6 +18,8 @@ using PageProgress = std::function<void(int copied, int all)>;
 // The folder a backup goes to as the window shows it (BackPath, the folder
 // beside the executable for "123"), with "/" at the end.
 QString backupFolderShown(Database &db, const QString &appDir);
+// The list of the history's heads beside the archive's backups (see data/ChainAnchors.h).
+QString historyHeadList(Database &db, const QString &appDir);
 // The day's copy "P" + yyyyMMdd + ".mdb" in `folder`, written beside the
 // target and renamed over an earlier copy of the day only when complete; then
 // BackPath becomes `folder`. Returns the file written.

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/OutputFile.h"
+#include "data/RowWrites.h"
 #include "data/Statement.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
@@ -192,33 +193,25 @@ int importRecords(Database &db, const RecordKind &kind, const RecordImportCheck 
 {
     if (check.refusal)
         throw AppError(*check.refusal);
-    // One transaction, the keys taken once, the statement prepared once, one
-    // history entry: a salary sheet of thousands of rows.
+    // One transaction, the keys taken once, the rows through one batch of the
+    // write path, one history entry: a salary sheet of thousands of rows.
     const QString table = QLatin1String(kind.table);
     const QString key = QLatin1String(kind.keyColumn);
     Transaction transaction(db);
     qint64 id = db.nextId(table, key);
-    QStringList columns{db.checkedColumn(table, key), db.checkedColumn(table, QStringLiteral("BID"))};
+    BatchRowWrites rows(db, table, key);
+    QStringList columns{key, QStringLiteral("BID")};
     for (const RecordField &field : kind.fields)
-        columns << db.checkedColumn(table, QLatin1String(field.column));
-    QStringList quoted, marks;
-    for (const QString &column : std::as_const(columns)) {
-        quoted << Database::quoteIdentifier(column);
-        marks << QStringLiteral("?");
-    }
-    Statement insert(db, QStringLiteral("insert into %1 (%2) values (%3)")
-                             .arg(Database::quoteIdentifier(db.checkedTable(table)), quoted.join(QLatin1Char(',')),
-                                  marks.join(QLatin1Char(','))));
+        columns << QLatin1String(field.column);
     QSet<QString> numbers;
-    QVariantList values;
+    Record stored;
+    stored.reserve(columns.size());
     for (const CheckedRecord &entry : check.entries) {
-        values.clear();
-        values << id << entry.bid;
-        values += entry.values;
-        insert.reset();
-        insert.bindAll(values);
-        insert.queue(); // on a server its failure is told by the next statement that waits
-        db.noteRowChange({table, key, id, RowChange::Added});
+        stored.clear();
+        stored << qMakePair(columns.at(0), QVariant(id)) << qMakePair(columns.at(1), QVariant(entry.bid));
+        for (qsizetype f = 0; f < entry.values.size(); ++f)
+            stored << qMakePair(columns.at(f + 2), entry.values.at(f));
+        rows.insertRow(stored);
         numbers.insert(entry.bid);
         ++id;
     }
