@@ -5,6 +5,7 @@
 #include "data/ChangeLog.h"
 #include "admin/OperatorRules.h"
 #include "admin/PasswordHash.h"
+#include "admin/PermissionCatalog.h"
 #include "personnel/PersonnelColumns.h"
 #include "personnel/ExcelImport.h"
 #include "data/AppPaths.h"
@@ -589,13 +590,9 @@ const char *importPermission(const Arguments &args)
     if (table.isEmpty())
         return args.options.contains(QStringLiteral("template")) ? nullptr : "fromexcel";
     const RecordKind *kind = findRecordKind(table);
-    if (!kind)
-        return nullptr;
-    static QHash<QString, QByteArray> addPermissions;
-    QByteArray &add = addPermissions[table];
-    if (add.isEmpty())
-        add = kind->permissionFor("_add").toLatin1();
-    return add.constData();
+    // The catalogue's own text of the kind's add permission.
+    const Permission *add = kind ? findPermission(kind->permissionFor("_add")) : nullptr;
+    return add ? add->column : nullptr;
 }
 
 int importWorkbook(const Arguments &args, CliContext &context, DM_Data *dm)
